@@ -1,0 +1,72 @@
+#pragma once
+
+#include "KOVBaseUnknown.h"
+#include "KOVMath.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct KOVColor {
+    float r = 0.f, g = 0.f, b = 0.f, a = 1.f;
+};
+
+// Triangle mesh: positions and normals (x, y, z per vertex), one colour per vertex (or one for
+// all when `colors` is empty), three indices per triangle. 2D viewpoints draw it unlit in the
+// x-y plane (filled polygons).
+struct KOVSceneMesh {
+    std::vector<float> positions;
+    std::vector<float> normals;
+    std::vector<KOVColor> colors;
+    KOVColor color{0.7f, 0.7f, 0.75f, 1.f};
+    std::vector<uint32_t> indices;
+    bool lit = true;
+};
+
+// Polyline of constant width in pixels (feature edges, 2D lines).
+struct KOVScenePolyline {
+    std::vector<KOVMathPointf> points;
+    float widthPixels = 1.f;
+    KOVColor color;
+    bool closed = false;
+};
+
+// Round point of constant size in pixels.
+struct KOVScenePoint {
+    KOVMathPointf position;
+    float sizePixels = 1.f;
+    KOVColor color;
+};
+
+// Text anchored at a model point, of constant height in pixels, its lower-left corner at the
+// anchor's projection. With the support's blanking mode on a filled box is drawn behind it.
+struct KOVSceneLabel {
+    KOVMathPointf anchor;
+    std::string text;
+    float pixelHeight = 14.f;
+    KOVColor color;
+    KOVColor blankingColor{1.f, 1.f, 1.f, 1.f};
+};
+
+// What a viewpoint shows. Built by the host, then drawn unchanged: the GL layer uploads it
+// once per context, on first draw, and every support and tile reuses that upload.
+class KOV_PLATFORM_API KOVScene : public KOVBaseUnknown {
+public:
+    KOVScene();
+
+    std::vector<KOVSceneMesh> meshes;
+    std::vector<KOVScenePolyline> polylines;
+    std::vector<KOVScenePoint> points;
+    std::vector<KOVSceneLabel> labels;
+
+    // Axis-aligned bounds of every primitive's model positions; false when the scene is empty.
+    bool GetBounds(KOVMathPointf& min, KOVMathPointf& max) const;
+    // Unique for the process's lifetime: the GL layer's cache key.
+    uint64_t GetId() const { return _id; }
+
+protected:
+    ~KOVScene() override;
+
+private:
+    uint64_t _id;
+};

@@ -1,0 +1,90 @@
+#pragma once
+
+#include "KOVBaseUnknown.h"
+
+#include <vector>
+
+class KOVPixelImage;
+class KOVViewpoint;
+class KOVVisInfiniteEnvPrintOverload;
+
+// A drawing support: an ordered list of viewpoints (shared objects, each with a reference
+// held by the list) drawn into a target. The viewer's support stands for the window; the
+// offscreen supports of createSupport draw into a pixel image.
+class KOV_PLATFORM_API KOVSupport : public KOVBaseUnknown {
+public:
+    // Draws every viewpoint of the list, as its camera is now, into the target.
+    virtual void Draw() = 0;
+
+    // The picture of the last Draw, bottom line first; the window support's is what the screen
+    // shows. Not AddRef'ed.
+    virtual KOVPixelImage* GetTarget() const = 0;
+
+    // Drawing size in pixels.
+    float GetDrawingWidth() const { return _width; }
+    float GetDrawingHeight() const { return _height; }
+
+    void SetNbJitteringSamples(int samples) { _jitteringSamples = samples; }
+    int GetNbJitteringSamples() const { return _jitteringSamples; }
+    void SetBlankingPolygonMode(int mode) { _blankingMode = mode; }
+    int GetBlankingPolygonMode() const { return _blankingMode; }
+    void ActivateMirroring(int active) { _mirroring = active != 0; }
+    int IsMirroringActive() const { return _mirroring ? 1 : 0; }
+    void SetUpdateSpritesMapsFlag(short flag) { _updateSpritesMaps = flag; }
+    short GetUpdateSpritesMapsFlag() const { return _updateSpritesMaps; }
+    // Sprites maps the support still has to rebuild before its next draw.
+    int GetPendingSpritesMapsFlag() const { return _pendingSpritesMaps; }
+    void SetPendingSpritesMapsFlag(int flag) { _pendingSpritesMaps = flag; }
+
+    void SetBackgroundOverload(KOVVisInfiniteEnvPrintOverload* overload); // holds a reference
+    void ClearBackgroundOverload(int flags);
+    KOVVisInfiniteEnvPrintOverload* GetBackgroundOverload() const { return _overload; }
+
+    // Viewpoint list. RemoveViewpoint remembers the slot; AddViewpoint(vp, 1) puts vp back at
+    // the slot it was removed from (other modes, or a viewpoint never removed: at the end).
+    void AddViewpoint(KOVViewpoint* viewpoint, int mode);
+    void RemoveViewpoint(KOVViewpoint* viewpoint);
+    int GetViewpointCount() const { return static_cast<int>(_viewpoints.size()); }
+    KOVViewpoint* GetViewpoint(int index) const; // 0-based; null out of range
+    bool HasViewpoint(const KOVViewpoint* viewpoint) const;
+
+    float GetFirstProjectionParameter() const { return _projection[0]; }
+    float GetSecondProjectionParameter() const { return _projection[1]; }
+    void SetFirstProjectionParameter(float value) { _projection[0] = value; }
+    void SetSecondProjectionParameter(float value) { _projection[1] = value; }
+
+protected:
+    friend KOV_PLATFORM_API KOVSupport* createSupport(KOVSupport*, KOVPixelImage*, void*, int);
+
+    KOVSupport(float width, float height);
+    ~KOVSupport() override;
+
+    // A new offscreen support drawing this support's viewpoints into target; null when the
+    // target has no pixels or is larger than one GL pass can draw.
+    virtual KOVSupport* CreateOffscreenSupport(KOVPixelImage* target, int optimised) = 0;
+    // Copies list, background override, blanking, mirroring and projection parameters.
+    void CopyDrawingStateFrom(const KOVSupport& source);
+    const std::vector<KOVViewpoint*>& Viewpoints() const { return _viewpoints; }
+
+private:
+    float _width;
+    float _height;
+    std::vector<KOVViewpoint*> _viewpoints;
+    std::vector<std::pair<KOVViewpoint*, size_t>> _removedSlots;
+    KOVVisInfiniteEnvPrintOverload* _overload = nullptr;
+    int _jitteringSamples = 0;
+    int _blankingMode = 0;
+    bool _mirroring = false;
+    short _updateSpritesMaps = 0;
+    int _pendingSpritesMaps = 0;
+    float _projection[2] = {0.f, 0.f};
+};
+
+// New offscreen support (caller owns it, it holds its own reference to target) that draws the
+// source's viewpoints into target at target's size, or null. `optimised` 1 selects the fast
+// path, 0 the generic one; both give the same pixels.
+KOV_PLATFORM_API KOVSupport* createSupport(KOVSupport* source, KOVPixelImage* target, void* reserved, int optimised);
+
+// Largest offscreen buffer the tiling should use (EGL's largest pbuffer, or KOV_MAX_PBUFFER_SIZE
+// "WxH"); 0 means no limit. Does not limit createSupport.
+KOV_PLATFORM_API void GetMaxPBufferSize(int& width, int& height);

@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the build, the tools and the tests need. Idempotent, and fast
+# when everything is already there: apt is only called for what is missing.
+#   scripts/install-deps.sh           build + tests
+#   scripts/install-deps.sh --bench   also what the benchmarks compare against
+set -euo pipefail
+
+packages=(
+  cmake g++ make ccache pkg-config git
+  libegl-dev libgl-dev libegl-mesa0 libgl1-mesa-dri
+  libfreetype-dev fonts-dejavu-core
+  libpng-dev libassimp-dev nlohmann-json3-dev
+  googletest libgtest-dev libgmock-dev
+  python3 python3-pil
+)
+if [[ "${1:-}" == "--bench" ]]; then
+  packages+=(libbenchmark-dev imagemagick python3-vtk9 hyperfine)
+fi
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+[[ ${#missing[@]} -eq 0 ]] && exit 0
+
+echo "installing: ${missing[*]}" >&2
+sudo_cmd=()
+[[ $(id -u) -ne 0 ]] && sudo_cmd=(sudo)
+"${sudo_cmd[@]}" apt-get update -qq
+DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >&2
