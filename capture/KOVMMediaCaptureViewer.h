@@ -1,0 +1,102 @@
+#pragma once
+
+#include "KOVVisTilingExport.h"
+
+#include <cstdint>
+
+class KOVViewer;
+class KOVSupport;
+class KOVPixelImage;
+struct KOVMMediaCaptureArea;
+
+// How a grab draws: 0 through a new offscreen support made from the viewer's, any other value
+// with the viewer's own support.
+enum KOVMMediaCaptureMode : int32_t {
+    KOVMMediaCaptureOffscreen = 0,
+    KOVMMediaCaptureWindow = 1,
+};
+
+using KOVMMediaProgressCallback = void (*)(int);
+using KOVMMediaPixelCallback = void (*)(int columns, int rows, KOVPixelImage* tile, float x, float y);
+
+// Captures the picture of a viewer (or of a bare drawing support) at any size: in one pass
+// when the request is small, otherwise tile by tile with moved and zoomed cameras, composing
+// the tiles or handing them out one by one.
+//
+// Ownership: the object owns nothing it points to. It takes no reference on the viewer or the
+// support, and never frees the tile list: after a grab in image-list mode the host takes the
+// array (and one reference on each image) through GetImageList.
+class KOV_TILING_API KOVMMediaCaptureViewer {
+public:
+    KOVMMediaCaptureViewer(KOVViewer* viewer = nullptr, KOVMMediaCaptureMode mode = KOVMMediaCaptureOffscreen,
+                           KOVMMediaProgressCallback progressCallback = nullptr, KOVSupport* support = nullptr);
+    KOVMMediaCaptureViewer(const KOVMMediaCaptureViewer& other) = default;
+    KOVMMediaCaptureViewer& operator=(const KOVMMediaCaptureViewer& other) = default;
+    virtual ~KOVMMediaCaptureViewer();
+
+    // The picture at width x height pixels (one reference for the caller), or null.
+    KOVPixelImage* GrabTiledViewer(int width, int height);
+
+    // Grid and size of the last grab through the non-null pointers; the tile list of the last
+    // grab in image-list mode (null before any). Changes nothing.
+    KOVPixelImage** GetImageList(int* columns, int* rows, int* width, int* height);
+
+    void SetCallbackPixel(KOVMMediaPixelCallback callback);
+    void SetCaptureViewerViewport(int xmin, int ymin, int xmax, int ymax);
+    void SetImageFormat(int format);
+    void SetImageList(int mode);
+    void SetMultiThreadMode(int mode);
+    void SetProgessIndicator(int mode);
+    void SetTextBlankingMode(int mode);
+    void SetUniformBackgroundMode(int mode, float r, float g, float b);
+
+private:
+    friend class KOVMMediaCaptureViewerInspector; // tests read the fields a grab leaves
+
+    struct Viewport {
+        int32_t xmin, ymin, xmax, ymax;
+    };
+    struct Pair {
+        float x, y;
+    };
+
+    KOVPixelImage* GrabbingViewer(int width, int height);
+
+    // Pieces of GrabbingViewer, each in its own file.
+    KOVSupport* PrepareDrawingSupport(float gw, float gh, bool withoutTiling);
+    KOVPixelImage* GrabSinglePass(KOVSupport* drawingSupport, const KOVMMediaCaptureArea& area, int width,
+                                  int height, bool withoutTiling);
+    KOVPixelImage* GrabTiles(KOVSupport* drawingSupport, const KOVMMediaCaptureArea& area, int width, int height);
+    void DeliverDebugSinglePass(KOVPixelImage* image);
+    void DeliverTile(KOVPixelImage* tile, int column, int row, float x, float y, float& ew, float& eh);
+    void ReportProgress(int value) const;
+
+    KOVViewer* _viewer;
+    Viewport _initialViewport;
+    Viewport _captureViewport;
+    int32_t _firstViewportCall;
+    int32_t _progressIndicator;
+    int32_t _multiThreadMode;
+    int32_t _imageFormat;
+    int32_t _textBlankingMode;
+    int32_t _captureMode;
+    float _backgroundColor[3];
+    KOVMMediaProgressCallback _progressCallback;
+    int32_t _imageListMode;
+    KOVMMediaPixelCallback _pixelCallback;
+    KOVPixelImage** _imageList;
+    int32_t _tileColumns;
+    int32_t _tileRows;
+    int32_t _imageWidth;
+    int32_t _imageHeight;
+    Pair _tileOrigin;
+    Pair _pixelSize;
+    Pair _tileCountFactor;
+    int32_t _viewpointIndex;
+    KOVSupport* _support;
+    int32_t _uniformBackgroundMode;
+
+    // Module-wide: 1 unless "KOVPrintODTForceGeneric" was set when the first capture viewer was
+    // built, -1 before that; the last argument of every offscreen support creation.
+    static int32_t s_odtSpecificAllowed;
+};

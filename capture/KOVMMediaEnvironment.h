@@ -1,0 +1,25 @@
+#pragma once
+
+#include "KOVString.h"
+
+// The environment variables that steer a grab. Each is read when the grab needs it, so a host
+// can change them between grabs.
+namespace KOVMMediaEnvironment {
+
+bool IsSet(const char* name);
+
+// "CAPTURE_VIEWER_WITH_FILES" begins with "1".
+bool TileFilesEnabled();
+
+// "TILING_TEMP_DIRECTORY", or the platform's temporary directory; a prefix, no separator added.
+KOVString TileDirectory();
+
+// "KOVPrintShiftCorrect": "NO" turns edge correction off, "DEBUG" turns debug marks on,
+// "NO_DEBUG" does both; anything else (or unset) keeps correction on and marks off.
+struct ShiftCorrect {
+    bool edgeCorrection;
+    bool debugMarks;
+};
+ShiftCorrect ReadShiftCorrect();
+
+} // namespace KOVMMediaEnvironment

@@ -1,0 +1,292 @@
+// The grab the host calls: the full picture's size, then each viewpoint of the viewer grabbed
+// alone, re-framed for the whole drawing area, and placed into one picture.
+#include "KOVMMediaCaptureViewer.h"
+
+#include "KOV3DViewpoint.h"
+#include "KOVMMediaCombinedTileList.h"
+#include "KOVMMediaEnvironment.h"
+#include "KOVMMediaImageFormat.h"
+#include "KOVMMediaMemory.h"
+#include "KOVMMediaRef.h"
+#include "KOVPixelImage.h"
+#include "KOVRawCollPV.h"
+#include "KOVSupport.h"
+#include "KOVSystem.h"
+#include "KOVViewer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace {
+
+struct GrabbedViewpoint {
+    KOVViewpoint* viewpoint;
+    int x, y, w, h;       // GL viewport on entry
+    KOVViewpoint* saved;  // full copy, with that viewport
+};
+
+// Viewpoints of the viewer's layout; entries without one take no part.
+std::vector<GrabbedViewpoint> CollectViewpoints(KOVI3DMultiViewpointViewer* multi) {
+    KOVRawCollPV entries;
+    multi->GetViewpointEntries(entries);
+    if (entries.Size() == 0)
+        entries = vpListViewerDup;
+    std::vector<GrabbedViewpoint> list;
+    for (int i = 1; i <= entries.Size(); ++i) {
+        auto* entry = static_cast<KOVViewpointEntry*>(entries[i]);
+        KOVViewpoint* viewpoint = entry ? entry->GetViewpoint() : nullptr;
+        if (!viewpoint)
+            continue;
+        GrabbedViewpoint g{viewpoint, 0, 0, 0, 0, nullptr};
+        viewpoint->GetGLViewport(g.x, g.y, g.w, g.h);
+        g.saved = viewpoint->FullClone();
+        g.saved->SetGLViewport(g.x, g.y, g.w, g.h);
+        list.push_back(g);
+    }
+    return list;
+}
+
+// Aims the camera of a viewpoint shown in (x, y, w, h) so that, given the whole drawing area,
+// its own area of that picture shows what the viewpoint showed.
+void Reframe(KOV3DViewpoint* vp, const GrabbedViewpoint& g, float gw, float gh, KOVSupport* support) {
+    const int gwI = static_cast<int>(gw), ghI = static_cast<int>(gh);
+    vp->SetGLViewport(0, 0, 0, 0);
+    KOVMathPointf p1(0.f, 0.f, 0.f), p2(0.f, 0.f, 0.f);
+    vp->BeginModification();
+    const int halfW = gwI / 2, halfH = ghI / 2;
+    const int cx = g.w / 2 + g.x;
+    const int cy = ghI - g.h / 2 - g.y;
+    float rx = gw / static_cast<float>(g.w);
+    if (g.w >= halfW) {
+        if (g.h == ghI)
+            rx = 1.0f;
+    } else if (g.h < halfH) {
+        rx = std::fabs(rx - 3.0f) < 0.01f ? 3.3333333f : 3.0f;
+    }
+    const float ry = gh / static_cast<float>(g.h);
+    const int px = static_cast<int>(static_cast<float>(halfW - cx) * rx + static_cast<float>(halfW));
+    const int py = static_cast<int>(static_cast<float>(halfH - cy) * ry + static_cast<float>(halfH));
+    vp->ComputeModelFromPixel(static_cast<float>(px), static_cast<float>(py), p1, p2, static_cast<float>(gwI),
+                              static_cast<float>(ghI), support->GetFirstProjectionParameter(),
+                              support->GetSecondProjectionParameter());
+    if (vp->GetProjectionType() == KOV3DViewpoint::Perspective) {
+        vp->ResetProjectionDirection();
+        vp->SetProjectionDirection(vp->GetSightDirection());
+        vp->SetSightDirection(KOVMathDirectionf(p2 - p1));
+    } else {
+        const KOVMathDirectionf d = vp->GetSightDirection();
+        const KOVMathPointf o = vp->GetOrigin();
+        vp->SetOrigin(p2 + (((o - p2) * d) * d));
+    }
+    vp->SetZoom(vp->GetZoom() * (1.0f / ry));
+    vp->EndModification(0);
+}
+
+template <class Action>
+void Modify(KOVViewpoint* vp, Action action) {
+    vp->BeginModification();
+    action();
+    vp->EndModification(0);
+}
+
+// The full picture, allocated when the first piece arrives: a single picture covering it all
+// is taken as it is, so a one-viewpoint capture holds its pixels once.
+class Composition {
+public:
+    Composition(int width, int height, const KOVMMediaImageFormat& format)
+        : _width(width), _height(height), _format(format) {}
+
+    // False when the picture could not be made: the grab then gives no image.
+    bool Place(KOVPixelImage* picture, int column, int bottomLine, int w, int h) {
+        int pw = 0, ph = 0;
+        picture->GetSize(pw, ph);
+        if (!_result && column == 0 && bottomLine == 0 && pw == _width && ph == _height && w == _width &&
+            h == _height && picture->GetFormat() == _format.code && picture->GetRefCount() == 1) {
+            picture->AddRef();
+            _result = KOVMMediaRef<KOVPixelImage>::Adopt(picture);
+            return true;
+        }
+        if (!EnsureResult())
+            return false;
+        if (picture->GetBytesPerPixel() != _format.bytesPerPixel || !picture->GetPixelsToRead())
+            return true;
+        const int b = _format.bytesPerPixel;
+        const int copyW = std::min({w, pw, _width - column});
+        for (int k = 0; k < std::min(h, ph) && copyW > 0; ++k) {
+            const int line = bottomLine + k;
+            if (line < 0 || line >= _height)
+                continue;
+            std::memcpy(_result->GetPixelsToModify() + (static_cast<int64_t>(line) * _width + column) * b,
+                        picture->GetPixelsToRead() + static_cast<int64_t>(k) * pw * b, static_cast<size_t>(copyW) * b);
+        }
+        return true;
+    }
+
+    bool EnsureResult() {
+        if (_result)
+            return true;
+        auto* image = new KOVPixelImage(_width, _height, _format.code);
+        if (image->GetFormat() == KOVPixelFormatFailed || !image->GetPixelsToModify()) {
+            image->Release();
+            return false;
+        }
+        std::memset(image->GetPixelsToModify(), 0, image->GetByteCount());
+        _result = KOVMMediaRef<KOVPixelImage>::Adopt(image);
+        return true;
+    }
+
+    KOVMMediaRef<KOVPixelImage>& Result() { return _result; }
+
+private:
+    int _width, _height;
+    KOVMMediaImageFormat _format;
+    KOVMMediaRef<KOVPixelImage> _result;
+};
+
+} // namespace
+
+KOVPixelImage* KOVMMediaCaptureViewer::GrabTiledViewer(int width, int height) {
+    _imageHeight = height;
+    _firstViewportCall = 0;
+    _imageWidth = width;
+    if (_imageListMode) {
+        // The host owns, and may have freed, the list of an earlier grab: never hand it back.
+        _imageList = nullptr;
+        _tileColumns = 0;
+        _tileRows = 0;
+    }
+
+    KOV3DViewpoint* main3D = _viewer ? _viewer->GetMain3DViewpoint() : nullptr;
+    int mx = 0, my = 0, mw = 0, mh = 0;
+    if (main3D)
+        main3D->GetGLViewport(mx, my, mw, mh);
+    if (KOVMMediaEnvironment::IsSet("CAPTURE_WITHOUT_TILING") || !main3D || mw < 1 || mh < 1)
+        return GrabbingViewer(width, height);
+
+    float gw = 0.f, gh = 0.f;
+    _viewer->GetGraphicSize(&gw, &gh);
+    const int gwI = static_cast<int>(gw), ghI = static_cast<int>(gh);
+    int W = width, H = height;
+    const Viewport area = _initialViewport;
+    const bool areaOfInterest = area.xmin != 0 || area.ymin != 0 || area.xmax != 0 || area.ymax != 0;
+    if (areaOfInterest) {
+        const char* maxText = KOVGetEnv("CAPTURE_MAX_PIXEL");
+        const int maxPixel = maxText ? std::atoi(maxText) : 30000;
+        // An empty area of interest or a bound of no pixels has no picture to give; refuse
+        // before any camera is touched rather than divide by zero.
+        if (area.xmax == area.xmin || area.ymax == area.ymin || maxPixel <= 0 || gwI < 1 || ghI < 1)
+            return nullptr;
+        W = static_cast<int>(static_cast<float>(width) / static_cast<float>(area.xmax - area.xmin) * gw);
+        H = static_cast<int>(static_cast<float>(height) / static_cast<float>(area.ymax - area.ymin) * gh);
+        if (W > maxPixel || H > maxPixel) {
+            if (gw > gh) {
+                W = maxPixel;
+                H = static_cast<int>(static_cast<int64_t>(ghI) * maxPixel / gwI);
+            } else {
+                H = maxPixel;
+                W = static_cast<int>(static_cast<int64_t>(gwI) * maxPixel / ghI);
+            }
+        }
+    }
+
+    const KOVMMediaImageFormat format = KOVMMediaImageFormat::From(_imageFormat);
+    const uint64_t size = static_cast<uint64_t>(format.bytesPerPixel) * static_cast<uint64_t>(std::max(W, 0)) *
+                          static_cast<uint64_t>(std::max(H, 0));
+    // Both the picture and the pieces it is made of must fit: the check is made twice, as the
+    // memory taken by the pieces' own grabs comes and goes.
+    const bool compose = W > 0 && H > 0 && KOVMMediaFreeMemory() > size && KOVMMediaFreeMemory() > size;
+    Composition composition(W, H, format);
+
+    KOVI3DMultiViewpointViewer* multi = nullptr;
+    if (_viewer->QueryInterface(IID_KOVI3DMultiViewpointViewer, reinterpret_cast<void**>(&multi)) < 0 || !multi)
+        return nullptr;
+    auto multiRef = KOVMMediaRef<KOVI3DMultiViewpointViewer>::Adopt(multi);
+
+    std::vector<GrabbedViewpoint> viewpoints = CollectViewpoints(multi);
+    std::unique_ptr<KOVMMediaCombinedTileList> combined;
+    if (_imageListMode)
+        combined = std::make_unique<KOVMMediaCombinedTileList>();
+    KOVSupport* support = _viewer->GetSupport();
+    bool composed = compose;
+
+    for (size_t k = 0; k < viewpoints.size(); ++k) {
+        GrabbedViewpoint& g = viewpoints[k];
+        KOVViewpoint* vp = g.viewpoint;
+        for (size_t i = 0; i < viewpoints.size(); ++i)
+            if (i != k)
+                Modify(viewpoints[i].viewpoint, [&] { support->RemoveViewpoint(viewpoints[i].viewpoint); });
+        const bool reframed = vp->IsAKindOf(KOV3DViewpoint::ClassName());
+        if (reframed)
+            Reframe(static_cast<KOV3DViewpoint*>(vp), g, gw, gh, support);
+
+        SetCaptureViewerViewport(g.x, ghI - g.h - g.y, g.x + g.w, ghI - g.y);
+        const int wk = static_cast<int>(static_cast<float>(W) / gw * static_cast<float>(g.w));
+        const int hk = static_cast<int>(static_cast<float>(H) / gh * static_cast<float>(g.h));
+        _tileOrigin = {static_cast<float>(static_cast<int64_t>(g.x) * W / gwI) * _pixelSize.x,
+                       static_cast<float>(static_cast<int64_t>(g.y) * H / ghI) * _pixelSize.y};
+        if (wk == W && hk < H)
+            _tileCountFactor = {1.5f, 2.0f};
+        else if (hk == H && wk < W)
+            _tileCountFactor = {2.0f, 3.0f};
+        else
+            _tileCountFactor = {1.0f, 1.0f};
+        _viewpointIndex = static_cast<int32_t>(k);
+
+        if (_imageListMode)
+            _imageList = nullptr;
+        auto picture = KOVMMediaRef<KOVPixelImage>::Adopt(GrabbingViewer(wk, hk));
+        if (combined)
+            combined->TakeOver(static_cast<int>(k), {g.x, g.y, g.w, g.h}, _imageList, _tileColumns, _tileRows,
+                               _tileOrigin.x, _tileOrigin.y);
+
+        if (picture && composed && hk >= 1) {
+            const int64_t x0 = static_cast<int64_t>(g.x) * W / gwI;
+            const int64_t yTop = static_cast<int64_t>(ghI - g.h - g.y) * H / ghI;
+            composed = composition.Place(picture.get(), static_cast<int>(x0), static_cast<int>(H - yTop - hk), wk, hk);
+        }
+
+        if (reframed) {
+            Modify(vp, [&] { *vp = *g.saved; });
+            vp->SetGLViewport(g.x, g.y, g.w, g.h);
+        }
+        for (size_t i = 0; i < viewpoints.size(); ++i) {
+            KOVViewpoint* vpi = viewpoints[i].viewpoint;
+            Modify(vpi, [&] { *vpi = *viewpoints[i].saved; });
+            if (i != k)
+                Modify(vpi, [&] { support->AddViewpoint(vpi, 1); });
+        }
+    }
+    multiRef.Reset();
+
+    KOVMMediaRef<KOVPixelImage> result;
+    if (composed && composition.EnsureResult())
+        result = std::move(composition.Result());
+    if (result) {
+        const bool wholeArea = !areaOfInterest || (area.xmin == 0 && area.ymin == 0 && area.xmax == gwI && area.ymax == ghI);
+        if (!wholeArea) {
+            const int64_t w64 = W, h64 = H;
+            result.ReplaceIfNotNull(result->CreateSubImage(
+                static_cast<int>(area.xmin * w64 / gwI), static_cast<int>(h64 - h64 * area.ymax / ghI),
+                static_cast<int>(w64 * area.xmax / gwI), static_cast<int>(h64 - h64 * area.ymin / ghI)));
+        }
+        int rw = 0, rh = 0;
+        result->GetSize(rw, rh);
+        if (rw != width || rh != height)
+            result.ReplaceIfNotNull(result->CreateZoomedImage(width, height, 1));
+    }
+
+    if (combined) {
+        _imageList = combined->Assemble(gwI, ghI);
+        _imageWidth = W;
+        _tileRows = combined->Rows();
+        _imageHeight = H;
+        _tileColumns = combined->Columns();
+    }
+    for (GrabbedViewpoint& g : viewpoints)
+        g.saved->Release();
+    return result.Detach();
+}

@@ -1,0 +1,162 @@
+// Entry, drawing support, single pass and finishing of a grab of one capture area.
+#include "KOVMMediaCaptureViewer.h"
+
+#include "KOVMMediaCaptureArea.h"
+#include "KOVMMediaEnvironment.h"
+#include "KOVMMediaImageFormat.h"
+#include "KOVMMediaRef.h"
+#include "KOVMMediaTileFiles.h"
+#include "KOVPixelImage.h"
+#include "KOVSupport.h"
+#include "KOVViewer.h"
+#include "KOVVisInfiniteEnvPrintOverload.h"
+
+#include <cstdlib>
+
+namespace {
+
+bool AreaInside(float x0, float y0, float x1, float y1, float gw, float gh) {
+    const float w = static_cast<float>(static_cast<int>(gw));
+    const float h = static_cast<float>(static_cast<int>(gh));
+    auto within = [](float v, float hi) { return v >= 0.f && v <= hi; };
+    return within(x0, w) && within(x1, w) && within(y0, h) && within(y1, h);
+}
+
+// Draws the source's viewpoints once into target through a new offscreen support.
+void DrawInto(KOVSupport* source, KOVPixelImage* target, int blankingMode, int optimised) {
+    KOVSupport* offscreen = createSupport(source, target, nullptr, optimised);
+    if (!offscreen)
+        return;
+    if (offscreen->GetPendingSpritesMapsFlag()) {
+        offscreen->SetPendingSpritesMapsFlag(0);
+        offscreen->SetUpdateSpritesMapsFlag(1);
+    }
+    offscreen->SetNbJitteringSamples(0);
+    offscreen->SetBlankingPolygonMode(blankingMode);
+    offscreen->SetSecondProjectionParameter(source->GetSecondProjectionParameter());
+    offscreen->Draw();
+    offscreen->Release();
+}
+
+} // namespace
+
+KOVPixelImage* KOVMMediaCaptureViewer::GrabbingViewer(int width, int height) {
+    if (!_viewer && !_support)
+        return nullptr;
+    float gw = 0.f, gh = 0.f;
+    if (_viewer) {
+        _viewer->GetGraphicSize(&gw, &gh);
+    } else {
+        gw = _support->GetDrawingWidth();
+        gh = _support->GetDrawingHeight();
+    }
+    if (gw == 0.f && gh == 0.f)
+        return nullptr;
+
+    const bool withoutTiling = KOVMMediaEnvironment::IsSet("CAPTURE_WITHOUT_TILING");
+    KOVSupport* drawing = PrepareDrawingSupport(gw, gh, withoutTiling);
+    if (!drawing)
+        return nullptr;
+
+    int wasMirroring = 0;
+    if (_uniformBackgroundMode) {
+        if (KOVVisInfiniteEnvPrintOverload* overload = KOVVisInfiniteEnvPrintOverload::Create()) {
+            overload->SetUniformBackgroundMode(static_cast<int>(_backgroundColor[0] * 255),
+                                               static_cast<int>(_backgroundColor[1] * 255),
+                                               static_cast<int>(_backgroundColor[2] * 255), 255);
+            drawing->SetBackgroundOverload(overload);
+            overload->Release();
+        }
+        wasMirroring = drawing->IsMirroringActive();
+        drawing->ActivateMirroring(0);
+    }
+
+    const float x0 = static_cast<float>(_captureViewport.xmin);
+    const float y0 = static_cast<float>(_captureViewport.ymin);
+    const bool areaGiven = _captureViewport.xmax != 0 || _captureViewport.ymax != 0;
+    const float x1 = areaGiven ? static_cast<float>(_captureViewport.xmax) : gw;
+    const float y1 = areaGiven ? static_cast<float>(_captureViewport.ymax) : gh;
+    const float sx = static_cast<float>(width) / (x1 - x0);
+    const float sy = static_cast<float>(height) / (y1 - y0);
+    const bool inside = AreaInside(x0, y0, x1, y1, gw, gh);
+
+    KOVPixelImage* result = nullptr;
+    if (_viewer) {
+        if (inside) {
+            if (sx > 1.f && sy > 1.f && !withoutTiling)
+                result = GrabTiles(drawing, {x0, y0, x1, y1, gw, gh}, width, height);
+            else
+                result = GrabSinglePass(drawing, {x0, y0, x1, y1, gw, gh}, width, height, withoutTiling);
+        }
+    } else if (!withoutTiling) {
+        result = GrabTiles(drawing, {x0, y0, x1, y1, gw, gh}, width, height);
+    } else if (inside) {
+        result = GrabSinglePass(drawing, {x0, y0, x1, y1, gw, gh}, width, height, withoutTiling);
+    }
+
+    // The window's own support is put back as the host had it; an offscreen one dies here.
+    if (_captureMode != KOVMMediaCaptureOffscreen && _uniformBackgroundMode) {
+        drawing->ClearBackgroundOverload(0);
+        if (wasMirroring)
+            drawing->ActivateMirroring(1);
+    }
+    if (_captureMode == KOVMMediaCaptureOffscreen)
+        drawing->Release();
+    return result;
+}
+
+KOVSupport* KOVMMediaCaptureViewer::PrepareDrawingSupport(float gw, float gh, bool withoutTiling) {
+    KOVSupport* source = _viewer ? _viewer->GetSupport() : _support;
+    if (_captureMode != KOVMMediaCaptureOffscreen)
+        return source;
+    auto image = KOVMMediaRef<KOVPixelImage>::Adopt(new KOVPixelImage(
+        static_cast<int>(gw), static_cast<int>(gh), withoutTiling ? KOVPixelFormatRGB : KOVPixelFormatRGBA));
+    if (image->GetFormat() == KOVPixelFormatFailed || !source)
+        return nullptr;
+    KOVSupport* offscreen = createSupport(source, image.get(), nullptr, s_odtSpecificAllowed);
+    if (offscreen) {
+        offscreen->SetSecondProjectionParameter(source->GetSecondProjectionParameter());
+        offscreen->Draw();
+    }
+    return offscreen; // it holds its own reference to the image
+}
+
+KOVPixelImage* KOVMMediaCaptureViewer::GrabSinglePass(KOVSupport* drawing, const KOVMMediaCaptureArea& area, int width,
+                                                      int height, bool withoutTiling) {
+    auto image = KOVMMediaRef<KOVPixelImage>::Adopt(
+        new KOVPixelImage(static_cast<int>(area.gw), static_cast<int>(area.gh),
+                          withoutTiling ? KOVPixelFormatRGB : KOVPixelFormatRGBA));
+    if (image->GetFormat() == KOVPixelFormatFailed)
+        return nullptr;
+    DrawInto(drawing, image.get(), _textBlankingMode, s_odtSpecificAllowed);
+
+    const KOVMMediaImageFormat format = KOVMMediaImageFormat::From(_imageFormat);
+    format.Convert(image.get());
+    image.ReplaceIfNotNull(image->CreateSubImage(static_cast<int>(area.x0), static_cast<int>(area.gh - area.y1),
+                                                 static_cast<int>(area.x1), static_cast<int>(area.gh - area.y0)));
+    image.ReplaceIfNotNull(image->CreateZoomedImage(width, height, 1));
+
+    _tileColumns = 1;
+    _tileRows = 1;
+    if (_imageListMode) {
+        // The host takes each list over after the grab; this one is never freed here.
+        _imageList = static_cast<KOVPixelImage**>(std::calloc(1, sizeof(KOVPixelImage*)));
+        if (_imageList) {
+            image->AddRef();
+            _imageList[0] = image.get();
+        }
+    }
+    if (KOVMMediaEnvironment::IsSet("PRINT_TILING_DEBUG"))
+        DeliverDebugSinglePass(image.get());
+    return image.Detach();
+}
+
+void KOVMMediaCaptureViewer::DeliverDebugSinglePass(KOVPixelImage* image) {
+    if (_imageListMode && KOVMMediaEnvironment::TileFilesEnabled())
+        KOVMMediaTileFiles::Write(image, _viewpointIndex, 1, 1);
+    if (_pixelCallback) {
+        image->AddRef(); // the callback owns this reference
+        _pixelCallback(_tileColumns, _tileRows, image, _tileOrigin.x, _tileOrigin.y);
+        _pixelSize = {image->GetXPixelSize(), image->GetYPixelSize()};
+    }
+}

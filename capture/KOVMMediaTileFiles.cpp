@@ -1,0 +1,20 @@
+#include "KOVMMediaTileFiles.h"
+
+#include "KOVMMediaEnvironment.h"
+#include "KOVPixelImage.h"
+
+#include <string>
+
+namespace KOVMMediaTileFiles {
+
+KOVString Path(const KOVString& dir, int viewpointIndex, int column, int row) {
+    return KOVString(dir.str() + "image_" + std::to_string(viewpointIndex) + "_" + std::to_string(column) + "_" +
+                     std::to_string(row) + ".bmp");
+}
+
+void Write(KOVPixelImage* image, int viewpointIndex, int column, int row) {
+    image->ChangeFormat(KOVPixelFormatRGB);
+    WriteBMPPixelImage(image, Path(KOVMMediaEnvironment::TileDirectory(), viewpointIndex, column, row), 0);
+}
+
+} // namespace KOVMMediaTileFiles

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "KOVString.h"
+
+class KOVPixelImage;
+
+// Tile files: BMP files named by viewpoint, column and row (numbered from 1) in the tile
+// directory.
+namespace KOVMMediaTileFiles {
+
+// dir + "image_" + viewpoint + "_" + column + "_" + row + ".bmp"
+KOVString Path(const KOVString& dir, int viewpointIndex, int column, int row);
+
+// Converts the image to three bytes a pixel and writes it; the outcome is not reported, as a
+// missing tile file only leaves its cell empty.
+void Write(KOVPixelImage* image, int viewpointIndex, int column, int row);
+
+} // namespace KOVMMediaTileFiles

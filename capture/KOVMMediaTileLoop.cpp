@@ -1,0 +1,254 @@
+// The tiled path of a grab: every tile drawn with moved cameras into an offscreen support of
+// one tile's size, then composed into the result or handed out one by one.
+#include "KOVMMediaCaptureViewer.h"
+
+#include "KOVMMediaCaptureArea.h"
+#include "KOVMMediaEnvironment.h"
+#include "KOVMMediaImageFormat.h"
+#include "KOVMMediaMemory.h"
+#include "KOVMMediaRef.h"
+#include "KOVMMediaTileCameras.h"
+#include "KOVMMediaTileCopyThread.h"
+#include "KOVMMediaTileFiles.h"
+#include "KOVMMediaTilePlan.h"
+#include "KOVPixelImage.h"
+#include "KOVSupport.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// The result of a composed grab, or null when memory does not allow one. The need is counted
+// in 64 bits: a picture past 2 GiB is composed whenever memory holds it.
+KOVPixelImage* ReserveComposition(int width, int height, const KOVMMediaImageFormat& format) {
+    const uint64_t needed = 4ull * static_cast<uint64_t>(width) * static_cast<uint64_t>(height);
+    if (KOVMMediaFreeMemory() <= needed)
+        return nullptr;
+    auto* result = new KOVPixelImage(width, height, format.code);
+    if (result->GetFormat() == KOVPixelFormatFailed || !result->GetPixelsToModify()) {
+        result->Release();
+        return nullptr;
+    }
+    std::memset(result->GetPixelsToModify(), 0, result->GetByteCount());
+    return result;
+}
+
+// Draws the drawing support's viewpoints, as the cameras now stand, into a new tile image.
+KOVPixelImage* DrawTile(KOVSupport* drawing, const KOVMMediaTilePlan& plan, int blankingMode, int optimised) {
+    auto* tile = new KOVPixelImage(plan.tileW, plan.tileH, KOVPixelFormatRGBA);
+    if (tile->GetFormat() == KOVPixelFormatFailed) {
+        tile->Release();
+        return nullptr;
+    }
+    if (KOVSupport* offscreen = createSupport(drawing, tile, nullptr, optimised)) {
+        if (offscreen->GetPendingSpritesMapsFlag()) {
+            offscreen->SetPendingSpritesMapsFlag(0);
+            offscreen->SetUpdateSpritesMapsFlag(1);
+        }
+        offscreen->SetNbJitteringSamples(0);
+        offscreen->SetBlankingPolygonMode(blankingMode);
+        offscreen->SetSecondProjectionParameter(drawing->GetSecondProjectionParameter());
+        offscreen->Draw();
+        offscreen->Release();
+    }
+    return tile;
+}
+
+// Edge correction cuts the last column and row out of a full tile; without it every tile is
+// stretched to its output size.
+void TrimTile(KOVMMediaRef<KOVPixelImage>& tile, const KOVMMediaTilePlan& plan, int curW, int curH) {
+    if (plan.edgeCorrection) {
+        if (curW != plan.tileW || curH != plan.tileH)
+            tile.ReplaceIfNotNull(tile->CreateSubImage(0, 0, curW, curH));
+    } else if (curW != plan.tileW || curH != plan.tileH) {
+        tile.ReplaceIfNotNull(tile->CreateZoomedImage(curW, curH, 1));
+    }
+}
+
+// Black, red, green and blue at the bottom-left, bottom-right, top-left and top-right pixels,
+// to check on a print that tiles abut.
+void MarkTileCorners(KOVPixelImage* tile) {
+    unsigned char* pixels = tile->GetPixelsToModify();
+    int w = 0, h = 0;
+    tile->GetSize(w, h);
+    if (!pixels || w < 1 || h < 1)
+        return;
+    const int b = tile->GetBytesPerPixel();
+    static const unsigned char colours[4][4] = {{0, 0, 0, 255}, {255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}};
+    const size_t corners[4] = {0, static_cast<size_t>(w) - 1, static_cast<size_t>(h - 1) * w,
+                               static_cast<size_t>(h) * w - 1};
+    for (int i = 0; i < 4; ++i) {
+        if (b == 1)
+            pixels[corners[i]] = 0;
+        else
+            std::memcpy(pixels + corners[i] * b, colours[i], static_cast<size_t>(b));
+    }
+}
+
+// Copies a tile's lines into the composed picture at (column, line), bottom line first,
+// clipped to the picture.
+void ComposeTile(const KOVPixelImage* tile, KOVPixelImage* result, int column, int line) {
+    int tw = 0, th = 0, rw = 0, rh = 0;
+    tile->GetSize(tw, th);
+    result->GetSize(rw, rh);
+    const int b = result->GetBytesPerPixel();
+    if (tile->GetBytesPerPixel() != b || !tile->GetPixelsToRead())
+        return;
+    const int64_t copyW = std::min(tw, rw - column);
+    const int lines = std::min(th, rh - line);
+    for (int k = 0; k < lines && copyW > 0; ++k)
+        std::memcpy(result->GetPixelsToModify() + (static_cast<int64_t>(line + k) * rw + column) * b,
+                    tile->GetPixelsToRead() + static_cast<int64_t>(k) * tw * b, static_cast<size_t>(copyW * b));
+}
+
+// The copy threads of a multithread grab. At most one per core is alive: the oldest is joined
+// before another starts, which bounds the tiles held in memory without changing the result.
+class TileCopyThreads {
+public:
+    explicit TileCopyThreads(int count)
+        : _threads(static_cast<size_t>(count)), _jobs(static_cast<size_t>(count)),
+          _maxAlive(std::max(1u, std::thread::hardware_concurrency())) {}
+    ~TileCopyThreads() { JoinAll(); }
+
+    void Start(int index, KOVPixelImage* tile, KOVPixelImage* result, int column, int line, int curW, int curH) {
+        if (_started - _joined >= _maxAlive)
+            _order[_joined++]->Join();
+        int rw = 0, rh = 0;
+        result->GetSize(rw, rh);
+        const int b = result->GetBytesPerPixel();
+        TileCopyJob& job = _jobs[static_cast<size_t>(index)];
+        job = {std::min(curW, rw - column), std::min(curH, rh - line),
+               (static_cast<int64_t>(line) * rw + column) * b, rw, tile, result->GetPixelsToModify()};
+        const std::string name = "MyThread " + std::to_string(index);
+        auto& thread = _threads[static_cast<size_t>(index)];
+        thread = std::make_unique<KOVMMediaTileCopyThread>(name.c_str(), &job, -1, 0, 0);
+        _order.push_back(thread.get());
+        thread->Run(0);
+        ++_started;
+    }
+
+    void JoinAll() {
+        for (auto& thread : _threads)
+            if (thread)
+                thread->Join();
+        _joined = _started;
+    }
+
+private:
+    std::vector<std::unique_ptr<KOVMMediaTileCopyThread>> _threads;
+    std::vector<TileCopyJob> _jobs;
+    std::vector<KOVMMediaTileCopyThread*> _order; // in start order, for joining the oldest
+    unsigned _maxAlive;
+    unsigned _started = 0;
+    unsigned _joined = 0;
+};
+
+} // namespace
+
+void KOVMMediaCaptureViewer::ReportProgress(int value) const {
+    if (_progressIndicator && _progressCallback)
+        _progressCallback(value);
+}
+
+KOVPixelImage* KOVMMediaCaptureViewer::GrabTiles(KOVSupport* drawing, const KOVMMediaCaptureArea& area, int width,
+                                                 int height) {
+    const KOVMMediaEnvironment::ShiftCorrect shift = KOVMMediaEnvironment::ReadShiftCorrect();
+    KOVMMediaTilePlanInput input{area.Width(), area.Height(), area.gh, width, height};
+    input.factorX = _tileCountFactor.x;
+    input.factorY = _tileCountFactor.y;
+    input.edgeCorrection = shift.edgeCorrection;
+    GetMaxPBufferSize(input.maxBufferW, input.maxBufferH);
+    const KOVMMediaTilePlan plan = KOVMMediaTilePlan::Make(input);
+    _tileColumns = plan.columns;
+    _tileRows = plan.rows;
+
+    KOVMMediaTileCameras cameras(drawing, area, plan, width, height);
+    const KOVMMediaImageFormat format = KOVMMediaImageFormat::From(_imageFormat);
+    const bool perTile = _pixelCallback != nullptr || _imageListMode != 0;
+    auto result = KOVMMediaRef<KOVPixelImage>::Adopt(perTile ? nullptr : ReserveComposition(width, height, format));
+    if (perTile || !result)
+        _multiThreadMode = 0;
+    if (!perTile && !result) {
+        cameras.RestoreAll();
+        ReportProgress(100);
+        return nullptr;
+    }
+    if (perTile && _imageListMode)
+        _imageList = static_cast<KOVPixelImage**>(std::calloc(static_cast<size_t>(plan.Count()), sizeof(KOVPixelImage*)));
+
+    std::unique_ptr<TileCopyThreads> threads;
+    if (_multiThreadMode)
+        threads = std::make_unique<TileCopyThreads>(plan.Count());
+
+    float x = _tileOrigin.x, y = _tileOrigin.y, ew = 0.f, eh = 0.f;
+    float cy = area.y1 - plan.stepY * 0.5f;
+    for (int r = 1; r <= plan.rows; ++r) {
+        float cx = area.x0 + plan.stepX * 0.5f;
+        for (int c = 1; c <= plan.columns; ++c) {
+            ReportProgress(((r - 1) * plan.columns + c) * 90 / (plan.rows * plan.columns));
+            cameras.SetTile(cx, cy);
+            auto tile = KOVMMediaRef<KOVPixelImage>::Adopt(DrawTile(drawing, plan, _textBlankingMode, s_odtSpecificAllowed));
+            if (tile) {
+                const int curW = plan.OutputWidth(c), curH = plan.OutputHeight(r);
+                format.Convert(tile.get());
+                TrimTile(tile, plan, curW, curH);
+                if (shift.debugMarks)
+                    MarkTileCorners(tile.get());
+                const int column = (c - 1) * plan.tileW, line = (r - 1) * plan.tileH;
+                if (perTile)
+                    DeliverTile(tile.Detach(), c, r, x, y, ew, eh);
+                else if (threads)
+                    threads->Start((r - 1) * plan.columns + (c - 1), tile.Detach(), result.get(), column, line,
+                                   curW, curH);
+                else
+                    ComposeTile(tile.get(), result.get(), column, line);
+            }
+            cameras.RestoreAfterTile();
+            cameras.NextColumn();
+            x += ew;
+            cx += plan.stepX;
+        }
+        cameras.NextRow();
+        y += eh;
+        x = _tileOrigin.x;
+        cy -= plan.stepY;
+    }
+
+    if (threads)
+        threads->JoinAll(); // before the picture is read or handed back
+    threads.reset();
+    cameras.RestoreAll();
+    if (perTile)
+        return nullptr;
+    ReportProgress(100);
+    return result.Detach();
+}
+
+void KOVMMediaCaptureViewer::DeliverTile(KOVPixelImage* tile, int column, int row, float x, float y, float& ew,
+                                         float& eh) {
+    if (KOVMMediaEnvironment::TileFilesEnabled()) {
+        KOVMMediaTileFiles::Write(tile, _viewpointIndex, column, row);
+        tile->Release();
+        return;
+    }
+    if (_pixelCallback) {
+        tile->AddRef(); // the callback owns this reference
+        _pixelCallback(_tileColumns, _tileRows, tile, x, y);
+        int w = 0, h = 0;
+        tile->GetSize(w, h);
+        ew = tile->GetXPixelSize() * static_cast<float>(w);
+        eh = tile->GetYPixelSize() * static_cast<float>(h);
+        _pixelSize = {tile->GetXPixelSize(), tile->GetYPixelSize()};
+    }
+    if (_imageListMode && _imageList) {
+        tile->AddRef();
+        _imageList[(row - 1) * _tileColumns + (column - 1)] = tile;
+    }
+    tile->Release(); // the loop's own reference
+}
