@@ -2,6 +2,7 @@
 
 #include "KOVPlatformExport.h"
 
+#include <cstddef>
 #include <vector>
 
 // Collection of untyped pointers, numbered from 1 as the host's collections are. It owns only

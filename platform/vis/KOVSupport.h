@@ -2,6 +2,7 @@
 
 #include "KOVBaseUnknown.h"
 
+#include <cstddef>
 #include <vector>
 
 class KOVPixelImage;
