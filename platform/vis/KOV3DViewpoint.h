@@ -3,6 +3,21 @@
 #include "KOVMath.h"
 #include "KOVViewpoint.h"
 
+// The camera's picture frame, in double precision so that the GL projection and
+// ComputeModelFromPixel derive from the same numbers: the eye (perspective) or the point the
+// axis goes through (parallel), the unit axes right, up and forward, the picture centre and
+// half-height (at unit distance along forward for perspective, in model units for parallel).
+struct KOV3DPictureFrame {
+    double origin[3];
+    double right[3];
+    double up[3];
+    double forward[3];
+    double centerX;
+    double centerY;
+    double halfHeight;
+    bool perspective;
+};
+
 // 3D camera. State: origin O (the eye in perspective), sight direction S, up U, an optional
 // projection direction D (unset: D follows S), zoom Z, projection type (1 perspective,
 // 0 parallel), vertical field angle A at zoom 1, focus distance F.
@@ -58,6 +73,9 @@ public:
     void SetFieldAngle(float radians) { _fieldAngle = radians; }
     float GetFocusDistance() const { return _focusDistance; }
     void SetFocusDistance(float distance) { _focusDistance = distance; }
+
+    // Frame of the current camera (fit height: the half-width is halfHeight * w / h).
+    KOV3DPictureFrame GetPictureFrame() const;
 
     // Host helper: looks at the box [min, max] from `direction` (towards the model) so that it
     // fills the picture height with a small margin. Keeps projection type and field angle.

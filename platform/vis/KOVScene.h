@@ -64,6 +64,11 @@ public:
     // Unique for the process's lifetime: the GL layer's cache key.
     uint64_t GetId() const { return _id; }
 
+    // Called with the id of every scene destroyed, so that the GL layer can drop its upload.
+    // May be called on any thread that releases the last reference.
+    using DestroyObserver = void (*)(uint64_t id);
+    static void SetDestroyObserver(DestroyObserver observer);
+
 protected:
     ~KOVScene() override;
 
