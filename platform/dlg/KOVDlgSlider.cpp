@@ -1,0 +1,32 @@
+#include "KOVDlgSlider.h"
+
+#include <cmath>
+
+KOVDlgSlider::KOVDlgSlider(KOVDialog* iParent, const KOVString& iName, int iStyle)
+    : KOVDialog(iParent, iName, iStyle) {}
+
+void KOVDlgSlider::SetRange(float iMin, float iMax, int iSteps) {
+    _min = iMin;
+    _max = iMax;
+    _steps = iSteps;
+    _value = Limited(_value); // a thumb cannot sit outside its track
+}
+
+void KOVDlgSlider::SetCurrentValue(float iValue, int iNotify) {
+    _value = Limited(iValue);
+    if (iNotify)
+        SendNotification(&_dragNotification);
+}
+
+void KOVDlgSlider::UserDragSlider(float iValue) { SetCurrentValue(iValue, 1); }
+
+float KOVDlgSlider::Limited(float iValue) const {
+    if (std::isnan(iValue))
+        return _min;
+    float v = iValue;
+    if (v > _max)
+        v = _max;
+    if (v < _min)
+        v = _min;
+    return v;
+}
