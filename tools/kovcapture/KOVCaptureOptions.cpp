@@ -1,0 +1,389 @@
+#include "KOVCaptureOptions.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <sstream>
+#include <vector>
+
+namespace {
+
+constexpr int kMinWindowSide = 16;     // a 2x2 layout still gets viewpoints of several pixels
+constexpr int kMaxWindowSide = 16384;  // beyond any GL implementation's largest target
+constexpr int kMaxOutputSide = 200000; // keeps every W x H product far inside 64 bits
+constexpr long kMinDemoMesh = 20;
+constexpr long kMaxDemoMesh = 50000000; // 50 M triangles already need several GiB
+
+std::string Quote(const std::string& text) { return "'" + text + "'"; }
+
+// Whole decimal integer, nothing before or after it.
+bool ParseLong(const std::string& text, long& value) {
+    if (text.empty() || text.size() > 18)
+        return false;
+    for (size_t i = 0; i < text.size(); ++i)
+        if (!(std::isdigit(static_cast<unsigned char>(text[i])) || (i == 0 && text[i] == '-')))
+            return false;
+    if (text == "-")
+        return false;
+    errno = 0;
+    char* end = nullptr;
+    value = std::strtol(text.c_str(), &end, 10);
+    return errno == 0 && end && *end == '\0';
+}
+
+bool ParseFloat(const std::string& text, float& value) {
+    if (text.empty())
+        return false;
+    errno = 0;
+    char* end = nullptr;
+    const double parsed = std::strtod(text.c_str(), &end);
+    if (errno != 0 || !end || *end != '\0' || !std::isfinite(parsed))
+        return false;
+    value = static_cast<float>(parsed);
+    return true;
+}
+
+std::vector<std::string> Split(const std::string& text, char separator) {
+    std::vector<std::string> parts;
+    std::string part;
+    std::istringstream stream(text);
+    while (std::getline(stream, part, separator))
+        parts.push_back(part);
+    if (!text.empty() && text.back() == separator)
+        parts.push_back("");
+    return parts;
+}
+
+class Parser {
+public:
+    Parser(KOVCaptureOptions& options, std::string& error) : _options(options), _error(error) {}
+
+    bool Run(int argc, const char* const* argv);
+
+private:
+    using Handler = std::function<bool(const std::string& value)>;
+    struct Option {
+        bool takesValue;
+        Handler handler;
+    };
+
+    std::map<std::string, Option> Table();
+    bool Fail(const std::string& message) {
+        _error = message;
+        return false;
+    }
+    bool ParseSize(const std::string& name, const std::string& value, int minSide, int maxSide, int& w, int& h);
+    bool ParseChoice(const std::string& name, const std::string& value,
+                     const std::map<std::string, std::function<void()>>& choices);
+    bool ParseViewport(const std::string& value);
+    bool ParseBackground(const std::string& value);
+    bool ParseIntRange(const std::string& name, const std::string& value, long minValue, long maxValue,
+                       long& out);
+    bool CheckCombination();
+
+    KOVCaptureOptions& _options;
+    std::string& _error;
+    bool _sizeGiven = false;
+    bool _tileDirGiven = false;
+};
+
+bool Parser::ParseSize(const std::string& name, const std::string& value, int minSide, int maxSide, int& w,
+                       int& h) {
+    const size_t x = value.find('x');
+    long pw = 0, ph = 0;
+    if (x == std::string::npos || !ParseLong(value.substr(0, x), pw) || !ParseLong(value.substr(x + 1), ph))
+        return Fail(name + ": " + Quote(value) + " is not WIDTHxHEIGHT");
+    if (pw < minSide || ph < minSide || pw > maxSide || ph > maxSide)
+        return Fail(name + ": " + Quote(value) + " is out of range (each side " + std::to_string(minSide) +
+                    " to " + std::to_string(maxSide) + ")");
+    w = static_cast<int>(pw);
+    h = static_cast<int>(ph);
+    return true;
+}
+
+bool Parser::ParseChoice(const std::string& name, const std::string& value,
+                         const std::map<std::string, std::function<void()>>& choices) {
+    const auto found = choices.find(value);
+    if (found == choices.end()) {
+        std::string list;
+        for (const auto& choice : choices)
+            list += (list.empty() ? "" : ", ") + choice.first;
+        return Fail(name + ": " + Quote(value) + " is not one of " + list);
+    }
+    found->second();
+    return true;
+}
+
+bool Parser::ParseViewport(const std::string& value) {
+    const std::vector<std::string> parts = Split(value, ',');
+    long v[4] = {0, 0, 0, 0};
+    if (parts.size() != 4)
+        return Fail("--viewport: " + Quote(value) + " is not X0,Y0,X1,Y1");
+    for (int i = 0; i < 4; ++i)
+        if (!ParseLong(parts[i], v[i]))
+            return Fail("--viewport: " + Quote(value) + " is not X0,Y0,X1,Y1 (" + Quote(parts[i]) +
+                        " is not an integer)");
+    if (v[0] < 0 || v[1] < 0 || v[2] > kMaxWindowSide || v[3] > kMaxWindowSide)
+        return Fail("--viewport: " + Quote(value) + " is out of range (coordinates 0 to the window size)");
+    if (v[2] <= v[0] || v[3] <= v[1])
+        return Fail("--viewport: " + Quote(value) + " is empty (it needs X0 < X1 and Y0 < Y1)");
+    for (int i = 0; i < 4; ++i)
+        _options.viewport[i] = static_cast<int>(v[i]);
+    _options.hasViewport = true;
+    return true;
+}
+
+bool Parser::ParseBackground(const std::string& value) {
+    const std::vector<std::string> parts = Split(value, ',');
+    if (parts.size() != 3)
+        return Fail("--background: " + Quote(value) + " is not R,G,B");
+    for (int i = 0; i < 3; ++i) {
+        float c = 0.f;
+        if (!ParseFloat(parts[i], c))
+            return Fail("--background: " + Quote(value) + " is not R,G,B (" + Quote(parts[i]) +
+                        " is not a number)");
+        if (c < 0.f || c > 1.f)
+            return Fail("--background: " + Quote(parts[i]) + " is out of range (each component 0 to 1)");
+        _options.background[i] = c;
+    }
+    _options.uniformBackground = true;
+    return true;
+}
+
+bool Parser::ParseIntRange(const std::string& name, const std::string& value, long minValue, long maxValue,
+                           long& out) {
+    if (!ParseLong(value, out))
+        return Fail(name + ": " + Quote(value) + " is not an integer");
+    if (out < minValue || out > maxValue)
+        return Fail(name + ": " + Quote(value) + " is out of range (" + std::to_string(minValue) + " to " +
+                    std::to_string(maxValue) + ")");
+    return true;
+}
+
+std::map<std::string, Parser::Option> Parser::Table() {
+    KOVCaptureOptions& o = _options;
+    return {
+        {"--model", {true, [&o](const std::string& v) { o.model = v; return true; }}},
+        {"--demo-mesh", {true, [this, &o](const std::string& v) {
+             return ParseIntRange("--demo-mesh", v, kMinDemoMesh, kMaxDemoMesh, o.demoMeshTriangles);
+         }}},
+        {"--window", {true, [this, &o](const std::string& v) {
+             return ParseSize("--window", v, kMinWindowSide, kMaxWindowSide, o.windowWidth, o.windowHeight);
+         }}},
+        {"--layout", {true, [this, &o](const std::string& v) {
+             using L = KOVCaptureOptions::Layout;
+             return ParseChoice("--layout", v,
+                                {{"single", [&o] { o.layout = L::Single; }},
+                                 {"2h", [&o] { o.layout = L::SideBySide; }},
+                                 {"2v", [&o] { o.layout = L::Stacked; }},
+                                 {"2x2", [&o] { o.layout = L::TwoByTwo; }}});
+         }}},
+        {"--view", {true, [this, &o](const std::string& v) {
+             std::map<std::string, std::function<void()>> views;
+             for (const char* name : {"iso", "front", "back", "left", "right", "top", "bottom"})
+                 views[name] = [&o, name] { o.view = name; };
+             return ParseChoice("--view", v, views);
+         }}},
+        {"--projection", {true, [this, &o](const std::string& v) {
+             return ParseChoice("--projection", v,
+                                {{"perspective", [&o] { o.perspective = true; }},
+                                 {"parallel", [&o] { o.perspective = false; }}});
+         }}},
+        {"--size", {true, [this, &o](const std::string& v) {
+             _sizeGiven = true;
+             return ParseSize("--size", v, 1, kMaxOutputSide, o.width, o.height);
+         }}},
+        {"--viewport", {true, [this](const std::string& v) { return ParseViewport(v); }}},
+        {"--format", {true, [this, &o](const std::string& v) {
+             return ParseChoice("--format", v,
+                                {{"rgba", [&o] { o.imageFormat = 1; }},
+                                 {"rgb", [&o] { o.imageFormat = 2; }},
+                                 {"grey", [&o] { o.imageFormat = 0; }}});
+         }}},
+        {"--mode", {true, [this, &o](const std::string& v) {
+             return ParseChoice("--mode", v,
+                                {{"offscreen", [&o] { o.captureMode = 0; }},
+                                 {"window", [&o] { o.captureMode = 1; }}});
+         }}},
+        {"--background", {true, [this](const std::string& v) { return ParseBackground(v); }}},
+        {"--no-uniform-background", {false, [&o](const std::string&) { o.uniformBackground = false; return true; }}},
+        {"--multithread", {false, [&o](const std::string&) { o.multithread = true; return true; }}},
+        {"--text-blanking", {true, [this, &o](const std::string& v) {
+             return ParseChoice("--text-blanking", v,
+                                {{"0", [&o] { o.textBlanking = 0; }}, {"1", [&o] { o.textBlanking = 1; }}});
+         }}},
+        {"--tiles", {true, [this, &o](const std::string& v) {
+             using T = KOVCaptureOptions::Tiles;
+             return ParseChoice("--tiles", v,
+                                {{"memory", [&o] { o.tiles = T::Memory; }},
+                                 {"files", [&o] { o.tiles = T::Files; }},
+                                 {"callback", [&o] { o.tiles = T::Callback; }}});
+         }}},
+        {"--tile-dir", {true, [this, &o](const std::string& v) {
+             if (v.empty())
+                 return Fail("--tile-dir: '' is not a directory name");
+             _tileDirGiven = true;
+             o.tileDir = v;
+             return true;
+         }}},
+        {"--reference", {false, [&o](const std::string&) { o.reference = true; return true; }}},
+        {"--dpi", {true, [this, &o](const std::string& v) {
+             long dpi = 0;
+             if (!ParseIntRange("--dpi", v, 1, 100000, dpi))
+                 return false;
+             o.dpi = static_cast<int>(dpi);
+             return true;
+         }}},
+        {"--json", {false, [&o](const std::string&) { o.json = true; return true; }}},
+        {"-o", {true, [this, &o](const std::string& v) {
+             if (v.empty())
+                 return Fail("-o: '' is not a file name");
+             o.output = v;
+             return true;
+         }}},
+        {"--help", {false, [&o](const std::string&) { o.help = true; return true; }}},
+        {"-h", {false, [&o](const std::string&) { o.help = true; return true; }}},
+    };
+}
+
+bool EndsWith(const std::string& text, const std::string& tail) {
+    if (text.size() < tail.size())
+        return false;
+    for (size_t i = 0; i < tail.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(text[text.size() - tail.size() + i])) != tail[i])
+            return false;
+    return true;
+}
+
+bool Parser::CheckCombination() {
+    KOVCaptureOptions& o = _options;
+    using T = KOVCaptureOptions::Tiles;
+    if (!o.model.empty() && o.demoMeshTriangles > 0)
+        return Fail("--demo-mesh: cannot be combined with --model " + Quote(o.model));
+    if (o.reference && o.tiles != T::Compose)
+        return Fail("--reference: renders without tiles, so it cannot be combined with --tiles");
+    if (_tileDirGiven && o.tiles != T::Files)
+        return Fail("--tile-dir: " + Quote(o.tileDir) + " is only used with --tiles files");
+    if (o.output.empty() && o.tiles != T::Files)
+        return Fail("-o: missing (the output file, .png or .bmp)");
+    if (!o.output.empty() && !EndsWith(o.output, ".png") && !EndsWith(o.output, ".bmp"))
+        return Fail("-o: " + Quote(o.output) + " does not end in .png or .bmp");
+    if (o.hasViewport && (o.viewport[2] > o.windowWidth || o.viewport[3] > o.windowHeight))
+        return Fail("--viewport: " + Quote(std::to_string(o.viewport[0]) + "," + std::to_string(o.viewport[1]) +
+                                          "," + std::to_string(o.viewport[2]) + "," +
+                                          std::to_string(o.viewport[3])) +
+                    " lies outside the " + std::to_string(o.windowWidth) + "x" + std::to_string(o.windowHeight) +
+                    " window");
+    if (!_sizeGiven) {
+        o.width = o.windowWidth;
+        o.height = o.windowHeight;
+    }
+    return true;
+}
+
+bool Parser::Run(int argc, const char* const* argv) {
+    const std::map<std::string, Option> table = Table();
+    for (int i = 1; i < argc; ++i) {
+        std::string name = argv[i];
+        std::string value;
+        bool inlineValue = false;
+        const size_t eq = name.find('=');
+        if (name.rfind("--", 0) == 0 && eq != std::string::npos) {
+            value = name.substr(eq + 1);
+            name = name.substr(0, eq);
+            inlineValue = true;
+        }
+        const auto found = table.find(name);
+        if (found == table.end())
+            return Fail(Quote(argv[i]) + " is not an option of kovcapture (see --help)");
+        if (found->second.takesValue && !inlineValue) {
+            if (i + 1 >= argc)
+                return Fail(name + ": missing its value");
+            value = argv[++i];
+        } else if (!found->second.takesValue && inlineValue) {
+            return Fail(name + ": takes no value, got " + Quote(value));
+        }
+        if (!found->second.handler(value))
+            return false;
+        if (_options.help)
+            return true;
+    }
+    return CheckCombination();
+}
+
+} // namespace
+
+int KOVCaptureOptions::ViewpointCount() const {
+    switch (layout) {
+    case Layout::Single: return 1;
+    case Layout::SideBySide:
+    case Layout::Stacked: return 2;
+    case Layout::TwoByTwo: return 4;
+    }
+    return 1;
+}
+
+bool KOVParseCaptureOptions(int argc, const char* const* argv, KOVCaptureOptions& options, std::string& error) {
+    options = KOVCaptureOptions();
+    error.clear();
+    Parser parser(options, error);
+    return parser.Run(argc, argv);
+}
+
+std::string KOVCaptureUsage() {
+    return R"(Usage: kovcapture [options] -o OUT.png|OUT.bmp
+
+Captures the picture of a 3D/2D viewer at any size, tile by tile, and writes it.
+
+Scene
+  --model FILE           scene file read with assimp (STL, OBJ, PLY, glTF/GLB, 3DS, ...);
+                         triangulated, normals generated when missing; the view frames it
+                         (default: the built-in demo part, a flange with bolt holes)
+  --demo-mesh N          replace the demo part with a generated mesh of about N triangles
+                         (a tessellated terrain; for benchmarks), N from 20 to 50000000
+  --window WxH           the viewer's drawing area in pixels (default 1000x800)
+  --layout L             single, 2h (two views side by side), 2v (two stacked),
+                         2x2 (three 3D views and a 2D drawing) (default single)
+  --view V               iso, front, back, left, right, top, bottom (default iso);
+                         the first viewpoint of a layout, the others show other sides
+  --projection P         perspective or parallel (default perspective)
+
+Capture
+  --size WxH             output size in pixels (default: the window size)
+  --viewport X0,Y0,X1,Y1 area of interest in window pixels, y down (default: whole area)
+  --format F             rgba, rgb or grey (default rgba)
+  --mode M               offscreen or window: draw through a new offscreen support or with
+                         the viewer's own (default offscreen)
+  --background R,G,B     uniform background colour, components 0 to 1 (default 1,1,1)
+  --no-uniform-background  keep the viewer's own background (a vertical gradient)
+  --multithread          copy finished tiles on copy threads
+  --text-blanking 0|1    filled box behind labels (default 1)
+  --tiles T              hand the tiles out instead of composing them in the library:
+                         memory   the tile list; kovcapture assembles it into OUT
+                         callback the pixel callback; kovcapture assembles it into OUT
+                         files    BMP tile files in the tile directory; OUT is optional
+                                  (when given, the files are read back and assembled)
+  --tile-dir DIR         directory of the tile files (default: a new directory under the
+                         platform's temporary directory); only with --tiles files
+  --reference            render the same view directly into one buffer of the full size,
+                         without the tiling library (for comparisons)
+
+Output
+  -o OUT                 .png (with its resolution) or .bmp; written under a temporary name
+                         and renamed, missing directories are created
+  --dpi N                resolution written into the PNG (default 96)
+  --json                 one JSON line on stdout: width, height, columns, rows, viewpoints,
+                         grab_seconds, peak_rss_mib, output (path, or the tile files)
+  --help                 this text
+
+Progress is shown on stderr as a bar when stderr is a terminal.
+
+Exit codes
+  0  written
+  1  the capture gave no image (the message says why, e.g. memory, or no OpenGL device)
+  2  bad arguments (the message names the value)
+  3  unreadable or unsupported model file
+)";
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <string>
+
+// What the user asked kovcapture for, after parsing and checking. Every value here is valid:
+// the parser refuses anything else with a message naming the offending text.
+struct KOVCaptureOptions {
+    enum class Layout { Single, SideBySide, Stacked, TwoByTwo };
+    enum class Tiles { Compose, Memory, Files, Callback };
+
+    std::string model;    // empty: the built-in part (or the generated mesh)
+    long demoMeshTriangles = 0; // > 0: a generated mesh of about that many triangles
+    int windowWidth = 1000;
+    int windowHeight = 800;
+    Layout layout = Layout::Single;
+    std::string view = "iso";
+    bool perspective = true;
+    int width = 0; // output size; 0 until resolved to the window size
+    int height = 0;
+    bool hasViewport = false;
+    int viewport[4] = {0, 0, 0, 0}; // xmin, ymin, xmax, ymax in window pixels, y down
+    int imageFormat = 1;            // the library's code: 1 rgba, 2 rgb, 0 grey
+    int captureMode = 0;            // 0 offscreen, 1 window
+    float background[3] = {1.f, 1.f, 1.f};
+    bool uniformBackground = true;
+    bool multithread = false;
+    int textBlanking = 1;
+    Tiles tiles = Tiles::Compose;
+    std::string tileDir; // empty: a fresh directory under the platform's temporary directory
+    bool reference = false;
+    int dpi = 96;
+    bool json = false;
+    std::string output;
+    bool help = false;
+
+    int ViewpointCount() const;
+};
+
+// Parses argv. On failure returns false and sets `error` to one line that names the option and
+// the offending value, e.g. "--size: '12x' is not WIDTHxHEIGHT".
+bool KOVParseCaptureOptions(int argc, const char* const* argv, KOVCaptureOptions& options, std::string& error);
+
+// The text of --help.
+std::string KOVCaptureUsage();
