@@ -5,6 +5,7 @@
 #include "KOV3DViewpoint.h"
 #include "KOVMMediaCombinedTileList.h"
 #include "KOVMMediaEnvironment.h"
+#include "KOVMMediaFullPicture.h"
 #include "KOVMMediaImageFormat.h"
 #include "KOVMMediaMemory.h"
 #include "KOVMMediaRef.h"
@@ -53,26 +54,13 @@ std::vector<GrabbedViewpoint> CollectViewpoints(KOVI3DMultiViewpointViewer* mult
 // Aims the camera of a viewpoint shown in (x, y, w, h) so that, given the whole drawing area,
 // its own area of that picture shows what the viewpoint showed.
 void Reframe(KOV3DViewpoint* vp, const GrabbedViewpoint& g, float gw, float gh, KOVSupport* support) {
-    const int gwI = static_cast<int>(gw), ghI = static_cast<int>(gh);
     vp->SetGLViewport(0, 0, 0, 0);
     KOVMathPointf p1(0.f, 0.f, 0.f), p2(0.f, 0.f, 0.f);
     vp->BeginModification();
-    const int halfW = gwI / 2, halfH = ghI / 2;
-    const int cx = g.w / 2 + g.x;
-    const int cy = ghI - g.h / 2 - g.y;
-    float rx = gw / static_cast<float>(g.w);
-    if (g.w >= halfW) {
-        if (g.h == ghI)
-            rx = 1.0f;
-    } else if (g.h < halfH) {
-        rx = std::fabs(rx - 3.0f) < 0.01f ? 3.3333333f : 3.0f;
-    }
-    const float ry = gh / static_cast<float>(g.h);
-    const int px = static_cast<int>(static_cast<float>(halfW - cx) * rx + static_cast<float>(halfW));
-    const int py = static_cast<int>(static_cast<float>(halfH - cy) * ry + static_cast<float>(halfH));
-    vp->ComputeModelFromPixel(static_cast<float>(px), static_cast<float>(py), p1, p2, static_cast<float>(gwI),
-                              static_cast<float>(ghI), support->GetFirstProjectionParameter(),
-                              support->GetSecondProjectionParameter());
+    const KOVMMediaReframe r = KOVMMediaReframe::Make(g.x, g.y, g.w, g.h, gw, gh);
+    vp->ComputeModelFromPixel(static_cast<float>(r.px), static_cast<float>(r.py), p1, p2,
+                              static_cast<float>(static_cast<int>(gw)), static_cast<float>(static_cast<int>(gh)),
+                              support->GetFirstProjectionParameter(), support->GetSecondProjectionParameter());
     if (vp->GetProjectionType() == KOV3DViewpoint::Perspective) {
         vp->ResetProjectionDirection();
         vp->SetProjectionDirection(vp->GetSightDirection());
@@ -82,7 +70,7 @@ void Reframe(KOV3DViewpoint* vp, const GrabbedViewpoint& g, float gw, float gh, 
         const KOVMathPointf o = vp->GetOrigin();
         vp->SetOrigin(p2 + (((o - p2) * d) * d));
     }
-    vp->SetZoom(vp->GetZoom() * (1.0f / ry));
+    vp->SetZoom(vp->GetZoom() * (1.0f / r.ry));
     vp->EndModification(0);
 }
 
@@ -170,35 +158,22 @@ KOVPixelImage* KOVMMediaCaptureViewer::GrabTiledViewer(int width, int height) {
     float gw = 0.f, gh = 0.f;
     _viewer->GetGraphicSize(&gw, &gh);
     const int gwI = static_cast<int>(gw), ghI = static_cast<int>(gh);
-    int W = width, H = height;
     const Viewport area = _initialViewport;
+    const int aoi[4] = {area.xmin, area.ymin, area.xmax, area.ymax};
     const bool areaOfInterest = area.xmin != 0 || area.ymin != 0 || area.xmax != 0 || area.ymax != 0;
-    if (areaOfInterest) {
-        const char* maxText = KOVGetEnv("CAPTURE_MAX_PIXEL");
-        const int maxPixel = maxText ? std::atoi(maxText) : 30000;
-        // An empty area of interest or a bound of no pixels has no picture to give; refuse
-        // before any camera is touched rather than divide by zero.
-        if (area.xmax == area.xmin || area.ymax == area.ymin || maxPixel <= 0 || gwI < 1 || ghI < 1)
-            return nullptr;
-        W = static_cast<int>(static_cast<float>(width) / static_cast<float>(area.xmax - area.xmin) * gw);
-        H = static_cast<int>(static_cast<float>(height) / static_cast<float>(area.ymax - area.ymin) * gh);
-        if (W > maxPixel || H > maxPixel) {
-            if (gw > gh) {
-                W = maxPixel;
-                H = static_cast<int>(static_cast<int64_t>(ghI) * maxPixel / gwI);
-            } else {
-                H = maxPixel;
-                W = static_cast<int>(static_cast<int64_t>(gwI) * maxPixel / ghI);
-            }
-        }
-    }
+    const KOVMMediaFullPicture full =
+        KOVMMediaFullPicture::Make(width, height, aoi, gw, gh, KOVGetEnv("CAPTURE_MAX_PIXEL"));
+    // An empty area of interest or a bound of no pixels: refuse before any camera is touched.
+    if (!full.valid)
+        return nullptr;
+    const int W = full.W, H = full.H;
 
     const KOVMMediaImageFormat format = KOVMMediaImageFormat::From(_imageFormat);
     const uint64_t size = static_cast<uint64_t>(format.bytesPerPixel) * static_cast<uint64_t>(std::max(W, 0)) *
                           static_cast<uint64_t>(std::max(H, 0));
-    // Both the picture and the pieces it is made of must fit: the check is made twice, as the
-    // memory taken by the pieces' own grabs comes and goes.
-    const bool compose = W > 0 && H > 0 && KOVMMediaFreeMemory() > size && KOVMMediaFreeMemory() > size;
+    // The pieces are composed straight into the result, so the full picture is held once and
+    // must fit in free memory; without it the viewpoints are still grabbed, for their tiles.
+    const bool compose = W > 0 && H > 0 && KOVMMediaFreeMemory() > size;
     Composition composition(W, H, format);
 
     KOVI3DMultiViewpointViewer* multi = nullptr;
@@ -268,10 +243,8 @@ KOVPixelImage* KOVMMediaCaptureViewer::GrabTiledViewer(int width, int height) {
     if (result) {
         const bool wholeArea = !areaOfInterest || (area.xmin == 0 && area.ymin == 0 && area.xmax == gwI && area.ymax == ghI);
         if (!wholeArea) {
-            const int64_t w64 = W, h64 = H;
-            result.ReplaceIfNotNull(result->CreateSubImage(
-                static_cast<int>(area.xmin * w64 / gwI), static_cast<int>(h64 - h64 * area.ymax / ghI),
-                static_cast<int>(w64 * area.xmax / gwI), static_cast<int>(h64 - h64 * area.ymin / ghI)));
+            const KOVMMediaFullPicture::Rect cut = KOVMMediaFullPicture::Cut(aoi, W, H, gwI, ghI);
+            result.ReplaceIfNotNull(result->CreateSubImage(cut.x0, cut.y0, cut.x1, cut.y1));
         }
         int rw = 0, rh = 0;
         result->GetSize(rw, rh);

@@ -1,0 +1,62 @@
+#include "KOVMMediaFullPicture.h"
+
+#include <cmath>
+#include <cstdlib>
+
+KOVMMediaFullPicture KOVMMediaFullPicture::Make(int width, int height, const int aoi[4], float gw, float gh,
+                                                const char* maxPixelText) {
+    KOVMMediaFullPicture picture;
+    picture.W = width;
+    picture.H = height;
+    const bool hasArea = aoi[0] != 0 || aoi[1] != 0 || aoi[2] != 0 || aoi[3] != 0;
+    if (!hasArea) {
+        picture.valid = true;
+        return picture;
+    }
+    const int gwI = static_cast<int>(gw), ghI = static_cast<int>(gh);
+    const int maxPixel = maxPixelText ? std::atoi(maxPixelText) : 30000;
+    // An empty area of interest or a bound of no pixels has no picture to give; refuse rather
+    // than divide by zero.
+    if (aoi[2] == aoi[0] || aoi[3] == aoi[1] || maxPixel <= 0 || gwI < 1 || ghI < 1)
+        return picture;
+    picture.W = static_cast<int>(static_cast<float>(width) / static_cast<float>(aoi[2] - aoi[0]) * gw);
+    picture.H = static_cast<int>(static_cast<float>(height) / static_cast<float>(aoi[3] - aoi[1]) * gh);
+    if (picture.W > maxPixel || picture.H > maxPixel) {
+        // The bound keeps the drawing area's proportions; the cut is resampled to the request.
+        if (gw > gh) {
+            picture.W = maxPixel;
+            picture.H = static_cast<int>(static_cast<int64_t>(ghI) * maxPixel / gwI);
+        } else {
+            picture.H = maxPixel;
+            picture.W = static_cast<int>(static_cast<int64_t>(gwI) * maxPixel / ghI);
+        }
+    }
+    picture.valid = picture.W > 0 && picture.H > 0;
+    return picture;
+}
+
+KOVMMediaFullPicture::Rect KOVMMediaFullPicture::Cut(const int aoi[4], int W, int H, int gwI, int ghI) {
+    const int64_t w = W, h = H;
+    return {static_cast<int>(aoi[0] * w / gwI), static_cast<int>(h - h * aoi[3] / ghI),
+            static_cast<int>(w * aoi[2] / gwI), static_cast<int>(h - h * aoi[1] / ghI)};
+}
+
+KOVMMediaReframe KOVMMediaReframe::Make(int x, int y, int w, int h, float gw, float gh) {
+    const int gwI = static_cast<int>(gw), ghI = static_cast<int>(gh);
+    const int halfW = gwI / 2, halfH = ghI / 2;
+    const int cx = w / 2 + x;
+    const int cy = ghI - h / 2 - y;
+    KOVMMediaReframe r;
+    r.rx = gw / static_cast<float>(w);
+    if (w >= halfW) {
+        if (h == ghI)
+            r.rx = 1.0f;
+    } else if (h < halfH) {
+        // Layouts of three and four columns keep their traditional horizontal factors.
+        r.rx = std::fabs(r.rx - 3.0f) < 0.01f ? 3.3333333f : 3.0f;
+    }
+    r.ry = gh / static_cast<float>(h);
+    r.px = static_cast<int>(static_cast<float>(halfW - cx) * r.rx + static_cast<float>(halfW));
+    r.py = static_cast<int>(static_cast<float>(halfH - cy) * r.ry + static_cast<float>(halfH));
+    return r;
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstdint>
+
+// The size of the full picture a tiled grab composes, and where the host's area of interest
+// lies in it. Pure arithmetic on the request, the area of interest and the drawing area.
+struct KOVMMediaFullPicture {
+    struct Rect {
+        int x0, y0, x1, y1;
+    };
+
+    int W = 0, H = 0;
+    bool valid = false; // false: an empty area of interest or a bound of no pixels
+
+    // areaOfInterest: xmin, ymin, xmax, ymax with y downward, all zero for none.
+    // maxPixelText: the value of the bound's environment variable, or null.
+    static KOVMMediaFullPicture Make(int width, int height, const int areaOfInterest[4], float gw, float gh,
+                                     const char* maxPixelText);
+
+    // The area of interest in the full picture, y counted from the bottom, as CreateSubImage
+    // takes it.
+    static Rect Cut(const int areaOfInterest[4], int W, int H, int gwI, int ghI);
+};
+
+// How a viewpoint shown in (x, y, w, h) of the drawing area (GL viewport, y upward) is aimed
+// when it is given the whole drawing area: the pixel its new line of sight passes through and
+// the zoom divisor ry.
+struct KOVMMediaReframe {
+    float rx = 1.f, ry = 1.f;
+    int px = 0, py = 0;
+
+    static KOVMMediaReframe Make(int x, int y, int w, int h, float gw, float gh);
+};

@@ -1,0 +1,92 @@
+#include "KOVMMediaFullPicture.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct SizeCase {
+    const char* name;
+    int width, height;
+    int aoi[4];
+    float gw, gh;
+    const char* maxPixel;
+    bool valid;
+    int W, H;
+    KOVMMediaFullPicture::Rect cut; // checked when valid and an area of interest is set
+};
+
+class FullPictureTable : public ::testing::TestWithParam<SizeCase> {};
+
+TEST_P(FullPictureTable, SizeAndCut) {
+    const SizeCase& c = GetParam();
+    const KOVMMediaFullPicture p = KOVMMediaFullPicture::Make(c.width, c.height, c.aoi, c.gw, c.gh, c.maxPixel);
+    ASSERT_EQ(p.valid, c.valid);
+    if (!c.valid)
+        return;
+    EXPECT_EQ(p.W, c.W);
+    EXPECT_EQ(p.H, c.H);
+    if (c.aoi[2] == 0)
+        return;
+    const KOVMMediaFullPicture::Rect cut =
+        KOVMMediaFullPicture::Cut(c.aoi, p.W, p.H, static_cast<int>(c.gw), static_cast<int>(c.gh));
+    EXPECT_EQ(cut.x0, c.cut.x0);
+    EXPECT_EQ(cut.y0, c.cut.y0);
+    EXPECT_EQ(cut.x1, c.cut.x1);
+    EXPECT_EQ(cut.y1, c.cut.y1);
+}
+
+const SizeCase kSizes[] = {
+    {"NoAreaOfInterest", 3000, 2400, {0, 0, 0, 0}, 1000, 800, nullptr, true, 3000, 2400, {}},
+    {"NoAreaOfInterestIsNeverBounded", 40000, 40000, {0, 0, 0, 0}, 1000, 800, nullptr, true, 40000, 40000, {}},
+    {"AreaOfInterestScalesTheWholeArea", 1000, 750, {0, 0, 400, 300}, 800, 600, nullptr, true, 2000, 1500,
+     {0, 750, 1000, 1500}},
+    {"BoundKeepsTheDrawingAreasProportions", 5000, 5000, {0, 0, 100, 100}, 1000, 500, nullptr, true, 30000, 15000,
+     {0, 12000, 3000, 15000}},
+    {"BoundFromTheEnvironment", 5000, 5000, {0, 0, 100, 100}, 1000, 500, "20000", true, 20000, 10000,
+     {0, 8000, 2000, 10000}},
+    {"TallDrawingAreaBoundsTheHeight", 5000, 5000, {0, 0, 100, 100}, 500, 1000, nullptr, true, 15000, 30000,
+     {0, 27000, 3000, 30000}},
+    {"ZeroWidthAreaOfInterest", 1000, 750, {100, 0, 100, 300}, 800, 600, nullptr, false, 0, 0, {}},
+    {"ZeroHeightAreaOfInterest", 1000, 750, {0, 50, 400, 50}, 800, 600, nullptr, false, 0, 0, {}},
+    {"BoundOfZero", 5000, 5000, {0, 0, 100, 100}, 1000, 500, "0", false, 0, 0, {}},
+    {"BoundThatIsNotANumber", 5000, 5000, {0, 0, 100, 100}, 1000, 500, "big", false, 0, 0, {}},
+    {"NegativeBound", 5000, 5000, {0, 0, 100, 100}, 1000, 500, "-5", false, 0, 0, {}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Requests, FullPictureTable, ::testing::ValuesIn(kSizes),
+                         [](const ::testing::TestParamInfo<SizeCase>& info) { return info.param.name; });
+
+struct ReframeCase {
+    const char* name;
+    int x, y, w, h;
+    float gw, gh;
+    float rx, ry;
+    int px, py;
+};
+
+class ReframeTable : public ::testing::TestWithParam<ReframeCase> {};
+
+TEST_P(ReframeTable, FactorsAndAimPixel) {
+    const ReframeCase& c = GetParam();
+    const KOVMMediaReframe r = KOVMMediaReframe::Make(c.x, c.y, c.w, c.h, c.gw, c.gh);
+    EXPECT_FLOAT_EQ(r.rx, c.rx);
+    EXPECT_FLOAT_EQ(r.ry, c.ry);
+    EXPECT_EQ(r.px, c.px);
+    EXPECT_EQ(r.py, c.py);
+}
+
+const ReframeCase kReframes[] = {
+    {"WholeArea", 0, 0, 1000, 800, 1000, 800, 1.f, 1.f, 500, 400},
+    {"LeftOfTwoSideBySide", 0, 0, 500, 800, 1000, 800, 1.f, 1.f, 750, 400},
+    {"RightOfTwoSideBySide", 500, 0, 500, 800, 1000, 800, 1.f, 1.f, 250, 400},
+    {"BottomOfTwoStacked", 0, 0, 1000, 400, 1000, 800, 1.f, 2.f, 500, 0},
+    {"TopLeftOfFour", 0, 400, 500, 400, 1000, 800, 2.f, 2.f, 1000, 800},
+    {"BottomRightOfFour", 500, 0, 500, 400, 1000, 800, 2.f, 2.f, 0, 0},
+    {"ThirdOfTheWidth", 0, 0, 300, 200, 900, 600, 3.3333333f, 3.f, 1450, -300},
+    {"QuarterOfTheWidth", 0, 0, 250, 200, 1000, 600, 3.f, 3.f, 1625, -300},
+};
+
+INSTANTIATE_TEST_SUITE_P(Layouts, ReframeTable, ::testing::ValuesIn(kReframes),
+                         [](const ::testing::TestParamInfo<ReframeCase>& info) { return info.param.name; });
+
+} // namespace

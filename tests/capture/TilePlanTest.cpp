@@ -1,0 +1,109 @@
+#include "KOVMMediaTilePlan.h"
+
+#include <gtest/gtest.h>
+
+#include <numeric>
+#include <vector>
+
+namespace {
+
+struct PlanCase {
+    const char* name;
+    KOVMMediaTilePlanInput input;
+    int columns, rows;
+    std::vector<int> columnWidths; // every column's output width, left to right
+    int lastRowHeight;
+};
+
+std::vector<int> ColumnWidths(const KOVMMediaTilePlan& plan) {
+    std::vector<int> widths;
+    for (int c = 1; c <= plan.columns; ++c)
+        widths.push_back(plan.OutputWidth(c));
+    return widths;
+}
+
+KOVMMediaTilePlanInput Input(float vw, float vh, int width, int height) {
+    KOVMMediaTilePlanInput in{};
+    in.vw = vw;
+    in.vh = vh;
+    in.gh = vh;
+    in.width = width;
+    in.height = height;
+    return in;
+}
+
+KOVMMediaTilePlanInput WithFactor(KOVMMediaTilePlanInput in, float fx, float fy) {
+    in.factorX = fx;
+    in.factorY = fy;
+    return in;
+}
+
+KOVMMediaTilePlanInput WithLimit(KOVMMediaTilePlanInput in, int mw, int mh) {
+    in.maxBufferW = mw;
+    in.maxBufferH = mh;
+    return in;
+}
+
+KOVMMediaTilePlanInput NoCorrection(KOVMMediaTilePlanInput in) {
+    in.edgeCorrection = false;
+    return in;
+}
+
+class TilePlanTable : public ::testing::TestWithParam<PlanCase> {};
+
+TEST_P(TilePlanTable, CountsAndTileSizes) {
+    const PlanCase& c = GetParam();
+    const KOVMMediaTilePlan plan = KOVMMediaTilePlan::Make(c.input);
+    EXPECT_EQ(plan.columns, c.columns);
+    EXPECT_EQ(plan.rows, c.rows);
+    if (!c.columnWidths.empty()) {
+        EXPECT_EQ(ColumnWidths(plan), c.columnWidths);
+    }
+    EXPECT_EQ(plan.OutputHeight(plan.rows), c.lastRowHeight);
+}
+
+// The tiles of a plan always cover the requested size exactly, whatever the counts.
+TEST_P(TilePlanTable, TilesCoverTheOutputExactly) {
+    const PlanCase& c = GetParam();
+    const KOVMMediaTilePlan plan = KOVMMediaTilePlan::Make(c.input);
+    const std::vector<int> widths = ColumnWidths(plan);
+    EXPECT_EQ(std::accumulate(widths.begin(), widths.end(), 0), c.input.width);
+    int height = 0;
+    for (int r = 1; r <= plan.rows; ++r)
+        height += plan.OutputHeight(r);
+    EXPECT_EQ(height, c.input.height);
+}
+
+const PlanCase kPlans[] = {
+    {"ScaleTwoAndAHalf", Input(300, 300, 750, 750), 3, 3, {250, 250, 250}, 250},
+    {"BufferLimitDoublesCounts", WithLimit(Input(3000, 1500, 3000, 1500), 2048, 2048), 2, 2, {1500, 1500}, 750},
+    {"CountFactor", WithFactor(Input(400, 400, 1200, 1200), 1.5f, 2.0f), 4, 6, {300, 300, 300, 300}, 200},
+    {"ThousandInThreeCorrected", Input(400, 400, 1000, 1000), 4, 4, {333, 333, 333, 1}, 1},
+    {"ThousandInThreeUncorrected", NoCorrection(Input(400, 400, 1000, 1000)), 3, 3, {333, 333, 334}, 334},
+    {"TenInSixCorrected", WithFactor(Input(10, 10, 10, 10), 6.f, 1.f), 10, 1,
+     {1, 1, 1, 1, 1, 1, 1, 1, 1, 1}, 10},
+    // The window 1000 x 800 captured at 2875 x 2300: 958 x 766 tiles, a last column one pixel
+    // wide and a last row two pixels high.
+    {"OddSizesInTheWindowsProportions", Input(1000, 800, 2875, 2300), 4, 4, {958, 958, 958, 1}, 2},
+    // A buffer limit below one pixel per tile must not make empty tiles.
+    {"TinyBufferLimit", WithLimit(Input(1000, 800, 5, 4), 1, 1), 5, 4, {1, 1, 1, 1, 1}, 1},
+};
+
+INSTANTIATE_TEST_SUITE_P(Plans, TilePlanTable, ::testing::ValuesIn(kPlans),
+                         [](const ::testing::TestParamInfo<PlanCase>& info) { return info.param.name; });
+
+TEST(TilePlan, CorrectedStepIsExactlyOneRegularTile) {
+    const KOVMMediaTilePlan plan = KOVMMediaTilePlan::Make(Input(1000, 800, 2875, 2300));
+    // One step of capture-area pixels maps to tileW output pixels at the scale width / vw.
+    EXPECT_FLOAT_EQ(plan.stepX * 2875.f / 1000.f, float(plan.tileW));
+    EXPECT_FLOAT_EQ(plan.stepY * 2300.f / 800.f, float(plan.tileH));
+    EXPECT_FLOAT_EQ(plan.zoom, 800.f / plan.stepY);
+}
+
+TEST(TilePlan, UncorrectedStepDividesTheAreaByTheCounts) {
+    const KOVMMediaTilePlan plan = KOVMMediaTilePlan::Make(NoCorrection(Input(1000, 800, 2875, 2300)));
+    EXPECT_FLOAT_EQ(plan.stepX, 1000.f / 3);
+    EXPECT_FLOAT_EQ(plan.stepY, 800.f / 3);
+}
+
+} // namespace
