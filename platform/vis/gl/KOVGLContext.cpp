@@ -1,0 +1,107 @@
+#include "KOVGLContext.h"
+
+#include "KOVGLHeaders.h"
+#include "KOVGLRenderer.h"
+
+#include <EGL/egl.h>
+#include <EGL/eglext.h>
+
+#include <cstring>
+#include <mutex>
+
+namespace {
+EGLDisplay OpenSurfacelessDisplay() {
+    const char* extensions = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
+    if (!extensions || !std::strstr(extensions, "EGL_MESA_platform_surfaceless"))
+        return EGL_NO_DISPLAY;
+    auto getPlatformDisplay =
+        reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
+    if (!getPlatformDisplay)
+        return EGL_NO_DISPLAY;
+    EGLDisplay display = getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+    if (display == EGL_NO_DISPLAY)
+        return EGL_NO_DISPLAY;
+    EGLint major = 0, minor = 0;
+    if (!eglInitialize(display, &major, &minor))
+        return EGL_NO_DISPLAY;
+    return display;
+}
+
+void QueryMaxPBuffer(EGLDisplay display, int size[2]) {
+    const EGLint attributes[] = {EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT, EGL_NONE};
+    EGLConfig config = nullptr;
+    EGLint count = 0;
+    if (!eglChooseConfig(display, attributes, &config, 1, &count) || count < 1)
+        return;
+    EGLint width = 0, height = 0;
+    eglGetConfigAttrib(display, config, EGL_MAX_PBUFFER_WIDTH, &width);
+    eglGetConfigAttrib(display, config, EGL_MAX_PBUFFER_HEIGHT, &height);
+    size[0] = width;
+    size[1] = height;
+}
+} // namespace
+
+KOVGLContext* KOVGLContext::Get() {
+    // Opened once; a failed attempt is remembered so that a machine without GL does not retry
+    // on every support creation.
+    static std::unique_ptr<KOVGLContext> instance;
+    static std::once_flag once;
+    std::call_once(once, [] {
+        std::unique_ptr<KOVGLContext> context(new KOVGLContext());
+        if (context->Open())
+            instance = std::move(context);
+    });
+    return instance.get();
+}
+
+bool KOVGLContext::Open() {
+    EGLDisplay display = OpenSurfacelessDisplay();
+    if (display == EGL_NO_DISPLAY)
+        return false;
+    _display = display;
+    const char* extensions = eglQueryString(display, EGL_EXTENSIONS);
+    if (!extensions || !std::strstr(extensions, "EGL_KHR_surfaceless_context") ||
+        !std::strstr(extensions, "EGL_KHR_no_config_context") || !eglBindAPI(EGL_OPENGL_API))
+        return false;
+    const EGLint attributes[] = {EGL_CONTEXT_MAJOR_VERSION,
+                                 3,
+                                 EGL_CONTEXT_MINOR_VERSION,
+                                 3,
+                                 EGL_CONTEXT_OPENGL_PROFILE_MASK,
+                                 EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT,
+                                 EGL_NONE};
+    EGLContext context = eglCreateContext(display, EGL_NO_CONFIG_KHR, EGL_NO_CONTEXT, attributes);
+    if (context == EGL_NO_CONTEXT)
+        return false;
+    _context = context;
+    if (!MakeCurrent())
+        return false;
+    glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &_maxRenderbufferSize);
+    glGetIntegerv(GL_MAX_VIEWPORT_DIMS, _maxViewport);
+    QueryMaxPBuffer(display, _maxPBuffer);
+    _renderer = std::make_unique<KOVGLRenderer>();
+    return _renderer->IsValid();
+}
+
+KOVGLContext::~KOVGLContext() {
+    if (_context) {
+        // GL objects of the renderer must go while their context is current.
+        MakeCurrent();
+        _renderer.reset();
+        eglMakeCurrent(_display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+        eglDestroyContext(_display, _context);
+    }
+    if (_display)
+        eglTerminate(_display);
+}
+
+bool KOVGLContext::MakeCurrent() {
+    if (eglGetCurrentContext() == _context)
+        return true;
+    return eglMakeCurrent(_display, EGL_NO_SURFACE, EGL_NO_SURFACE, _context) == EGL_TRUE;
+}
+
+void KOVGLContext::GetMaxPBufferSize(int& width, int& height) const {
+    width = _maxPBuffer[0];
+    height = _maxPBuffer[1];
+}

@@ -1,0 +1,107 @@
+#include "KOVGLMeshChunker.h"
+
+#include <algorithm>
+#include <array>
+
+namespace {
+struct Triangle {
+    std::array<uint32_t, 3> vertices;
+    std::array<float, 3> centroid;
+};
+
+class Splitter {
+public:
+    Splitter(const std::vector<float>& positions, size_t maxTriangles)
+        : _positions(positions), _maxTriangles(std::max<size_t>(maxTriangles, 1)) {}
+
+    void Split(std::vector<Triangle>& triangles, size_t begin, size_t end) {
+        if (end - begin <= _maxTriangles) {
+            _ranges.emplace_back(begin, end);
+            return;
+        }
+        const int axis = WidestCentroidAxis(triangles, begin, end);
+        const size_t middle = begin + (end - begin) / 2;
+        std::nth_element(triangles.begin() + static_cast<std::ptrdiff_t>(begin),
+                         triangles.begin() + static_cast<std::ptrdiff_t>(middle),
+                         triangles.begin() + static_cast<std::ptrdiff_t>(end),
+                         [axis](const Triangle& a, const Triangle& b) { return a.centroid[axis] < b.centroid[axis]; });
+        Split(triangles, begin, middle);
+        Split(triangles, middle, end);
+    }
+
+    KOVGLMeshChunk MakeChunk(const std::vector<Triangle>& triangles, size_t begin, size_t end) const {
+        KOVGLMeshChunk chunk;
+        chunk.firstIndex = begin * 3;
+        chunk.indexCount = (end - begin) * 3;
+        chunk.minVertex = UINT32_MAX;
+        for (int axis = 0; axis < 3; ++axis) {
+            chunk.min[axis] = 1e30f;
+            chunk.max[axis] = -1e30f;
+        }
+        for (size_t t = begin; t < end; ++t) {
+            for (uint32_t vertex : triangles[t].vertices) {
+                chunk.minVertex = std::min(chunk.minVertex, vertex);
+                chunk.maxVertex = std::max(chunk.maxVertex, vertex);
+                for (int axis = 0; axis < 3; ++axis) {
+                    const float value = _positions[vertex * 3 + static_cast<size_t>(axis)];
+                    chunk.min[axis] = std::min(chunk.min[axis], value);
+                    chunk.max[axis] = std::max(chunk.max[axis], value);
+                }
+            }
+        }
+        return chunk;
+    }
+
+    const std::vector<std::pair<size_t, size_t>>& Ranges() const { return _ranges; }
+
+private:
+    static int WidestCentroidAxis(const std::vector<Triangle>& triangles, size_t begin, size_t end) {
+        std::array<float, 3> lo{1e30f, 1e30f, 1e30f}, hi{-1e30f, -1e30f, -1e30f};
+        for (size_t t = begin; t < end; ++t)
+            for (int axis = 0; axis < 3; ++axis) {
+                lo[axis] = std::min(lo[axis], triangles[t].centroid[axis]);
+                hi[axis] = std::max(hi[axis], triangles[t].centroid[axis]);
+            }
+        int widest = 0;
+        for (int axis = 1; axis < 3; ++axis)
+            if (hi[axis] - lo[axis] > hi[widest] - lo[widest])
+                widest = axis;
+        return widest;
+    }
+
+    const std::vector<float>& _positions;
+    size_t _maxTriangles;
+    std::vector<std::pair<size_t, size_t>> _ranges;
+};
+} // namespace
+
+std::vector<KOVGLMeshChunk> KOVGLSplitMesh(const std::vector<float>& positions, std::vector<uint32_t>& indices,
+                                           size_t maxTriangles) {
+    const size_t vertexCount = positions.size() / 3;
+    std::vector<Triangle> triangles;
+    triangles.reserve(indices.size() / 3);
+    for (size_t i = 0; i + 2 < indices.size(); i += 3) {
+        Triangle triangle{{indices[i], indices[i + 1], indices[i + 2]}, {0.f, 0.f, 0.f}};
+        // Triangles naming vertices that do not exist are dropped rather than read out of bounds.
+        if (triangle.vertices[0] >= vertexCount || triangle.vertices[1] >= vertexCount ||
+            triangle.vertices[2] >= vertexCount)
+            continue;
+        for (int axis = 0; axis < 3; ++axis) {
+            float sum = 0.f;
+            for (uint32_t vertex : triangle.vertices)
+                sum += positions[vertex * 3 + static_cast<size_t>(axis)];
+            triangle.centroid[axis] = sum / 3.f;
+        }
+        triangles.push_back(triangle);
+    }
+    Splitter splitter(positions, maxTriangles);
+    if (!triangles.empty())
+        splitter.Split(triangles, 0, triangles.size());
+    indices.clear();
+    for (const Triangle& triangle : triangles)
+        indices.insert(indices.end(), triangle.vertices.begin(), triangle.vertices.end());
+    std::vector<KOVGLMeshChunk> chunks;
+    for (const auto& range : splitter.Ranges())
+        chunks.push_back(splitter.MakeChunk(triangles, range.first, range.second));
+    return chunks;
+}

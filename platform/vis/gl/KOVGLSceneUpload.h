@@ -1,0 +1,52 @@
+#pragma once
+
+#include "KOVGLCamera.h"
+#include "KOVGLHandle.h"
+#include "KOVGLMeshChunker.h"
+#include "KOVScene.h"
+
+#include <vector>
+
+// A scene's geometry in GL memory: one vertex and index buffer per mesh, split into culled
+// chunks; all polylines as one list of segments, all points as one list. Labels stay on the
+// CPU side (a copy): they are laid out in pixels for every draw.
+class KOVGLSceneUpload {
+public:
+    // Triangles per chunk: small enough that a zoomed-in tile skips most of a big mesh,
+    // large enough that the per-draw overhead stays negligible.
+    static constexpr size_t ChunkTriangles = 16384;
+
+    explicit KOVGLSceneUpload(const KOVScene& scene);
+
+    struct Mesh {
+        KOVGLVertexArray vertexArray;
+        KOVGLBuffer vertices;
+        KOVGLBuffer indices;
+        std::vector<KOVGLMeshChunk> chunks;
+        bool lit = true;
+        bool perVertexColor = false;
+        KOVColor color;
+    };
+    struct Primitives {
+        KOVGLVertexArray vertexArray;
+        KOVGLBuffer vertices;
+        GLsizei count = 0;
+    };
+
+    const std::vector<Mesh>& Meshes() const { return _meshes; }
+    const Primitives& Lines() const { return _lines; }
+    const Primitives& Points() const { return _points; }
+    const std::vector<KOVSceneLabel>& Labels() const { return _labels; }
+    const KOVGLSceneBounds& Bounds() const { return _bounds; }
+
+private:
+    void UploadMesh(const KOVSceneMesh& source);
+    void UploadLines(const KOVScene& scene);
+    void UploadPoints(const KOVScene& scene);
+
+    std::vector<Mesh> _meshes;
+    Primitives _lines;
+    Primitives _points;
+    std::vector<KOVSceneLabel> _labels;
+    KOVGLSceneBounds _bounds;
+};

@@ -1,0 +1,193 @@
+#pragma once
+
+// GLSL 3.30 core sources of the renderer's programs.
+namespace KOVGLShaderSources {
+
+// Triangle meshes: lit by a headlight along the forward axis, both faces, or unlit.
+inline const char* MeshVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec4 aColor;
+uniform mat4 uModelToClip;
+out vec3 vNormal;
+out vec4 vColor;
+void main() {
+    gl_Position = uModelToClip * vec4(aPosition, 1.0);
+    vNormal = aNormal;
+    vColor = aColor;
+}
+)";
+
+inline const char* MeshFragment = R"(#version 330 core
+in vec3 vNormal;
+in vec4 vColor;
+uniform vec3 uLight;
+uniform int uLit;
+out vec4 fragColor;
+void main() {
+    float shade = 1.0;
+    if (uLit != 0) {
+        float len = length(vNormal);
+        float facing = len > 0.0 ? abs(dot(vNormal / len, uLight)) : 1.0;
+        shade = 0.25 + 0.75 * facing;
+    }
+    fragColor = vec4(vColor.rgb * shade, 1.0);
+}
+)";
+
+// Lines and points: the vertex stage projects, the geometry stage expands in window pixels,
+// so widths and sizes are in pixels whatever the zoom, and a primitive crossing the viewport
+// border is cut by the rasteriser exactly as a larger picture would show it.
+inline const char* ScreenSpaceVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec4 aColor;
+layout(location = 2) in float aSize;
+uniform mat4 uModelToClip;
+out vec4 vColor;
+out float vSize;
+void main() {
+    gl_Position = uModelToClip * vec4(aPosition, 1.0);
+    vColor = aColor;
+    vSize = aSize;
+}
+)";
+
+inline const char* LineGeometry = R"(#version 330 core
+layout(lines) in;
+layout(triangle_strip, max_vertices = 4) out;
+in vec4 vColor[];
+in float vSize[];
+uniform vec2 uViewportSize;
+uniform float uDepthBias;
+out vec4 gColor;
+vec2 ToWindow(vec4 p) { return (p.xy / p.w * 0.5 + 0.5) * uViewportSize; }
+void Emit(vec2 window, float ndcZ) {
+    gl_Position = vec4(window / uViewportSize * 2.0 - 1.0, ndcZ + uDepthBias, 1.0);
+    EmitVertex();
+}
+void main() {
+    vec4 a = gl_in[0].gl_Position;
+    vec4 b = gl_in[1].gl_Position;
+    // Cut the segment at the near plane (z = -w) before dividing by w.
+    float da = a.z + a.w, db = b.z + b.w;
+    if (da < 0.0 && db < 0.0) return;
+    if (da < 0.0) a = mix(a, b, da / (da - db));
+    if (db < 0.0) b = mix(b, a, db / (db - da));
+    vec2 wa = ToWindow(a), wb = ToWindow(b);
+    vec2 direction = wb - wa;
+    float len = length(direction);
+    direction = len > 1e-6 ? direction / len : vec2(1.0, 0.0);
+    vec2 normal = vec2(-direction.y, direction.x);
+    float half = 0.5 * vSize[0];
+    gColor = vColor[0];
+    // Square caps: consecutive segments of a polyline overlap at their joints, leaving no gap.
+    Emit(wa - (direction + normal) * half, a.z / a.w);
+    Emit(wa - (direction - normal) * half, a.z / a.w);
+    Emit(wb + (direction - normal) * half, b.z / b.w);
+    Emit(wb + (direction + normal) * half, b.z / b.w);
+    EndPrimitive();
+}
+)";
+
+inline const char* PointGeometry = R"(#version 330 core
+layout(points) in;
+layout(triangle_strip, max_vertices = 4) out;
+in vec4 vColor[];
+in float vSize[];
+uniform vec2 uViewportSize;
+uniform vec2 uViewportOrigin;
+uniform float uDepthBias;
+out vec4 gColor;
+flat out vec2 gCenter;
+flat out float gRadius;
+void main() {
+    vec4 p = gl_in[0].gl_Position;
+    if (p.w <= 0.0 || p.z < -p.w || p.z > p.w) return;
+    vec2 center = (p.xy / p.w * 0.5 + 0.5) * uViewportSize;
+    float radius = 0.5 * vSize[0];
+    gColor = vColor[0];
+    gCenter = center + uViewportOrigin;
+    gRadius = radius;
+    float z = p.z / p.w + uDepthBias;
+    for (int i = 0; i < 4; ++i) {
+        vec2 corner = center + vec2((i & 1) != 0 ? radius : -radius, (i & 2) != 0 ? radius : -radius);
+        gl_Position = vec4(corner / uViewportSize * 2.0 - 1.0, z, 1.0);
+        EmitVertex();
+    }
+    EndPrimitive();
+}
+)";
+
+inline const char* LineFragment = R"(#version 330 core
+in vec4 gColor;
+out vec4 fragColor;
+void main() { fragColor = vec4(gColor.rgb, 1.0); }
+)";
+
+// Round points: a pixel belongs to the disc when its centre (in window coordinates, which
+// every tile shares up to an integer offset) lies within the radius.
+inline const char* PointFragment = R"(#version 330 core
+in vec4 gColor;
+flat in vec2 gCenter;
+flat in float gRadius;
+out vec4 fragColor;
+void main() {
+    if (distance(gl_FragCoord.xy, gCenter) > gRadius) discard;
+    fragColor = vec4(gColor.rgb, 1.0);
+}
+)";
+
+// Labels: quads in viewport pixels; glyphs read texel by texel from the atlas, boxes solid.
+inline const char* TextVertex = R"(#version 330 core
+layout(location = 0) in vec2 aPixel;
+layout(location = 1) in vec2 aTexel;
+layout(location = 2) in vec4 aColor;
+layout(location = 3) in float aGlyph;
+uniform vec2 uViewportSize;
+out vec2 vTexel;
+out vec4 vColor;
+out float vGlyph;
+void main() {
+    gl_Position = vec4(aPixel / uViewportSize * 2.0 - 1.0, 0.0, 1.0);
+    vTexel = aTexel;
+    vColor = aColor;
+    vGlyph = aGlyph;
+}
+)";
+
+inline const char* TextFragment = R"(#version 330 core
+in vec2 vTexel;
+in vec4 vColor;
+in float vGlyph;
+uniform sampler2D uAtlas;
+out vec4 fragColor;
+void main() {
+    float coverage = 1.0;
+    if (vGlyph > 0.5) coverage = texelFetch(uAtlas, ivec2(floor(vTexel)), 0).r;
+    if (coverage <= 0.0) discard;
+    fragColor = vec4(vColor.rgb, coverage);
+}
+)";
+
+// Background: a triangle covering the viewport; the colour depends on the window y only.
+inline const char* GradientVertex = R"(#version 330 core
+void main() {
+    vec2 corner = vec2((gl_VertexID & 1) != 0 ? 3.0 : -1.0, (gl_VertexID & 2) != 0 ? 3.0 : -1.0);
+    gl_Position = vec4(corner, 1.0, 1.0);
+}
+)";
+
+inline const char* GradientFragment = R"(#version 330 core
+uniform float uBase;
+uniform float uSlope;
+uniform float uViewportY;
+uniform vec3 uBottom;
+uniform vec3 uTop;
+out vec4 fragColor;
+void main() {
+    float s = clamp(uBase + uSlope * (gl_FragCoord.y - uViewportY), 0.0, 1.0);
+    fragColor = vec4(mix(uBottom, uTop, s), 1.0);
+}
+)";
+
+} // namespace KOVGLShaderSources
