@@ -78,13 +78,13 @@ void main() {
     float len = length(direction);
     direction = len > 1e-6 ? direction / len : vec2(1.0, 0.0);
     vec2 normal = vec2(-direction.y, direction.x);
-    float half = 0.5 * vSize[0];
+    float halfWidth = 0.5 * vSize[0];
     gColor = vColor[0];
     // Square caps: consecutive segments of a polyline overlap at their joints, leaving no gap.
-    Emit(wa - (direction + normal) * half, a.z / a.w);
-    Emit(wa - (direction - normal) * half, a.z / a.w);
-    Emit(wb + (direction - normal) * half, b.z / b.w);
-    Emit(wb + (direction + normal) * half, b.z / b.w);
+    Emit(wa - (direction + normal) * halfWidth, a.z / a.w);
+    Emit(wa - (direction - normal) * halfWidth, a.z / a.w);
+    Emit(wb + (direction - normal) * halfWidth, b.z / b.w);
+    Emit(wb + (direction + normal) * halfWidth, b.z / b.w);
     EndPrimitive();
 }
 )";

@@ -7,6 +7,7 @@ std::atomic<uint64_t> uploads{0};
 std::atomic<uint64_t> drawnChunks{0};
 std::atomic<uint64_t> culledChunks{0};
 std::atomic<uint64_t> draws{0};
+std::atomic<uint64_t> triangles{0};
 } // namespace
 
 uint64_t KOVGLStatistics::GetUploadCount() { return uploads.load(); }
@@ -19,3 +20,5 @@ void KOVGLStatistics::CountChunks(uint64_t drawn, uint64_t culled) {
     culledChunks.fetch_add(culled);
 }
 void KOVGLStatistics::CountDraw() { draws.fetch_add(1); }
+uint64_t KOVGLStatistics::GetDrawnTriangleCount() { return triangles.load(); }
+void KOVGLStatistics::CountTriangles(uint64_t count) { triangles.fetch_add(count); }

@@ -1,0 +1,53 @@
+#include "KOVGLPixelTransfer.h"
+
+#include "KOVPixelImage.h"
+
+#include <cstddef>
+
+namespace {
+double Halton(int index, int base) {
+    double result = 0., fraction = 1.;
+    for (int i = index; i > 0; i /= base) {
+        fraction /= base;
+        result += fraction * (i % base);
+    }
+    return result;
+}
+
+unsigned char Luma(const unsigned char* rgba) {
+    // Rec. 601, as the pixel image converts.
+    const int value = (299 * rgba[0] + 587 * rgba[1] + 114 * rgba[2] + 500) / 1000;
+    return static_cast<unsigned char>(value > 255 ? 255 : value);
+}
+} // namespace
+
+bool KOVGLStorePicture(const std::vector<unsigned char>& rgba, bool mirrored, KOVPixelImage& image) {
+    const int width = image.GetWidth(), height = image.GetHeight();
+    const int format = image.GetFormat();
+    unsigned char* out = image.GetPixelsToModify();
+    const size_t pixels = static_cast<size_t>(width) * static_cast<size_t>(height);
+    if (!out || rgba.size() != pixels * 4 ||
+        (format != KOVPixelFormatGrey && format != KOVPixelFormatRGB && format != KOVPixelFormatRGBA))
+        return false;
+    const size_t bytes = static_cast<size_t>(image.GetBytesPerPixel());
+    for (int line = 0; line < height; ++line) {
+        const size_t rowStart = static_cast<size_t>(line) * static_cast<size_t>(width);
+        for (int column = 0; column < width; ++column) {
+            const int sourceColumn = mirrored ? width - 1 - column : column;
+            const unsigned char* source = &rgba[(rowStart + static_cast<size_t>(sourceColumn)) * 4];
+            unsigned char* target = out + (rowStart + static_cast<size_t>(column)) * bytes;
+            if (format == KOVPixelFormatGrey) {
+                target[0] = Luma(source);
+                continue;
+            }
+            for (size_t c = 0; c < bytes; ++c)
+                target[c] = source[c];
+        }
+    }
+    return true;
+}
+
+void KOVGLJitterOffset(int pass, double& x, double& y) {
+    x = Halton(pass + 1, 2) - 0.5;
+    y = Halton(pass + 1, 3) - 0.5;
+}

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <vector>
+
+class KOVPixelImage;
+
+// Stores an RGBA picture (bottom line first, the image's size) into an image of code 0, 2 or
+// 3, mirrored left to right when asked. False when the image has another format or size.
+bool KOVGLStorePicture(const std::vector<unsigned char>& rgba, bool mirrored, KOVPixelImage& image);
+
+// Sub-pixel offsets (in (-0.5, 0.5)) of the n passes of an anti-aliased picture: a Halton
+// sequence, so that any n spreads evenly and the same n always gives the same picture.
+void KOVGLJitterOffset(int pass, double& x, double& y);

@@ -1,0 +1,262 @@
+#include "KOVGLRenderer.h"
+
+#include "KOVGLFrustum.h"
+#include "KOVGLLabelQuads.h"
+#include "KOVGLProgramBuilder.h"
+#include "KOVGLShaderSources.h"
+#include "KOVGLStatistics.h"
+#include "KOVViewpoint.h"
+
+#include <cmath>
+#include <cstddef>
+
+#ifndef KOV_DEFAULT_FONT
+#define KOV_DEFAULT_FONT "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
+#endif
+
+namespace {
+// Framebuffers kept for reuse, and the size above which one is freed after its picture.
+constexpr size_t KeptTargets = 3;
+constexpr long long KeptTargetPixels = 4096LL * 2048LL;
+// Lines and points are drawn this much nearer (normalised depth) than the faces they lie on;
+// a constant in normalised depth is the same for every tile of a picture.
+constexpr float EdgeDepthBias = -4e-4f;
+
+const float GradientBottom[3] = {0.36f, 0.40f, 0.50f};
+const float GradientTop[3] = {0.80f, 0.84f, 0.92f};
+
+GLint Uniform(const KOVGLProgram& program, const char* name) {
+    return glGetUniformLocation(program.Get(), name);
+}
+
+void SetMatrix(const KOVGLProgram& program, const double m[16]) {
+    float values[16];
+    for (int i = 0; i < 16; ++i)
+        values[i] = static_cast<float>(m[i]);
+    glUniformMatrix4fv(Uniform(program, "uModelToClip"), 1, GL_FALSE, values);
+}
+
+void SetViewportUniforms(const KOVGLProgram& program, const KOVGLViewDraw& view) {
+    glUniform2f(Uniform(program, "uViewportSize"), static_cast<float>(view.width), static_cast<float>(view.height));
+    glUniform2f(Uniform(program, "uViewportOrigin"), static_cast<float>(view.x), static_cast<float>(view.y));
+}
+
+// Contiguous runs of the chunks the frustum may see, merged into one draw each.
+GLsizei DrawVisibleChunks(const KOVGLSceneUpload::Mesh& mesh, const KOVGLFrustum* frustum) {
+    size_t runStart = 0, runEnd = 0, drawn = 0, culled = 0;
+    GLsizei indices = 0;
+    auto flush = [&] {
+        if (runEnd > runStart) {
+            glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(runEnd - runStart), GL_UNSIGNED_INT,
+                           reinterpret_cast<const void*>(runStart * sizeof(uint32_t)));
+            indices += static_cast<GLsizei>(runEnd - runStart);
+        }
+        runStart = runEnd = 0;
+    };
+    for (const KOVGLMeshChunk& chunk : mesh.chunks) {
+        if (frustum && !frustum->MayIntersectBox(chunk.min, chunk.max)) {
+            ++culled;
+            continue;
+        }
+        ++drawn;
+        if (runEnd != chunk.firstIndex || runEnd == runStart) {
+            flush();
+            runStart = chunk.firstIndex;
+        }
+        runEnd = chunk.firstIndex + chunk.indexCount;
+    }
+    flush();
+    KOVGLStatistics::CountChunks(drawn, culled);
+    return indices;
+}
+} // namespace
+
+KOVGLRenderer::KOVGLRenderer()
+    : _meshProgram(KOVGLBuildProgram(KOVGLShaderSources::MeshVertex, nullptr, KOVGLShaderSources::MeshFragment)),
+      _lineProgram(KOVGLBuildProgram(KOVGLShaderSources::ScreenSpaceVertex, KOVGLShaderSources::LineGeometry,
+                                     KOVGLShaderSources::LineFragment)),
+      _pointProgram(KOVGLBuildProgram(KOVGLShaderSources::ScreenSpaceVertex, KOVGLShaderSources::PointGeometry,
+                                      KOVGLShaderSources::PointFragment)),
+      _textProgram(KOVGLBuildProgram(KOVGLShaderSources::TextVertex, nullptr, KOVGLShaderSources::TextFragment)),
+      _gradientProgram(
+          KOVGLBuildProgram(KOVGLShaderSources::GradientVertex, nullptr, KOVGLShaderSources::GradientFragment)),
+      _emptyVertexArray(KOVGLMakeVertexArray()), _textVertexArray(KOVGLMakeVertexArray()),
+      _textBuffer(KOVGLMakeBuffer()), _font(KOV_DEFAULT_FONT) {
+    glBindVertexArray(_textVertexArray.Get());
+    glBindBuffer(GL_ARRAY_BUFFER, _textBuffer.Get());
+    const GLsizei stride = sizeof(KOVGLTextVertex);
+    auto attribute = [stride](GLuint location, GLint size, GLenum type, GLboolean normalised, size_t offset) {
+        glEnableVertexAttribArray(location);
+        glVertexAttribPointer(location, size, type, normalised, stride, reinterpret_cast<const void*>(offset));
+    };
+    attribute(0, 2, GL_FLOAT, GL_FALSE, offsetof(KOVGLTextVertex, pixel));
+    attribute(1, 2, GL_FLOAT, GL_FALSE, offsetof(KOVGLTextVertex, texel));
+    attribute(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, offsetof(KOVGLTextVertex, color));
+    attribute(3, 1, GL_FLOAT, GL_FALSE, offsetof(KOVGLTextVertex, glyph));
+    glBindVertexArray(0);
+}
+
+KOVGLRenderer::~KOVGLRenderer() = default;
+
+bool KOVGLRenderer::IsValid() const {
+    // A missing font only costs the labels; missing programs cost the pictures.
+    return _meshProgram && _lineProgram && _pointProgram && _textProgram && _gradientProgram;
+}
+
+KOVGLRenderTarget* KOVGLRenderer::AcquireTarget(int width, int height) {
+    for (size_t i = 0; i < _targets.size(); ++i) {
+        if (_targets[i]->GetWidth() == width && _targets[i]->GetHeight() == height) {
+            std::unique_ptr<KOVGLRenderTarget> found = std::move(_targets[i]);
+            _targets.erase(_targets.begin() + static_cast<std::ptrdiff_t>(i));
+            _targets.insert(_targets.begin(), std::move(found));
+            return _targets.front().get();
+        }
+    }
+    auto target = std::make_unique<KOVGLRenderTarget>(width, height);
+    if (!target->IsComplete())
+        return nullptr;
+    _targets.insert(_targets.begin(), std::move(target));
+    if (_targets.size() > KeptTargets)
+        _targets.pop_back();
+    return _targets.front().get();
+}
+
+bool KOVGLRenderer::Render(int width, int height, const std::vector<KOVGLViewDraw>& views,
+                           const KOVGLDrawOptions& options, std::vector<unsigned char>& rgba) {
+    KOVGLRenderTarget* target = AcquireTarget(width, height);
+    if (!target)
+        return false;
+    target->Bind();
+    glDisable(GL_SCISSOR_TEST);
+    glViewport(0, 0, width, height);
+    glDepthMask(GL_TRUE);
+    glClearColor(0.f, 0.f, 0.f, 0.f);
+    glClearDepth(1.);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_SCISSOR_TEST);
+    for (const KOVGLViewDraw& view : views)
+        if (view.viewpoint && view.width > 0 && view.height > 0)
+            DrawView(view, options);
+    glDisable(GL_SCISSOR_TEST);
+    target->ReadPixels(rgba);
+    if (static_cast<long long>(width) * height > KeptTargetPixels)
+        _targets.erase(_targets.begin());
+    return true;
+}
+
+void KOVGLRenderer::DrawView(const KOVGLViewDraw& view, const KOVGLDrawOptions& options) {
+    glViewport(view.x, view.y, view.width, view.height);
+    glScissor(view.x, view.y, view.width, view.height);
+    const KOVScene* scene = view.viewpoint->GetScene();
+    const KOVGLSceneUpload* upload = scene ? &_scenes.Get(*scene) : nullptr;
+    const KOVGLSceneBounds bounds = upload ? upload->Bounds() : KOVGLSceneBounds();
+    const KOVGLCamera camera =
+        KOVGLMakeCamera(*view.viewpoint, view.width, view.height, bounds, options.jitterX, options.jitterY);
+    DrawBackground(view, camera, options);
+    if (!upload)
+        return;
+    glDepthMask(GL_TRUE);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    if (camera.is3D) {
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+    } else {
+        // 2D geometry is drawn in its order, later over earlier.
+        glDisable(GL_DEPTH_TEST);
+    }
+    DrawMeshes(*upload, camera, options);
+    DrawScreenPrimitives(*upload, camera, view);
+    glDisable(GL_DEPTH_TEST);
+    DrawLabels(*upload, camera, view, options);
+}
+
+void KOVGLRenderer::DrawBackground(const KOVGLViewDraw& view, const KOVGLCamera& camera,
+                                   const KOVGLDrawOptions& options) {
+    if (options.uniformBackground) {
+        glClearColor(options.background[0], options.background[1], options.background[2], options.background[3]);
+        glClear(GL_COLOR_BUFFER_BIT);
+        return;
+    }
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_BLEND);
+    glUseProgram(_gradientProgram.Get());
+    glUniform1f(Uniform(_gradientProgram, "uBase"), static_cast<float>(camera.gradientBase));
+    glUniform1f(Uniform(_gradientProgram, "uSlope"), static_cast<float>(camera.gradientSlope));
+    glUniform1f(Uniform(_gradientProgram, "uViewportY"), static_cast<float>(view.y));
+    glUniform3fv(Uniform(_gradientProgram, "uBottom"), 1, GradientBottom);
+    glUniform3fv(Uniform(_gradientProgram, "uTop"), 1, GradientTop);
+    glBindVertexArray(_emptyVertexArray.Get());
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glBindVertexArray(0);
+}
+
+void KOVGLRenderer::DrawMeshes(const KOVGLSceneUpload& scene, const KOVGLCamera& camera,
+                               const KOVGLDrawOptions& options) {
+    if (scene.Meshes().empty())
+        return;
+    const KOVGLFrustum frustum(camera.modelToClip);
+    glUseProgram(_meshProgram.Get());
+    SetMatrix(_meshProgram, camera.modelToClip);
+    glUniform3fv(Uniform(_meshProgram, "uLight"), 1, camera.light);
+    GLsizei indices = 0;
+    for (const KOVGLSceneUpload::Mesh& mesh : scene.Meshes()) {
+        glUniform1i(Uniform(_meshProgram, "uLit"), mesh.lit && camera.is3D ? 1 : 0);
+        glBindVertexArray(mesh.vertexArray.Get());
+        indices += DrawVisibleChunks(mesh, options.culling ? &frustum : nullptr);
+    }
+    glBindVertexArray(0);
+    KOVGLStatistics::CountTriangles(static_cast<uint64_t>(indices / 3));
+}
+
+void KOVGLRenderer::DrawScreenPrimitives(const KOVGLSceneUpload& scene, const KOVGLCamera& camera,
+                                         const KOVGLViewDraw& view) {
+    const float bias = camera.is3D ? EdgeDepthBias : 0.f;
+    const std::pair<const KOVGLProgram*, const KOVGLSceneUpload::Primitives*> passes[2] = {
+        {&_lineProgram, &scene.Lines()}, {&_pointProgram, &scene.Points()}};
+    for (const auto& pass : passes) {
+        if (pass.second->count == 0)
+            continue;
+        const KOVGLProgram& program = *pass.first;
+        glUseProgram(program.Get());
+        SetMatrix(program, camera.modelToClip);
+        SetViewportUniforms(program, view);
+        glUniform1f(Uniform(program, "uDepthBias"), bias);
+        glBindVertexArray(pass.second->vertexArray.Get());
+        glDrawArrays(&program == &_lineProgram ? GL_LINES : GL_POINTS, 0, pass.second->count);
+    }
+    glBindVertexArray(0);
+}
+
+void KOVGLRenderer::DrawLabels(const KOVGLSceneUpload& scene, const KOVGLCamera& camera, const KOVGLViewDraw& view,
+                               const KOVGLDrawOptions& options) {
+    if (scene.Labels().empty() || !_font.IsValid())
+        return;
+    glUseProgram(_textProgram.Get());
+    SetViewportUniforms(_textProgram, view);
+    glUniform1i(Uniform(_textProgram, "uAtlas"), 0);
+    glActiveTexture(GL_TEXTURE0);
+    glEnable(GL_BLEND);
+    // Coverage blends the colour; the target's alpha keeps what the background and faces gave.
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
+    glBindVertexArray(_textVertexArray.Get());
+    glBindBuffer(GL_ARRAY_BUFFER, _textBuffer.Get());
+    std::vector<KOVGLTextVertex> vertices;
+    for (const KOVSceneLabel& label : scene.Labels()) {
+        const int pixelHeight = static_cast<int>(std::lround(label.pixelHeight));
+        const KOVGLGlyphAtlas* atlas = _font.GetAtlas(pixelHeight, label.text);
+        int x = 0, y = 0;
+        if (!atlas || !KOVGLPlaceLabel(label, camera, view.width, view.height, x, y))
+            continue;
+        vertices.clear();
+        KOVGLAppendLabelQuads(label, _font.Layout(*atlas, label.text), x, y, options.blanking, vertices);
+        if (vertices.empty())
+            continue;
+        glBindTexture(GL_TEXTURE_2D, atlas->texture.Get());
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(KOVGLTextVertex)),
+                     vertices.data(), GL_STREAM_DRAW);
+        glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertices.size()));
+    }
+    glBindVertexArray(0);
+    glDisable(GL_BLEND);
+}

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "KOVGLCamera.h"
+#include "KOVGLFont.h"
+#include "KOVGLHandle.h"
+#include "KOVGLRenderTarget.h"
+#include "KOVGLSceneCache.h"
+
+#include <memory>
+#include <vector>
+
+class KOVViewpoint;
+
+// One viewpoint of a picture and the part of the target it is drawn into (lower-left corner,
+// y up, target pixels; never empty).
+struct KOVGLViewDraw {
+    const KOVViewpoint* viewpoint = nullptr;
+    int x = 0, y = 0, width = 0, height = 0;
+};
+
+// What a support asks of a picture beyond its viewpoints.
+struct KOVGLDrawOptions {
+    bool uniformBackground = false;
+    float background[4] = {1.f, 1.f, 1.f, 1.f}; // 0 to 1, used when uniformBackground
+    bool blanking = false;                      // a filled box behind every label
+    bool culling = true;                        // skip mesh chunks outside the frustum
+    double jitterX = 0.;                        // sub-pixel shift of the whole picture
+    double jitterY = 0.;
+};
+
+// Draws pictures in the shared context: compiled programs, the label font, the scene uploads
+// and a few framebuffers reused by supports of the same size.
+class KOVGLRenderer {
+public:
+    KOVGLRenderer();
+    ~KOVGLRenderer();
+    KOVGLRenderer(const KOVGLRenderer&) = delete;
+    KOVGLRenderer& operator=(const KOVGLRenderer&) = delete;
+
+    bool IsValid() const;
+
+    // Draws the views into a width x height framebuffer and reads it back into rgba (bottom
+    // line first). False when no framebuffer of that size can be made.
+    bool Render(int width, int height, const std::vector<KOVGLViewDraw>& views, const KOVGLDrawOptions& options,
+                std::vector<unsigned char>& rgba);
+
+private:
+    KOVGLRenderTarget* AcquireTarget(int width, int height);
+    void DrawView(const KOVGLViewDraw& view, const KOVGLDrawOptions& options);
+    void DrawBackground(const KOVGLViewDraw& view, const KOVGLCamera& camera, const KOVGLDrawOptions& options);
+    void DrawMeshes(const KOVGLSceneUpload& scene, const KOVGLCamera& camera, const KOVGLDrawOptions& options);
+    void DrawScreenPrimitives(const KOVGLSceneUpload& scene, const KOVGLCamera& camera, const KOVGLViewDraw& view);
+    void DrawLabels(const KOVGLSceneUpload& scene, const KOVGLCamera& camera, const KOVGLViewDraw& view,
+                    const KOVGLDrawOptions& options);
+
+    KOVGLProgram _meshProgram;
+    KOVGLProgram _lineProgram;
+    KOVGLProgram _pointProgram;
+    KOVGLProgram _textProgram;
+    KOVGLProgram _gradientProgram;
+    KOVGLVertexArray _emptyVertexArray;
+    KOVGLVertexArray _textVertexArray;
+    KOVGLBuffer _textBuffer;
+    KOVGLFont _font;
+    KOVGLSceneCache _scenes;
+    // Most recently used first; tiles of one grab come in two or three sizes.
+    std::vector<std::unique_ptr<KOVGLRenderTarget>> _targets;
+};

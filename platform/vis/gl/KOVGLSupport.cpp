@@ -1,0 +1,132 @@
+#include "KOVGLSupport.h"
+
+#include "KOVGLContext.h"
+#include "KOVGLPixelTransfer.h"
+#include "KOVGLStatistics.h"
+#include "KOVPixelImage.h"
+#include "KOVViewpoint.h"
+#include "KOVVisInfiniteEnvPrintOverload.h"
+
+#include <cmath>
+#include <cstdint>
+
+namespace {
+// Jitter samples beyond this add nothing visible and only cost time.
+constexpr int MaxJitterSamples = 64;
+
+int Scale(int value, double factor) {
+    return static_cast<int>(std::lround(value * factor));
+}
+} // namespace
+
+KOVGLSupport* KOVGLSupport::CreateWindowSupport(int width, int height) {
+    if (width < 1 || height < 1)
+        return nullptr;
+    KOVGLContext* context = KOVGLContext::Get();
+    if (!context || width > context->GetMaxRenderbufferSize() || width > context->GetMaxViewportWidth() ||
+        height > context->GetMaxRenderbufferSize() || height > context->GetMaxViewportHeight())
+        return nullptr;
+    auto* picture = new KOVPixelImage(width, height, KOVPixelFormatRGBA);
+    if (picture->GetFormat() == KOVPixelFormatFailed) {
+        picture->Release();
+        return nullptr;
+    }
+    auto* support = new KOVGLSupport(picture, static_cast<float>(width), static_cast<float>(height), true);
+    picture->Release();
+    return support;
+}
+
+KOVGLSupport::KOVGLSupport(KOVPixelImage* target, float layoutWidth, float layoutHeight, bool optimised)
+    : KOVSupport(static_cast<float>(target->GetWidth()), static_cast<float>(target->GetHeight())), _target(target),
+      _layoutWidth(layoutWidth), _layoutHeight(layoutHeight), _optimised(optimised) {
+    _target->AddRef();
+}
+
+KOVGLSupport::~KOVGLSupport() {
+    _target->Release();
+}
+
+KOVSupport* KOVGLSupport::CreateOffscreenSupport(KOVPixelImage* target, int optimised) {
+    KOVGLContext* context = KOVGLContext::Get();
+    if (!context)
+        return nullptr;
+    const int width = target->GetWidth(), height = target->GetHeight();
+    if (width > context->GetMaxRenderbufferSize() || height > context->GetMaxRenderbufferSize() ||
+        width > context->GetMaxViewportWidth() || height > context->GetMaxViewportHeight())
+        return nullptr;
+    auto* support = new KOVGLSupport(target, _layoutWidth, _layoutHeight, optimised != 0);
+    support->CopyDrawingStateFrom(*this);
+    support->SetNbJitteringSamples(GetNbJitteringSamples());
+    return support;
+}
+
+std::vector<KOVGLViewDraw> KOVGLSupport::LayOutViews() const {
+    const int width = _target->GetWidth(), height = _target->GetHeight();
+    const double sx = _layoutWidth > 0.f ? width / static_cast<double>(_layoutWidth) : 1.;
+    const double sy = _layoutHeight > 0.f ? height / static_cast<double>(_layoutHeight) : 1.;
+    std::vector<KOVGLViewDraw> views;
+    for (KOVViewpoint* viewpoint : Viewpoints()) {
+        int x = 0, y = 0, w = 0, h = 0;
+        viewpoint->GetGLViewport(x, y, w, h);
+        KOVGLViewDraw view{viewpoint, 0, 0, width, height};
+        if (x != 0 || y != 0 || w != 0 || h != 0) {
+            view.x = Scale(x, sx);
+            view.y = Scale(y, sy);
+            view.width = Scale(x + w, sx) - view.x;
+            view.height = Scale(y + h, sy) - view.y;
+        }
+        if (view.width > 0 && view.height > 0)
+            views.push_back(view);
+    }
+    return views;
+}
+
+KOVGLDrawOptions KOVGLSupport::MakeOptions() const {
+    KOVGLDrawOptions options;
+    if (KOVVisInfiniteEnvPrintOverload* overload = GetBackgroundOverload()) {
+        int rgba[4] = {255, 255, 255, 255};
+        overload->GetUniformBackgroundColor(rgba[0], rgba[1], rgba[2], rgba[3]);
+        options.uniformBackground = true;
+        for (int i = 0; i < 4; ++i)
+            options.background[i] = static_cast<float>(rgba[i]) / 255.f;
+    }
+    options.blanking = GetBlankingPolygonMode() != 0;
+    options.culling = _optimised;
+    return options;
+}
+
+bool KOVGLSupport::RenderPicture(std::vector<unsigned char>& rgba) const {
+    KOVGLContext* context = KOVGLContext::Get();
+    if (!context || !context->MakeCurrent())
+        return false;
+    const int width = _target->GetWidth(), height = _target->GetHeight();
+    const std::vector<KOVGLViewDraw> views = LayOutViews();
+    KOVGLDrawOptions options = MakeOptions();
+    const int samples = GetNbJitteringSamples() > MaxJitterSamples ? MaxJitterSamples : GetNbJitteringSamples();
+    if (samples <= 0) {
+        KOVGLStatistics::CountDraw();
+        return context->Renderer().Render(width, height, views, options, rgba);
+    }
+    std::vector<uint32_t> sum;
+    std::vector<unsigned char> pass;
+    for (int i = 0; i < samples; ++i) {
+        KOVGLJitterOffset(i, options.jitterX, options.jitterY);
+        KOVGLStatistics::CountDraw();
+        if (!context->Renderer().Render(width, height, views, options, pass))
+            return false;
+        sum.resize(pass.size(), 0);
+        for (size_t k = 0; k < pass.size(); ++k)
+            sum[k] += pass[k];
+    }
+    rgba.resize(sum.size());
+    const uint32_t n = static_cast<uint32_t>(samples);
+    for (size_t k = 0; k < sum.size(); ++k)
+        rgba[k] = static_cast<unsigned char>((sum[k] + n / 2) / n);
+    return true;
+}
+
+void KOVGLSupport::Draw() {
+    std::vector<unsigned char> rgba;
+    if (RenderPicture(rgba))
+        KOVGLStorePicture(rgba, IsMirroringActive() != 0, *_target);
+}

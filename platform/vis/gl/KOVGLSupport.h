@@ -1,0 +1,39 @@
+#pragma once
+
+#include "KOVGLRenderer.h"
+#include "KOVSupport.h"
+
+#include <vector>
+
+class KOVPixelImage;
+
+// The GL drawing support. The window support owns a picture of the window's size (what the
+// screen shows); an offscreen support draws into the pixel image it was made for. The GL
+// viewports of the viewpoints are in pixels of the layout size (the window's); an offscreen
+// support of another size scales them, and all-zero viewports cover the whole target.
+class KOVGLSupport : public KOVSupport {
+public:
+    // Null when the size is not positive or no GL context can be opened.
+    static KOVGLSupport* CreateWindowSupport(int width, int height);
+
+    void Draw() override;
+    KOVPixelImage* GetTarget() const override { return _target; }
+
+protected:
+    KOVSupport* CreateOffscreenSupport(KOVPixelImage* target, int optimised) override;
+    ~KOVGLSupport() override;
+
+private:
+    // Takes its own reference to target.
+    KOVGLSupport(KOVPixelImage* target, float layoutWidth, float layoutHeight, bool optimised);
+
+    std::vector<KOVGLViewDraw> LayOutViews() const;
+    KOVGLDrawOptions MakeOptions() const;
+    // One picture (jitter samples averaged) as RGBA bottom line first; false on a GL failure.
+    bool RenderPicture(std::vector<unsigned char>& rgba) const;
+
+    KOVPixelImage* _target;
+    float _layoutWidth;
+    float _layoutHeight;
+    bool _optimised;
+};
