@@ -1,0 +1,52 @@
+#include "SettingTestEnvironment.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+ScopedEnv::ScopedEnv(const char* name, const char* value) : _name(name) {
+    if (const char* old = std::getenv(name))
+        _old = old;
+    if (value)
+        setenv(name, value, 1);
+    else
+        unsetenv(name);
+}
+
+ScopedEnv::~ScopedEnv() {
+    if (_old)
+        setenv(_name.c_str(), _old->c_str(), 1);
+    else
+        unsetenv(_name.c_str());
+}
+
+ConfigHome::ConfigHome() : _xdg("XDG_CONFIG_HOME", _dir.path().c_str()) {}
+
+std::vector<std::string> ConfigHome::entries() const {
+    std::vector<std::string> names;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(settingsDir(), error))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::string readWholeFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        throw std::runtime_error("cannot read " + path);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void writeWholeFile(const std::string& path, const std::string& text) {
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+    if (!out)
+        throw std::runtime_error("cannot write " + path);
+}
