@@ -22,6 +22,12 @@ int KOVMMediaCaptureSizeRules::Trunc(double iValue) {
 
 int KOVMMediaCaptureSizeRules::TruncFloat(float iValue) { return Trunc(static_cast<double>(iValue)); }
 
+int KOVMMediaCaptureSizeRules::SafeSize(int iPixel) { return iPixel > 0 ? iPixel : 1; }
+
+int KOVMMediaCaptureSizeRules::SafePercent(int iPercent) { return iPercent > 0 ? iPercent : 100; }
+
+float KOVMMediaCaptureSizeRules::SafeDpi(float iDpi) { return iDpi > 0.0f ? iDpi : DpiMin(); }
+
 int KOVMMediaCaptureSizeRules::ReferenceSize(int iPixel, int iPercent) {
     // A reference of 0 pixels would divide the maximum and the percentage by zero.
     const std::int64_t ref = static_cast<std::int64_t>(iPixel) * 100 / iPercent;

@@ -19,6 +19,11 @@ public:
     static int Trunc(double iValue);      // toward zero, saturated to int
     static int TruncFloat(float iValue);  // the same for a single-precision value
 
+    // --- construction inputs a caller got wrong: each would be a divisor
+    static int SafeSize(int iPixel);        // 0 or less counts as 1
+    static int SafePercent(int iPercent);   // 0 or less counts as 100
+    static float SafeDpi(float iDpi);       // 0 or less (or not a number) counts as DpiMin
+
     // --- construction (inputs already made safe by the caller)
     static int ReferenceSize(int iPixel, int iPercent);                    // iPixel*100/iPercent, at least 1
     static void MaximumSize(int iRefX, int iRefY, int iMaxPixel, int& oMaxX, int& oMaxY);

@@ -49,6 +49,15 @@ KOVUnicodeString KOVDialog::GetTitle() const {
 
 const char* KOVDialog::GetResourceFilename(int) const { return nullptr; }
 
+void KOVDialog::ReportChange(const char* iWhat) {
+    for (KOVDialog* node = this; node; node = node->_parent) {
+        if (node->_changeListener) {
+            node->_changeListener(this, iWhat);
+            return;
+        }
+    }
+}
+
 void KOVDialog::AddTabLine(bool iHorizontal, int iTabLine, KOVDlgAttachment iKind,
                            std::initializer_list<KOVDialog*> iControls) {
     KOVDlgTabLine line;

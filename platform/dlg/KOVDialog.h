@@ -5,6 +5,7 @@
 #include "KOVPlatformExport.h"
 #include "KOVString.h"
 
+#include <functional>
 #include <initializer_list>
 #include <vector>
 
@@ -43,6 +44,16 @@ public:
     }
     const std::vector<KOVDlgTabLine>& GetAttachments() const { return _attachments; }
 
+    // Told of every change of a control below this node (value, range, lines, selection, state),
+    // whether a setter or the user made it, in the order they happen: a graphical backend
+    // repaints from it, a test reads the order of a handler's updates. The nearest ancestor
+    // with a listener hears it; iWhat names what changed ("value", "range", "select"...).
+    using ChangeListener = std::function<void(KOVDialog* iControl, const char* iWhat)>;
+    void SetChangeListener(ChangeListener iListener) { _changeListener = std::move(iListener); }
+
+protected:
+    void ReportChange(const char* iWhat);
+
 private:
     void AddTabLine(bool iHorizontal, int iTabLine, KOVDlgAttachment iKind, std::initializer_list<KOVDialog*> iControls);
     void RemoveChild(KOVDialog* iChild);
@@ -56,4 +67,5 @@ private:
     bool _hasTitle = false;
     std::vector<KOVDialog*> _children;
     std::vector<KOVDlgTabLine> _attachments;
+    ChangeListener _changeListener;
 };

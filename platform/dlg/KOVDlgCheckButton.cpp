@@ -5,6 +5,7 @@ KOVDlgCheckButton::KOVDlgCheckButton(KOVDialog* iParent, const KOVString& iName,
 
 void KOVDlgCheckButton::SetState(int iState, int iNotify) {
     _state = iState;
+    ReportChange("state");
     if (iNotify)
         SendNotification(&_modifyNotification);
 }

@@ -104,11 +104,13 @@ bool KOVDlgEditor::UserTypeText(const std::string& iText) {
         _intValue = value;
     }
     _text = text;
+    ReportChange("value");
     SendNotification(&_modifyNotification);
     return true;
 }
 
 void KOVDlgEditor::Notify(int iNotify) {
+    ReportChange("value");
     if (iNotify)
         SendNotification(&_modifyNotification);
 }

@@ -10,10 +10,12 @@ void KOVDlgSlider::SetRange(float iMin, float iMax, int iSteps) {
     _max = iMax;
     _steps = iSteps;
     _value = Limited(_value); // a thumb cannot sit outside its track
+    ReportChange("range");
 }
 
 void KOVDlgSlider::SetCurrentValue(float iValue, int iNotify) {
     _value = Limited(iValue);
+    ReportChange("value");
     if (iNotify)
         SendNotification(&_dragNotification);
 }

@@ -1,0 +1,469 @@
+#include "KOVMMediaCaptureSizeDialog.h"
+
+#include "KOVDlgCombo.h"
+#include "KOVDlgEditor.h"
+#include "KOVDlgFrame.h"
+#include "KOVDlgLabel.h"
+#include "KOVDlgSlider.h"
+#include "KOVMMediaCaptureSizeRules.h"
+
+#include <cstdint>
+
+using Rules = KOVMMediaCaptureSizeRules;
+
+namespace {
+
+constexpr int kBoxStyle = 0xC0E00;
+constexpr int kNestedFrameStyle = 0xC0000;
+constexpr int kSliderStyle = 0x40000;
+constexpr int kComboStyle = 0x40000;
+constexpr int kComboLineFlags = 64;
+
+constexpr KOVDlgAttachment kLeading = KOVDlgAttachLeading;
+constexpr KOVDlgAttachment kTrailing = KOVDlgAttachTrailing;
+constexpr KOVDlgAttachment kBoth = KOVDlgAttachBoth;
+
+// Slider numbers handed to cb_sliderModified as its data.
+enum SliderNumber { kXPixelSlider = 1, kYPixelSlider, kPercentSlider, kWidthSlider, kHeightSlider, kDpiSlider };
+
+void* SliderData(SliderNumber iNumber) { return reinterpret_cast<void*>(static_cast<std::intptr_t>(iNumber)); }
+
+// A label, its editor and its slider hang in one frame.
+void AttachGroup(KOVDialog* iFrame, KOVDlgAttachment iLabelKind) {
+    const auto& c = iFrame->GetChildren(); // label, editor, slider in creation order
+    iFrame->SetHorizontalAttachment(1, iLabelKind, c[0], c[1], nullptr);
+    iFrame->SetHorizontalAttachment(2, kBoth, c[2], nullptr);
+    iFrame->SetVerticalAttachment(1, kLeading, c[0], c[2], nullptr);
+    iFrame->SetVerticalAttachment(2, kTrailing, c[1], c[2], nullptr);
+}
+
+// Three groups stacked in one frame, each between a leading and a trailing tab line.
+void AttachStack(KOVDialog* iFrame) {
+    const auto& c = iFrame->GetChildren();
+    iFrame->SetHorizontalAttachment(1, kBoth, c[0], c[1], c[2], nullptr);
+    for (int i = 0; i < 3; ++i) {
+        iFrame->SetVerticalAttachment(2 * i + 1, kLeading, c[i], nullptr);
+        iFrame->SetVerticalAttachment(2 * i + 2, kTrailing, c[i], nullptr);
+    }
+}
+
+} // namespace
+
+KOVMMediaCaptureSizeDialog::KOVMMediaCaptureSizeDialog(KOVDialog* iParent, int iXPixel, int iYPixel, float iDpi,
+                                                       int* oXPixel, int* oYPixel, float* oDpi, int iMaxPixel,
+                                                       int* ioPercent)
+    : KOVDlgDialog(iParent, "PixelOption", kBoxStyle), _dpiMin(Rules::DpiMin()), _initialXPixel(iXPixel),
+      _initialYPixel(iYPixel), _initialDpi(iDpi), _oXPixel(oXPixel), _oYPixel(oYPixel), _oDpi(oDpi),
+      _ioPercent(ioPercent) {
+    // Sizes, percentage and resolution are divisors below; nonsense counts as the nearest sane value.
+    const int xPixel = Rules::SafeSize(iXPixel);
+    const int yPixel = Rules::SafeSize(iYPixel);
+    const float dpi = Rules::SafeDpi(iDpi);
+    _nbXPixel = xPixel;
+    _nbYPixel = yPixel;
+    // The physical size is measured at the resolution as given, before it is limited.
+    _width = Rules::Length(xPixel, dpi);
+    _height = Rules::Length(yPixel, dpi);
+    const int percent = _ioPercent ? Rules::SafePercent(*_ioPercent) : 100;
+    _refXPixel = _ioPercent ? Rules::ReferenceSize(xPixel, percent) : xPixel;
+    _refYPixel = _ioPercent ? Rules::ReferenceSize(yPixel, percent) : yPixel;
+    _dpi = Rules::LimitedDpi(dpi);
+    _maxXPixel = iMaxPixel;
+    _maxYPixel = iMaxPixel;
+
+    SetDefaultButton(0);
+    CreateControls();
+    SetInitialValues();
+    SetMaximumAndSliderRanges(iMaxPixel);
+    SetInitialSliderValues();
+    SetAttachments();
+    Subscribe();
+}
+
+KOVMMediaCaptureSizeDialog::~KOVMMediaCaptureSizeDialog() = default;
+
+const char* KOVMMediaCaptureSizeDialog::GetResourceFilename(int iLevel) const {
+    if (iLevel > 0)
+        return KOVDialog::GetResourceFilename(iLevel - 1);
+    return "KOVMMediaCaptureSizeDialog";
+}
+
+KOVDlgEditor* KOVMMediaCaptureSizeDialog::CreateEditor(KOVDialog* iFrame, const char* iName, int iStyle,
+                                                       int iCharacters) {
+    auto* editor = new KOVDlgEditor(iFrame, iName, iStyle);
+    editor->SetMaxCharacterWidth(iCharacters);
+    editor->SetVisibleTextWidth(iCharacters);
+    if (iStyle == KOVDlgEditor::DecimalStyle)
+        editor->SetPrecision(4, 0);
+    return editor;
+}
+
+void KOVMMediaCaptureSizeDialog::CreateControls() {
+    constexpr int kInteger = KOVDlgEditor::IntegerStyle;
+    constexpr int kDecimal = KOVDlgEditor::DecimalStyle;
+    auto* frame1 = new KOVDlgFrame(this, "Frame1", 0);
+    auto* frame11 = new KOVDlgFrame(frame1, "Frame11", kNestedFrameStyle);
+    new KOVDlgLabel(frame11, "Xpixel", 0);
+    _xPixelEdt = CreateEditor(frame11, "XpixelEdt", kInteger, 5);
+    _xPixelSlider = new KOVDlgSlider(frame11, "XpixelSlider", kSliderStyle);
+    auto* frame12 = new KOVDlgFrame(frame1, "Frame12", kNestedFrameStyle);
+    new KOVDlgLabel(frame12, "Ypixel", 0);
+    _yPixelEdt = CreateEditor(frame12, "YpixelEdt", kInteger, 5);
+    _yPixelSlider = new KOVDlgSlider(frame12, "YpixelSlider", kSliderStyle);
+    auto* frame13 = new KOVDlgFrame(frame1, "Frame13", kNestedFrameStyle);
+    new KOVDlgLabel(frame13, "Percent", 0);
+    _percentEdt = CreateEditor(frame13, "percentEdt", kInteger, 6);
+    _percentSlider = new KOVDlgSlider(frame13, "percentSlider", kSliderStyle);
+
+    auto* frame3 = new KOVDlgFrame(this, "Frame3", 0);
+    auto* frame31 = new KOVDlgFrame(frame3, "Frame31", kNestedFrameStyle);
+    auto* frame311 = new KOVDlgFrame(frame31, "Frame311", kNestedFrameStyle);
+    new KOVDlgLabel(frame311, "Width", 0);
+    _widthEdt = CreateEditor(frame311, "WidthEdt", kDecimal, 6);
+    _widthSlider = new KOVDlgSlider(frame311, "widthSlider", kSliderStyle);
+    auto* frame312 = new KOVDlgFrame(frame31, "Frame312", kNestedFrameStyle);
+    new KOVDlgLabel(frame312, "Height", 0);
+    _heightEdt = CreateEditor(frame312, "HeightEdt", kDecimal, 6);
+    _heightSlider = new KOVDlgSlider(frame312, "heightSlider", kSliderStyle);
+    auto* frame313 = new KOVDlgFrame(frame31, "Frame313", kNestedFrameStyle);
+    new KOVDlgLabel(frame313, "Dpi", 0);
+    _dpiEdt = CreateEditor(frame313, "DpiEdt", kDecimal, 6);
+    _dpiSlider = new KOVDlgSlider(frame313, "dpiSlider", kSliderStyle);
+    auto* frame32 = new KOVDlgFrame(frame3, "Frame32", kNestedFrameStyle);
+    _lengthUnit = new KOVDlgCombo(frame32, "LengthUnit", kComboStyle);
+    _lengthUnit->SetVisibleTextHeight(1);
+    _lengthUnit->SetLine("cm", -1, kComboLineFlags);
+    _lengthUnit->SetLine("inch", -1, kComboLineFlags);
+    _dpiUnitCombo = new KOVDlgCombo(frame32, "DpiUnit", kComboStyle);
+    _dpiUnitCombo->SetVisibleTextHeight(1);
+    _dpiUnitCombo->SetLine("Pixels / inch", -1, kComboLineFlags);
+    _dpiUnitCombo->SetLine("Pixels / cm", -1, kComboLineFlags);
+}
+
+void KOVMMediaCaptureSizeDialog::SetInitialValues() {
+    _widthEdt->SetFloatValue(_width, 0);
+    _heightEdt->SetFloatValue(_height, 0);
+    _dpiEdt->SetFloatValue(_dpi, 0);
+    _xPixelEdt->SetIntegerValue(_nbXPixel, 0);
+    _yPixelEdt->SetIntegerValue(_nbYPixel, 0);
+    _percentEdt->SetIntegerValue(Rules::FirstPercentage(_nbXPixel, _refXPixel), 0);
+}
+
+void KOVMMediaCaptureSizeDialog::SetMaximumAndSliderRanges(int iMaxPixel) {
+    Rules::MaximumSize(_refXPixel, _refYPixel, iMaxPixel, _maxXPixel, _maxYPixel);
+    constexpr int kSteps = Rules::SliderSteps;
+    _xPixelSlider->SetRange(static_cast<float>(_refXPixel), static_cast<float>(_maxXPixel), kSteps);
+    _yPixelSlider->SetRange(static_cast<float>(_refYPixel), static_cast<float>(_maxYPixel), kSteps);
+    _percentSlider->SetRange(100.0f, Rules::PercentSliderMax(_maxXPixel, _maxYPixel, _refXPixel, _refYPixel), kSteps);
+    SetLengthSliderRange(_widthSlider, _maxXPixel);
+    SetLengthSliderRange(_heightSlider, _maxYPixel);
+    _dpiSlider->SetRange(Rules::DpiSliderMin(0), Rules::DpiSliderMax(0), kSteps);
+}
+
+void KOVMMediaCaptureSizeDialog::SetInitialSliderValues() {
+    _xPixelSlider->SetCurrentValue(static_cast<float>(_nbXPixel), 0);
+    _yPixelSlider->SetCurrentValue(static_cast<float>(_nbYPixel), 0);
+    _percentSlider->SetCurrentValue(static_cast<float>(Rules::FirstPercentage(_nbXPixel, _refXPixel)), 0);
+    // Nothing is subscribed yet, so the notifying flag reaches no handler.
+    _widthSlider->SetCurrentValue(_width, 1);
+    _heightSlider->SetCurrentValue(_height, 1);
+    _dpiSlider->SetCurrentValue(_dpi, 1);
+}
+
+void KOVMMediaCaptureSizeDialog::SetAttachments() {
+    KOVDialog* frame1 = FindChild("Frame1");
+    KOVDialog* frame3 = FindChild("Frame3");
+    SetHorizontalAttachment(1, kLeading, frame1, nullptr);
+    SetHorizontalAttachment(2, kTrailing, frame1, nullptr);
+    SetHorizontalAttachment(3, kLeading, frame3, nullptr);
+    SetHorizontalAttachment(4, kTrailing, frame3, nullptr);
+    SetVerticalAttachment(1, kLeading, frame1, frame3, nullptr);
+    SetVerticalAttachment(2, kTrailing, frame1, frame3, nullptr);
+
+    AttachStack(frame1);
+    for (const char* group : {"Frame11", "Frame12", "Frame13"})
+        AttachGroup(FindChild(group), kBoth); // pixel groups join label and editor end to end
+
+    KOVDialog* frame31 = FindChild("Frame31");
+    KOVDialog* frame32 = FindChild("Frame32");
+    frame3->SetHorizontalAttachment(1, kBoth, frame31, nullptr);
+    frame3->SetHorizontalAttachment(2, kBoth, frame32, nullptr);
+    frame3->SetVerticalAttachment(1, kBoth, frame31, frame32, nullptr);
+    AttachStack(frame31);
+    for (const char* group : {"Frame311", "Frame312", "Frame313"})
+        AttachGroup(FindChild(group), kLeading);
+
+    frame32->SetHorizontalAttachment(1, kBoth, _lengthUnit, _dpiUnitCombo, nullptr);
+    frame32->SetVerticalAttachment(1, kLeading, _lengthUnit, nullptr);
+    frame32->SetVerticalAttachment(2, kTrailing, _lengthUnit, nullptr);
+    frame32->SetVerticalAttachment(3, kLeading, _dpiUnitCombo, nullptr);
+    frame32->SetVerticalAttachment(4, kTrailing, _dpiUnitCombo, nullptr);
+}
+
+void KOVMMediaCaptureSizeDialog::Subscribe() {
+    using D = KOVMMediaCaptureSizeDialog;
+    AddAnalyseNotificationCB(this, GetDiaOKNotification(), &D::cb_OK, nullptr);
+    AddAnalyseNotificationCB(this, GetDiaCANCELNotification(), &D::cb_CANCEL, nullptr);
+    AddAnalyseNotificationCB(this, GetWindCloseNotification(), &D::cb_CANCEL, nullptr);
+    AddAnalyseNotificationCB(_xPixelEdt, _xPixelEdt->GetEditModifyNotification(), &D::cb_nbXPixelChanged, nullptr);
+    AddAnalyseNotificationCB(_yPixelEdt, _yPixelEdt->GetEditModifyNotification(), &D::cb_nbYPixelChanged, nullptr);
+    AddAnalyseNotificationCB(_xPixelSlider, _xPixelSlider->GetSliderDragNotification(), &D::cb_sliderModified,
+                             SliderData(kXPixelSlider));
+    AddAnalyseNotificationCB(_yPixelSlider, _yPixelSlider->GetSliderDragNotification(), &D::cb_sliderModified,
+                             SliderData(kYPixelSlider));
+    AddAnalyseNotificationCB(_percentEdt, _percentEdt->GetEditModifyNotification(), &D::cb_nbPercentChanged, nullptr);
+    AddAnalyseNotificationCB(_percentSlider, _percentSlider->GetSliderDragNotification(), &D::cb_sliderModified,
+                             SliderData(kPercentSlider));
+    AddAnalyseNotificationCB(_widthEdt, _widthEdt->GetEditModifyNotification(), &D::cb_widthChanged, nullptr);
+    AddAnalyseNotificationCB(_widthSlider, _widthSlider->GetSliderDragNotification(), &D::cb_sliderModified,
+                             SliderData(kWidthSlider));
+    AddAnalyseNotificationCB(_heightEdt, _heightEdt->GetEditModifyNotification(), &D::cb_heightChanged, nullptr);
+    AddAnalyseNotificationCB(_heightSlider, _heightSlider->GetSliderDragNotification(), &D::cb_sliderModified,
+                             SliderData(kHeightSlider));
+    AddAnalyseNotificationCB(_dpiEdt, _dpiEdt->GetEditModifyNotification(), &D::cb_dpiChanged, nullptr);
+    AddAnalyseNotificationCB(_dpiSlider, _dpiSlider->GetSliderDragNotification(), &D::cb_sliderModified,
+                             SliderData(kDpiSlider));
+    AddAnalyseNotificationCB(_lengthUnit, _lengthUnit->GetComboSelectNotification(), &D::cb_lengthUnitChanged,
+                             nullptr);
+    AddAnalyseNotificationCB(_dpiUnitCombo, _dpiUnitCombo->GetComboSelectNotification(), &D::cb_dpiUnitChanged,
+                             nullptr);
+}
+
+// ---------------------------------------------------------------- displays
+
+void KOVMMediaCaptureSizeDialog::ShowPercentage() {
+    const double q = Rules::Percentage(_nbXPixel, _refXPixel);
+    _percentEdt->SetIntegerValue(Rules::Trunc(q), 0);
+    _percentSlider->SetCurrentValue(static_cast<float>(q), 0);
+}
+
+void KOVMMediaCaptureSizeDialog::SetLengthSliderRange(KOVDlgSlider* iSlider, int iMaxPixel) {
+    iSlider->SetRange(0.0f, Rules::LengthSliderMax(iMaxPixel, _dpi, _lengthUnitCm), Rules::SliderSteps);
+}
+
+void KOVMMediaCaptureSizeDialog::ShowLengthsOfPixels() {
+    const float width = Rules::LengthDisplay(_nbXPixel, _dpi, _lengthUnitCm);
+    _widthEdt->SetFloatValue(width, 0);
+    SetLengthSliderRange(_widthSlider, _maxXPixel);
+    _widthSlider->SetCurrentValue(width, 0);
+    const float height = Rules::LengthDisplay(_nbYPixel, _dpi, _lengthUnitCm);
+    _heightEdt->SetFloatValue(height, 0);
+    SetLengthSliderRange(_heightSlider, _maxYPixel);
+    _heightSlider->SetCurrentValue(height, 0);
+}
+
+void KOVMMediaCaptureSizeDialog::ShowPixelsAndPercentage() {
+    _xPixelEdt->SetIntegerValue(_nbXPixel, 0);
+    _xPixelSlider->SetCurrentValue(static_cast<float>(_nbXPixel), 0);
+    _yPixelEdt->SetIntegerValue(_nbYPixel, 0);
+    _yPixelSlider->SetCurrentValue(static_cast<float>(_nbYPixel), 0);
+    ShowPercentage();
+}
+
+float KOVMMediaCaptureSizeDialog::ShownLength(float iLengthCm) const {
+    return _lengthUnitCm == 1 ? iLengthCm : Rules::InchShown(iLengthCm);
+}
+
+void KOVMMediaCaptureSizeDialog::ShowResolution() {
+    const float shown = Rules::ResolutionDisplay(_dpi, _dpiUnit);
+    _dpiEdt->SetFloatValue(shown, 0);
+    _dpiSlider->SetCurrentValue(shown, 0);
+}
+
+// ---------------------------------------------------------------- handlers
+
+void KOVMMediaCaptureSizeDialog::cb_OK(KOVCommand*, KOVNotification*, void*) {
+    if (IsDestructionRequested())
+        return; // already answered; the caller's variables are written once
+    if (_oXPixel)
+        *_oXPixel = _nbXPixel;
+    if (_oYPixel)
+        *_oYPixel = _nbYPixel;
+    if (_oDpi)
+        *_oDpi = _dpi;
+    if (_ioPercent)
+        *_ioPercent = Rules::TruncFloat(_percentSlider->GetCurrentValue());
+    RequestDelayedDestruction();
+}
+
+void KOVMMediaCaptureSizeDialog::cb_CANCEL(KOVCommand*, KOVNotification*, void*) {
+    if (IsDestructionRequested())
+        return;
+    if (_oDpi)
+        *_oDpi = _initialDpi;
+    if (_oXPixel)
+        *_oXPixel = _initialXPixel;
+    if (_oYPixel)
+        *_oYPixel = _initialYPixel;
+    RequestDelayedDestruction();
+}
+
+void KOVMMediaCaptureSizeDialog::cb_nbXPixelChanged(KOVCommand*, KOVNotification*, void*) {
+    _nbXPixel = _xPixelEdt->GetIntegerValue();
+    if (_nbXPixel > _maxXPixel) {
+        _nbXPixel = _maxXPixel;
+        _xPixelEdt->SetIntegerValue(_nbXPixel, 0);
+    }
+    if (_nbXPixel < _refXPixel) {
+        _nbXPixel = _refXPixel;
+        _xPixelEdt->SetIntegerValue(_nbXPixel, 0);
+    }
+    _nbYPixel = Rules::AspectPixels(_height, _width, _nbXPixel, _maxYPixel, _refYPixel);
+    _yPixelEdt->SetIntegerValue(_nbYPixel, 0);
+    _xPixelSlider->SetCurrentValue(static_cast<float>(_nbXPixel), 0);
+    _yPixelSlider->SetCurrentValue(static_cast<float>(_nbYPixel), 0);
+    ShowPercentage();
+    ShowLengthsOfPixels();
+}
+
+void KOVMMediaCaptureSizeDialog::cb_nbYPixelChanged(KOVCommand*, KOVNotification*, void*) {
+    _nbYPixel = _yPixelEdt->GetIntegerValue();
+    if (_nbYPixel > _maxYPixel) {
+        _nbYPixel = _maxYPixel;
+        _yPixelEdt->SetIntegerValue(_nbYPixel, 0);
+    }
+    if (_nbYPixel < _refYPixel) {
+        _nbYPixel = _refYPixel;
+        _yPixelEdt->SetIntegerValue(_nbYPixel, 0);
+    }
+    _nbXPixel = Rules::AspectPixels(_width, _height, _nbYPixel, _maxXPixel, _refXPixel);
+    _xPixelEdt->SetIntegerValue(_nbXPixel, 0);
+    _xPixelSlider->SetCurrentValue(static_cast<float>(_nbXPixel), 0);
+    _yPixelSlider->SetCurrentValue(static_cast<float>(_nbYPixel), 0);
+    ShowPercentage();
+    ShowLengthsOfPixels();
+}
+
+void KOVMMediaCaptureSizeDialog::cb_nbPercentChanged(KOVCommand*, KOVNotification*, void*) {
+    _nbXPixel = Rules::PixelsFromPercentage(_refXPixel, _percentEdt->GetIntegerValue(), _maxXPixel);
+    _nbYPixel = Rules::AspectPixels(_height, _width, _nbXPixel, _maxYPixel, _refYPixel);
+    _xPixelEdt->SetIntegerValue(_nbXPixel, 0);
+    _yPixelEdt->SetIntegerValue(_nbYPixel, 0);
+    _xPixelSlider->SetCurrentValue(static_cast<float>(_nbXPixel), 0);
+    _yPixelSlider->SetCurrentValue(static_cast<float>(_nbYPixel), 0);
+    ShowPercentage();
+    ShowLengthsOfPixels();
+}
+
+void KOVMMediaCaptureSizeDialog::cb_widthChanged(KOVCommand*, KOVNotification*, void*) { ApplyLength(true); }
+
+void KOVMMediaCaptureSizeDialog::cb_heightChanged(KOVCommand*, KOVNotification*, void*) { ApplyLength(false); }
+
+void KOVMMediaCaptureSizeDialog::ApplyLength(bool iWidthTyped) {
+    const float typed = Rules::LengthFromEditor((iWidthTyped ? _widthEdt : _heightEdt)->GetFloatValue(), _lengthUnitCm);
+    if (iWidthTyped)
+        _width = typed;
+    else
+        _height = typed;
+
+    const float wMax = Rules::Length(_maxXPixel, _dpi);
+    const float hMax = Rules::Length(_maxYPixel, _dpi);
+    SetLengthSliderRange(_widthSlider, _maxXPixel);
+    SetLengthSliderRange(_heightSlider, _maxYPixel);
+    const float wMin = Rules::Length(_refXPixel, _dpi);
+    const float hMin = Rules::Length(_refYPixel, _dpi);
+    if (iWidthTyped) {
+        Rules::LengthLimit(_width, wMax, wMin);
+        _height = Rules::OtherLength(_refYPixel, _width, _refXPixel);
+        Rules::LengthLimit(_height, hMax, hMin);
+    } else {
+        Rules::LengthLimit(_height, hMax, hMin);
+        _width = Rules::OtherLength(_refXPixel, _height, _refYPixel);
+        Rules::LengthLimit(_width, wMax, wMin);
+    }
+
+    const float shownWidth = ShownLength(_width);
+    const float shownHeight = ShownLength(_height);
+    if (_lengthUnitCm == 1) {
+        _widthEdt->SetFloatValue(shownWidth, 0);
+        _heightEdt->SetFloatValue(shownHeight, 0);
+        _widthSlider->SetCurrentValue(shownWidth, 0);
+        _heightSlider->SetCurrentValue(shownHeight, 0);
+    } else {
+        _widthEdt->SetFloatValue(shownWidth, 0);
+        _widthSlider->SetCurrentValue(shownWidth, 0);
+        _heightEdt->SetFloatValue(shownHeight, 0);
+        _heightSlider->SetCurrentValue(shownHeight, 0);
+    }
+
+    _nbXPixel = Rules::PixelsFromLength(_width, _dpi, _maxXPixel, _refXPixel);
+    _nbYPixel = Rules::PixelsFromLength(_height, _dpi, _maxYPixel, _refYPixel);
+    ShowPixelsAndPercentage();
+}
+
+void KOVMMediaCaptureSizeDialog::cb_dpiChanged(KOVCommand*, KOVNotification*, void*) {
+    const float typed = Rules::DpiFromEditor(_dpiEdt->GetFloatValue(), _dpiUnit);
+    _dpi = Rules::TypedDpi(typed, _width, _height, _maxXPixel, _maxYPixel);
+    ShowResolution();
+    SetLengthSliderRange(_widthSlider, _maxXPixel);
+    SetLengthSliderRange(_heightSlider, _maxYPixel);
+    const float width = Rules::LengthDisplay(_nbXPixel, _dpi, _lengthUnitCm);
+    _widthEdt->SetFloatValue(width, 0);
+    _widthSlider->SetCurrentValue(width, 0);
+    const float height = Rules::LengthDisplay(_nbYPixel, _dpi, _lengthUnitCm);
+    _heightEdt->SetFloatValue(height, 0);
+    _heightSlider->SetCurrentValue(height, 0);
+}
+
+void KOVMMediaCaptureSizeDialog::cb_lengthUnitChanged(KOVCommand*, KOVNotification*, void*) {
+    const int old = _lengthUnitCm;
+    _lengthUnitCm = _lengthUnit->GetSelect() == 0 ? 1 : 0;
+    float width = _widthEdt->GetFloatValue();
+    float height = _heightEdt->GetFloatValue();
+    if (old == 0) {
+        width *= Rules::CmPerInchSingle;
+        height *= Rules::CmPerInchSingle;
+    }
+    if (_lengthUnitCm == old)
+        return;
+    if (_lengthUnitCm == 0) {
+        width = static_cast<float>(width / Rules::CmPerInch);
+        height = static_cast<float>(height / Rules::CmPerInch);
+    }
+    _widthEdt->SetFloatValue(width, 0);
+    _heightEdt->SetFloatValue(height, 0);
+    SetLengthSliderRange(_widthSlider, _maxXPixel);
+    _widthSlider->SetCurrentValue(width, 0);
+    SetLengthSliderRange(_heightSlider, _maxYPixel);
+    _heightSlider->SetCurrentValue(height, 0);
+}
+
+void KOVMMediaCaptureSizeDialog::cb_dpiUnitChanged(KOVCommand*, KOVNotification*, void*) {
+    const int old = _dpiUnit;
+    _dpiUnit = _dpiUnitCombo->GetSelect() == 0 ? 0 : 1;
+    const float d = Rules::UnitChangeDpi(_dpiEdt->GetFloatValue(), old);
+    if (_dpiUnit == old)
+        return;
+    const float shown = _dpiUnit == 1 ? static_cast<float>(d / Rules::CmPerInch) : d;
+    _dpiEdt->SetFloatValue(shown, 0);
+    _dpiSlider->SetRange(Rules::DpiSliderMin(_dpiUnit), Rules::DpiSliderMax(_dpiUnit), Rules::SliderSteps);
+    _dpiSlider->SetCurrentValue(shown, 0);
+}
+
+void KOVMMediaCaptureSizeDialog::cb_sliderModified(KOVCommand*, KOVNotification*, void* iData) {
+    // Each slider only types its value into its editor; the editor's own handler does the rest.
+    switch (static_cast<int>(reinterpret_cast<std::intptr_t>(iData))) {
+    case kXPixelSlider:
+        _xPixelEdt->SetIntegerValue(Rules::SliderPixels(_xPixelSlider->GetCurrentValue(), _refXPixel), 1);
+        break;
+    case kYPixelSlider:
+        _yPixelEdt->SetIntegerValue(Rules::SliderPixels(_yPixelSlider->GetCurrentValue(), _refYPixel), 1);
+        break;
+    case kPercentSlider:
+        _percentEdt->SetIntegerValue(Rules::SliderPercent(_percentSlider->GetCurrentValue()), 1);
+        break;
+    case kWidthSlider:
+        _widthEdt->SetFloatValue(
+            Rules::SliderLength(_widthSlider->GetCurrentValue(), _refXPixel, _dpi, _lengthUnitCm), 1);
+        break;
+    case kHeightSlider:
+        _heightEdt->SetFloatValue(
+            Rules::SliderLength(_heightSlider->GetCurrentValue(), _refYPixel, _dpi, _lengthUnitCm), 1);
+        break;
+    case kDpiSlider:
+        _dpiEdt->SetFloatValue(Rules::SliderDpi(_dpiSlider->GetCurrentValue(), _dpiUnit, _dpi), 1);
+        break;
+    default:
+        break;
+    }
+}

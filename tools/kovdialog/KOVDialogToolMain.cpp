@@ -1,0 +1,134 @@
+// kovdialog: builds one capture size dialog with the toolkit's headless core, replays a user
+// session from a script and prints the dialog's state as JSON lines.
+
+#include "KOVDialogToolArgs.h"
+#include "KOVDialogToolCommand.h"
+#include "KOVDialogToolError.h"
+#include "KOVDialogToolSession.h"
+
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <string>
+
+namespace {
+
+void PrintHelp(std::ostream& out) {
+    out << "Usage: kovdialog DIALOG --args JSON [--script FILE|-]\n"
+           "\n"
+           "Builds DIALOG as a host would, replays a user session and prints one JSON line after\n"
+           "construction and one after each action:\n"
+           "  {\"step\":N,\"controls\":{NAME:{...}},\"outputs\":{...},\"destroyed\":false}\n"
+           "Editors give value and text, sliders min, max and value, combos select, check buttons\n"
+           "state (262144 ticked). outputs holds the caller's variables under the constructor's\n"
+           "parameter names: an output-only variable is null until the dialog writes it, an in-out\n"
+           "one holds the caller's value until then, an absent one is null. After OK, Cancel or\n"
+           "Close the line has \"destroyed\":true and no controls. Floats have 9 significant digits.\n"
+           "\n"
+           "Dialogs:\n";
+    for (const KOVDialogToolCommand* command : KOVDialogToolCommand::All())
+        out << "  " << command->name << "\t" << command->summary << "\n    --args keys: " << command->argsHelp
+            << "\n";
+    out << "\n"
+           "Script (FILE, or - for standard input), one action per line; blank lines are skipped:\n"
+           "  {\"type\":\"XpixelEdt\",\"text\":\"300\"}      type into an editor and confirm\n"
+           "  {\"drag\":\"XpixelSlider\",\"value\":2500}  drag a slider and release it\n"
+           "  {\"select\":\"DpiUnit\",\"line\":1}         choose a combo line (from 0)\n"
+           "  {\"check\":\"Save As Default\",\"state\":1} tick (1) or untick (0) a check button\n"
+           "  {\"press\":\"OK\"}                         or \"Cancel\", or \"Close\" (the window)\n"
+           "Without --script only the state after construction is printed.\n"
+           "\n"
+           "Exit status: 0 done; 2 bad arguments or a bad script line (bad JSON, unknown control or\n"
+           "action; the message names the line); 3 the script file cannot be read.\n";
+}
+
+struct Options {
+    std::string dialog;
+    std::string args;
+    bool hasArgs = false;
+    std::string script;
+    bool hasScript = false;
+    bool help = false;
+};
+
+Options ParseOptions(int argc, char** argv) {
+    Options options;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        auto value = [&](const char* name) {
+            if (i + 1 >= argc)
+                throw KOVDialogToolError(std::string(name) + " needs a value");
+            return std::string(argv[++i]);
+        };
+        if (arg == "--help" || arg == "-h") {
+            options.help = true;
+        } else if (arg == "--args") {
+            options.args = value("--args");
+            options.hasArgs = true;
+        } else if (arg == "--script") {
+            options.script = value("--script");
+            options.hasScript = true;
+        } else if (!arg.empty() && arg[0] == '-' && arg != "-") {
+            throw KOVDialogToolError("unknown option " + arg + " (see --help)");
+        } else if (options.dialog.empty()) {
+            options.dialog = arg;
+        } else {
+            throw KOVDialogToolError("unexpected argument \"" + arg + "\" (see --help)");
+        }
+    }
+    return options;
+}
+
+void Print(const KOVDialogToolSession& iSession) { std::cout << iSession.State().dump() << std::endl; }
+
+void Replay(KOVDialogToolSession& ioSession, std::istream& iScript) {
+    std::string line;
+    for (int number = 1; std::getline(iScript, line); ++number) {
+        if (line.find_first_not_of(" \t\r") == std::string::npos)
+            continue;
+        ioSession.Apply(line, number);
+        Print(ioSession);
+    }
+}
+
+int Run(int argc, char** argv) {
+    const Options options = ParseOptions(argc, argv);
+    if (options.help) {
+        PrintHelp(std::cout);
+        return 0;
+    }
+    if (options.dialog.empty())
+        throw KOVDialogToolError("which dialog? (see --help)");
+    const KOVDialogToolCommand* command = KOVDialogToolCommand::Find(options.dialog);
+    if (!command)
+        throw KOVDialogToolError("unknown dialog \"" + options.dialog + "\" (see --help)");
+    if (!options.hasArgs)
+        throw KOVDialogToolError("--args is required (see --help)");
+
+    const KOVDialogToolArgs args(options.args);
+    KOVDialogToolSession session(*command, args);
+    Print(session);
+    if (!options.hasScript)
+        return 0;
+    if (options.script == "-") {
+        Replay(session, std::cin);
+        return 0;
+    }
+    std::ifstream script(options.script);
+    if (!script)
+        throw KOVDialogToolError("cannot read the script " + options.script, KOVDialogToolError::Unreadable);
+    Replay(session, script);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    try {
+        return Run(argc, argv);
+    } catch (const KOVDialogToolError& e) {
+        std::cout.flush();
+        std::cerr << "kovdialog: " << e.what() << "\n";
+        return e.GetExitCode();
+    }
+}

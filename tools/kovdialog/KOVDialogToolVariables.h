@@ -1,0 +1,37 @@
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <deque>
+#include <string>
+
+// The caller's variables whose addresses a dialog receives, named as the constructor's
+// parameters. A variable the dialog only writes starts with a marker value and reads as null
+// until the dialog has written it; an in-out variable holds the caller's value from the start;
+// an absent one (a null address) always reads as null. The addresses stay valid for the
+// lifetime of this object.
+class KOVDialogToolVariables {
+public:
+    int* AddOutputInt(const std::string& iName);
+    float* AddOutputFloat(const std::string& iName);
+    int* AddInOutInt(const std::string& iName, int iValue);
+    float* AddInOutFloat(const std::string& iName, float iValue);
+    void AddAbsent(const std::string& iName);
+
+    // {"oXPixel":..., ...} in the order the variables were added.
+    nlohmann::ordered_json ToJson() const;
+
+private:
+    enum class Kind { Int, Float, Absent };
+    struct Variable {
+        std::string name;
+        Kind kind;
+        bool outputOnly;
+        int intValue;
+        float floatValue;
+    };
+
+    Variable& Add(const std::string& iName, Kind iKind, bool iOutputOnly);
+
+    std::deque<Variable> _variables; // a deque never moves what it holds
+};
