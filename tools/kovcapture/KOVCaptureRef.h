@@ -21,6 +21,7 @@ public:
 
     T* get() const { return _object; }
     T* operator->() const { return _object; }
+    T& operator*() const { return *_object; }
     explicit operator bool() const { return _object != nullptr; }
     // Gives the reference away to whoever takes it over (a list, a caller).
     T* Detach() { return std::exchange(_object, nullptr); }

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <string>
+
+class KOVPixelImage;
+
+// PNG files of pixel images, with their physical resolution (the pHYs chunk) so that a page
+// layout program prints them at the size the user chose. Grey, RGB and RGBA images map to the
+// PNG colour types of the same channels; lines are flipped between the image's bottom-first
+// order and the file's top-first order.
+
+// Writes `image` to `path` (created or truncated) with `dotsPerInch` in both directions.
+// Returns false with a one-line reason in `error`.
+bool KOVWritePngFile(const KOVPixelImage& image, const std::string& path, double dotsPerInch, std::string& error);
+
+// What a PNG file says about its resolution; zero when the file has no pHYs chunk in metres.
+struct KOVPngResolution {
+    double xDotsPerInch = 0.0;
+    double yDotsPerInch = 0.0;
+};
+
+// Reads an 8-bit grey, grey-alpha, RGB, RGBA or palette PNG into a new image (code 0, 2 or 3;
+// grey-alpha and palette files are expanded to RGBA or RGB). The caller owns the reference.
+// Returns null with a reason in `error`.
+KOVPixelImage* KOVReadPngFile(const std::string& path, KOVPngResolution* resolution, std::string& error);

@@ -1,0 +1,93 @@
+#include "KOVCaptureGrab.h"
+
+#include "KOVMMediaCaptureViewer.h"
+#include "KOVProgressBar.h"
+
+#include <chrono>
+#include <cstdlib>
+
+namespace {
+
+// The pixel callback takes no user data, so the tiles of the running grab are collected
+// through this pointer, set only while GrabTiledViewer runs.
+std::vector<KOVDeliveredTile>* s_deliveredTiles = nullptr;
+
+// The callback owns one reference to each tile it receives.
+void CollectTile(int /*columns*/, int /*rows*/, KOVPixelImage* tile, float x, float y) {
+    if (!tile)
+        return;
+    if (!s_deliveredTiles) {
+        tile->Release();
+        return;
+    }
+    KOVDeliveredTile delivered;
+    delivered.tile.Reset(tile);
+    delivered.x = x;
+    delivered.y = y;
+    s_deliveredTiles->push_back(std::move(delivered));
+}
+
+class ScopedHooks {
+public:
+    ScopedHooks(std::vector<KOVDeliveredTile>* tiles, KOVProgressBar* bar) {
+        s_deliveredTiles = tiles;
+        KOVProgressBar::SetCurrent(bar);
+    }
+    ~ScopedHooks() {
+        s_deliveredTiles = nullptr;
+        KOVProgressBar::SetCurrent(nullptr);
+    }
+    ScopedHooks(const ScopedHooks&) = delete;
+    ScopedHooks& operator=(const ScopedHooks&) = delete;
+};
+
+void Configure(KOVMMediaCaptureViewer& capture, const KOVCaptureOptions& o, bool progress) {
+    using T = KOVCaptureOptions::Tiles;
+    if (o.hasViewport)
+        capture.SetCaptureViewerViewport(o.viewport[0], o.viewport[1], o.viewport[2], o.viewport[3]);
+    capture.SetImageFormat(o.imageFormat);
+    capture.SetMultiThreadMode(o.multithread ? 1 : 0);
+    capture.SetTextBlankingMode(o.textBlanking);
+    capture.SetUniformBackgroundMode(o.uniformBackground ? 1 : 0, o.background[0], o.background[1], o.background[2]);
+    capture.SetProgessIndicator(progress ? 1 : 0);
+    capture.SetImageList(o.tiles == T::Memory || o.tiles == T::Files ? 1 : 0);
+    capture.SetCallbackPixel(o.tiles == T::Callback ? &CollectTile : nullptr);
+}
+
+// Takes the tile array over from the library: its references move into `outcome.list` and the
+// array, made with the C allocator, is freed.
+void TakeImageList(KOVMMediaCaptureViewer& capture, KOVGrabOutcome& outcome) {
+    KOVPixelImage** list =
+        capture.GetImageList(&outcome.columns, &outcome.rows, &outcome.listWidth, &outcome.listHeight);
+    if (!list)
+        return;
+    const size_t count = outcome.columns > 0 && outcome.rows > 0
+                             ? static_cast<size_t>(outcome.columns) * static_cast<size_t>(outcome.rows)
+                             : 0;
+    outcome.list.reserve(count);
+    for (size_t i = 0; i < count; ++i)
+        outcome.list.emplace_back(list[i]);
+    std::free(list);
+}
+
+} // namespace
+
+KOVGrabOutcome KOVRunGrab(KOVViewer& viewer, const KOVCaptureOptions& options, KOVProgressBar* progress) {
+    const bool showProgress = progress && progress->IsActive();
+    KOVMMediaCaptureViewer capture(&viewer, static_cast<KOVMMediaCaptureMode>(options.captureMode),
+                                   showProgress ? &KOVProgressBar::Callback : nullptr);
+    Configure(capture, options, showProgress);
+
+    KOVGrabOutcome outcome;
+    {
+        ScopedHooks hooks(&outcome.delivered, showProgress ? progress : nullptr);
+        const auto start = std::chrono::steady_clock::now();
+        outcome.image.Reset(capture.GrabTiledViewer(options.width, options.height));
+        outcome.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    if (options.tiles == KOVCaptureOptions::Tiles::Memory || options.tiles == KOVCaptureOptions::Tiles::Files)
+        TakeImageList(capture, outcome);
+    else
+        capture.GetImageList(&outcome.columns, &outcome.rows, nullptr, nullptr);
+    return outcome;
+}

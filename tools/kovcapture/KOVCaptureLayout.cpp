@@ -1,0 +1,104 @@
+#include "KOVCaptureLayout.h"
+
+#include "KOV2DViewpoint.h"
+#include "KOV3DViewpoint.h"
+#include "KOVScene.h"
+#include "KOVViewer.h"
+
+#include <algorithm>
+#include <string>
+
+namespace {
+
+struct ViewDirection {
+    KOVMathDirectionf sight; // towards the model
+    KOVMathDirectionf up;
+};
+
+// Model z is up, as in most CAD files; front looks along +y.
+ViewDirection DirectionOf(const std::string& view) {
+    const KOVMathDirectionf zUp(0.f, 0.f, 1.f);
+    if (view == "front")
+        return {{0.f, 1.f, 0.f}, zUp};
+    if (view == "back")
+        return {{0.f, -1.f, 0.f}, zUp};
+    if (view == "left")
+        return {{1.f, 0.f, 0.f}, zUp};
+    if (view == "right")
+        return {{-1.f, 0.f, 0.f}, zUp};
+    if (view == "top")
+        return {{0.f, 0.f, -1.f}, {0.f, 1.f, 0.f}};
+    if (view == "bottom")
+        return {{0.f, 0.f, 1.f}, {0.f, -1.f, 0.f}};
+    return {{-1.f, 1.f, -1.f}, zUp}; // iso: from front right, above
+}
+
+// The views of a layout: the asked one first, then other sides the user would want next to it.
+std::vector<std::string> LayoutViews(const std::string& first, int count) {
+    std::vector<std::string> views{first};
+    for (const char* next : {"front", "top", "right", "iso"})
+        if (static_cast<int>(views.size()) < count && std::find(views.begin(), views.end(), next) == views.end())
+            views.push_back(next);
+    return views;
+}
+
+KOVViewpoint* New3DViewpoint(const KOVCaptureOptions& options, const std::string& view, KOVScene* model) {
+    auto* viewpoint = new KOV3DViewpoint();
+    viewpoint->SetProjectionType(options.perspective ? KOV3DViewpoint::Perspective : KOV3DViewpoint::Parallel);
+    KOVMathPointf min, max;
+    if (model && model->GetBounds(min, max)) {
+        const ViewDirection direction = DirectionOf(view);
+        viewpoint->FrameBox(min, max, direction.sight, direction.up);
+    }
+    viewpoint->SetScene(model);
+    return viewpoint;
+}
+
+// The drawing fills its cell with a margin, whichever of its sides is the tighter fit.
+KOVViewpoint* New2DViewpoint(const KOVLayoutCell& cell, KOVScene* drawing) {
+    auto* viewpoint = new KOV2DViewpoint();
+    KOVMathPointf min, max;
+    if (drawing && drawing->GetBounds(min, max)) {
+        const float aspect = static_cast<float>(cell.width) / static_cast<float>(std::max(1, cell.height));
+        const float height = std::max(max.y - min.y, (max.x - min.x) / aspect);
+        viewpoint->SetOrigin({0.5f * (min.x + max.x), 0.5f * (min.y + max.y)});
+        viewpoint->SetBaseHeight(std::max(height, 1e-3f) * 1.1f);
+    }
+    viewpoint->SetScene(drawing);
+    return viewpoint;
+}
+
+} // namespace
+
+std::vector<KOVLayoutCell> KOVLayoutCells(KOVCaptureOptions::Layout layout, int w, int h) {
+    using L = KOVCaptureOptions::Layout;
+    const int halfW = w / 2, halfH = h / 2;
+    switch (layout) {
+    case L::SideBySide: return {{0, 0, halfW, h, false}, {halfW, 0, w - halfW, h, false}};
+    case L::Stacked: return {{0, halfH, w, h - halfH, false}, {0, 0, w, halfH, false}};
+    case L::TwoByTwo:
+        return {{0, halfH, halfW, h - halfH, false},
+                {halfW, halfH, w - halfW, h - halfH, false},
+                {0, 0, halfW, halfH, false},
+                {halfW, 0, w - halfW, halfH, true}};
+    case L::Single: break;
+    }
+    return {{0, 0, w, h, false}};
+}
+
+std::vector<KOVCaptureRef<KOVViewpoint>> KOVAddLayoutViewpoints(KOVViewer& viewer, const KOVCaptureOptions& options,
+                                                               KOVScene* model, KOVScene* drawing) {
+    const std::vector<KOVLayoutCell> cells = KOVLayoutCells(options.layout, options.windowWidth, options.windowHeight);
+    const int views3D = static_cast<int>(std::count_if(cells.begin(), cells.end(), [](const KOVLayoutCell& c) { return !c.drawing; }));
+    const std::vector<std::string> views = LayoutViews(options.view, views3D);
+    std::vector<KOVCaptureRef<KOVViewpoint>> viewpoints;
+    size_t next3D = 0;
+    for (const KOVLayoutCell& cell : cells) {
+        KOVViewpoint* viewpoint =
+            cell.drawing ? New2DViewpoint(cell, drawing) : New3DViewpoint(options, views[next3D++], model);
+        viewpoint->SetGLViewport(cell.x, cell.y, cell.width, cell.height);
+        viewer.AddViewpoint(viewpoint, cell.x, cell.y, cell.width, cell.height);
+        viewpoints.emplace_back(viewpoint);
+    }
+    return viewpoints;
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "KOVCaptureOptions.h"
+#include "KOVCaptureRef.h"
+#include "KOVViewpoint.h"
+
+#include <vector>
+
+class KOVScene;
+class KOVViewer;
+
+// Viewpoint rectangle of a layout: GL viewport, lower-left corner, y up.
+struct KOVLayoutCell {
+    int x, y, width, height;
+    bool drawing; // a 2D viewpoint showing the part's drawing
+};
+
+// The cells of the layout in a window of width x height, in the order they are added to the
+// viewer (the first one is the main 3D viewpoint). Every cell gets an explicit viewport, the
+// single one too: the whole window as (0, 0, width, height).
+std::vector<KOVLayoutCell> KOVLayoutCells(KOVCaptureOptions::Layout layout, int width, int height);
+
+// Adds the layout's viewpoints to the viewer: 3D viewpoints on `model`, each framing its bounds
+// from its own side (the first from options.view), and the 2D cell on `drawing`. Returns one
+// reference to each viewpoint added.
+std::vector<KOVCaptureRef<KOVViewpoint>> KOVAddLayoutViewpoints(KOVViewer& viewer, const KOVCaptureOptions& options,
+                                                               KOVScene* model, KOVScene* drawing);

@@ -1,0 +1,307 @@
+// kovcapture: builds a viewer on a model and captures its picture at any size through the
+// tiling library, or, with --reference, renders the same view directly for comparison.
+#include "KOVCaptureGrab.h"
+#include "KOVCaptureLayout.h"
+#include "KOVCaptureOptions.h"
+#include "KOVCaptureOutput.h"
+#include "KOVCapturePicture.h"
+#include "KOVCaptureRef.h"
+#include "KOVDemoPart.h"
+#include "KOVModelLoader.h"
+#include "KOVProgressBar.h"
+#include "KOVReferenceRender.h"
+#include "KOVScene.h"
+#include "KOVSystem.h"
+#include "KOVViewer.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+namespace {
+
+enum ExitCode { kWritten = 0, kNoImage = 1, kBadArguments = 2, kBadInput = 3 };
+
+constexpr int kDefaultMaxPixel = 30000;
+
+int Fail(int code, const std::string& message) {
+    std::fprintf(stderr, "kovcapture: %s\n", message.c_str());
+    return code;
+}
+
+std::string Mib(uint64_t bytes) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f MiB", static_cast<double>(bytes) / (1024.0 * 1024.0));
+    return text;
+}
+
+std::string SizeText(int w, int h) { return std::to_string(w) + "x" + std::to_string(h); }
+
+// The bound the library puts on the full picture when an area of interest is set. A value the
+// library would turn into no picture at all is refused here, naming it.
+bool ReadMaxPixel(const KOVCaptureOptions& options, int& maxPixel, std::string& error) {
+    maxPixel = kDefaultMaxPixel;
+    const char* text = KOVGetEnv("CAPTURE_MAX_PIXEL");
+    if (!text)
+        return true;
+    maxPixel = std::atoi(text);
+    if (options.hasViewport && maxPixel < 1) {
+        error = std::string("CAPTURE_MAX_PIXEL='") + text +
+                "' is not a positive number of pixels, so a capture with --viewport would give no image";
+        return false;
+    }
+    return true;
+}
+
+KOVScene* LoadScene(const KOVCaptureOptions& options, std::string& error) {
+    if (!options.model.empty())
+        return KOVLoadModel(options.model, error);
+    if (options.demoMeshTriangles > 0)
+        return KOVCreateDemoTerrain(options.demoMeshTriangles);
+    return KOVCreateDemoPart();
+}
+
+// The 2D cell of the 2x2 layout shows the demo part's drawing, or a model's top view.
+KOVScene* DrawingFor(const KOVCaptureOptions& options, KOVScene* model) {
+    if (options.layout != KOVCaptureOptions::Layout::TwoByTwo)
+        return nullptr;
+    if (options.model.empty() && options.demoMeshTriangles == 0)
+        return KOVCreateDemoDrawing();
+    model->AddRef();
+    return model;
+}
+
+// The tile directory of --tiles files, pointed to by the library's variables. Single-pass
+// captures also write their one tile, so every capture leaves its picture in the directory.
+bool PrepareTileDelivery(const KOVCaptureOptions& options, std::string& directory, std::string& error) {
+    if (options.tiles != KOVCaptureOptions::Tiles::Files) {
+        // The library's variable would turn the tiles asked for into files.
+        ::unsetenv("CAPTURE_VIEWER_WITH_FILES");
+        return true;
+    }
+    if (!options.tileDir.empty()) {
+        directory = options.tileDir;
+        if (!KOVMakeDirectories(directory, error)) {
+            error = "--tile-dir: " + error;
+            return false;
+        }
+    } else {
+        std::string pattern = KOVGetTempDirectory().str() + "kovcapture-XXXXXX";
+        if (!::mkdtemp(pattern.data())) {
+            error = "cannot create a tile directory under " + KOVGetTempDirectory().str();
+            return false;
+        }
+        directory = pattern;
+    }
+    if (directory.back() != '/')
+        directory += '/';
+    ::setenv("CAPTURE_VIEWER_WITH_FILES", "1", 1);
+    ::setenv("TILING_TEMP_DIRECTORY", directory.c_str(), 1);
+    ::setenv("PRINT_TILING_DEBUG", "1", 1);
+    return true;
+}
+
+bool FileExists(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+std::string TileFileName(const std::string& directory, int column, int row) {
+    return directory + "image_0_" + std::to_string(column) + "_" + std::to_string(row) + ".bmp";
+}
+
+// The combined tile files, row by row from the bottom.
+std::vector<std::string> ListTileFiles(const std::string& directory, int columns, int rows) {
+    std::vector<std::string> files;
+    for (int r = 1; r <= rows; ++r)
+        for (int c = 1; c <= columns; ++c)
+            if (FileExists(TileFileName(directory, c, r)))
+                files.push_back(TileFileName(directory, c, r));
+    return files;
+}
+
+struct Picture {
+    KOVCaptureRef<KOVPixelImage> image;
+    int code = 0;        // exit code when there is no image
+    std::string reason;
+};
+
+std::string MemoryShortReason(const std::string& what, uint64_t needed) {
+    return "not enough free memory to " + what + ": it needs more than " + Mib(needed) + " free, " +
+           Mib(KOVAvailableMemory()) + " are available; ask for a smaller --size, or use --tiles files";
+}
+
+// Why a composed grab gave no image.
+std::string NoImageReason(const KOVCaptureOptions& options, const KOVPictureFrame& frame) {
+    // The library holds the picture in a buffer and in the result, and each viewpoint's tiles
+    // in a four-byte composition, checking free memory before each.
+    const int code = KOVFormatCodeOf(options.imageFormat);
+    const uint64_t perBuffer = std::max(KOVPictureBytes(frame.fullWidth, frame.fullHeight, code),
+                                        KOVPictureBytes(frame.fullWidth, frame.fullHeight, 3));
+    if (KOVAvailableMemory() <= perBuffer)
+        return MemoryShortReason("compose the " + SizeText(frame.fullWidth, frame.fullHeight) + " picture", perBuffer);
+    return "the capture gave no image (OpenGL could not draw it, or memory ran short while it ran)";
+}
+
+// Puts tiles together into the requested picture, cut and resampled as a composed grab.
+Picture AssembleTiles(const KOVCaptureOptions& options, KOVPictureFrame frame, const KOVGrabOutcome& outcome,
+                      const std::vector<KOVCaptureRef<KOVPixelImage>>* list) {
+    Picture picture;
+    if (list && outcome.listWidth > 0 && outcome.listHeight > 0) {
+        frame.fullWidth = outcome.listWidth;
+        frame.fullHeight = outcome.listHeight;
+    }
+    const int code = KOVFormatCodeOf(options.imageFormat);
+    const uint64_t needed = KOVPictureBytes(frame.fullWidth, frame.fullHeight, code);
+    if (KOVAvailableMemory() <= needed) {
+        picture.code = kNoImage;
+        picture.reason = MemoryShortReason(
+            "assemble the " + SizeText(frame.fullWidth, frame.fullHeight) + " picture from its tiles", needed);
+        return picture;
+    }
+    std::string error;
+    picture.image.Reset(list ? KOVAssembleTileList(*list, outcome.columns, outcome.rows, frame.fullWidth,
+                                                   frame.fullHeight, code, error)
+                             : KOVAssembleDeliveredTiles(outcome.delivered, frame.fullWidth, frame.fullHeight, code,
+                                                         error));
+    if (!picture.image) {
+        picture.code = kNoImage;
+        picture.reason = error;
+        return picture;
+    }
+    KOVCutAndResample(picture.image, frame);
+    return picture;
+}
+
+std::vector<KOVCaptureRef<KOVPixelImage>> ReadTileFiles(const std::string& directory, int columns, int rows) {
+    std::vector<KOVCaptureRef<KOVPixelImage>> list;
+    for (int r = 1; r <= rows; ++r)
+        for (int c = 1; c <= columns; ++c)
+            list.emplace_back(KOVPixelImage::CreateFromFile(KOVString(TileFileName(directory, c, r)), 1, 0));
+    return list;
+}
+
+// The picture of a grab as -o gets it: the composed image, or the tiles put together.
+Picture PictureOfGrab(const KOVCaptureOptions& options, const KOVPictureFrame& frame, KOVGrabOutcome& outcome,
+                      const std::string& tileDirectory) {
+    using T = KOVCaptureOptions::Tiles;
+    Picture picture;
+    switch (options.tiles) {
+    case T::Memory:
+        if (!outcome.list.empty())
+            return AssembleTiles(options, frame, outcome, &outcome.list);
+        break;
+    case T::Callback:
+        if (!outcome.delivered.empty())
+            return AssembleTiles(options, frame, outcome, nullptr);
+        break; // a single pass hands out no tile: its image is the picture
+    case T::Files: {
+        const std::vector<KOVCaptureRef<KOVPixelImage>> list = ReadTileFiles(tileDirectory, outcome.columns, outcome.rows);
+        return AssembleTiles(options, frame, outcome, &list);
+    }
+    case T::Compose: break;
+    }
+    if (outcome.image) {
+        picture.image = std::move(outcome.image);
+        return picture;
+    }
+    picture.code = kNoImage;
+    picture.reason = NoImageReason(options, frame);
+    return picture;
+}
+
+int Run(const KOVCaptureOptions& options) {
+    int maxPixel = kDefaultMaxPixel;
+    std::string error;
+    if (!ReadMaxPixel(options, maxPixel, error))
+        return Fail(kBadArguments, error);
+
+    KOVCaptureRef<KOVScene> model(LoadScene(options, error));
+    if (!model)
+        return Fail(kBadInput, error);
+    KOVCaptureRef<KOVScene> drawing(DrawingFor(options, model.get()));
+
+    KOVCaptureRef<KOVViewer> viewer(KOVViewer::Create(options.windowWidth, options.windowHeight));
+    if (!viewer)
+        return Fail(kNoImage, "no OpenGL: could not create an EGL context and a " +
+                                  SizeText(options.windowWidth, options.windowHeight) +
+                                  " drawing area (is Mesa's EGL installed, or a GPU driver?)");
+    viewer->MakeCurrent();
+    const std::vector<KOVCaptureRef<KOVViewpoint>> viewpoints =
+        KOVAddLayoutViewpoints(*viewer, options, model.get(), drawing.get());
+
+    float gw = 0.f, gh = 0.f;
+    viewer->GetGraphicSize(&gw, &gh);
+    const KOVPictureFrame frame = KOVMakePictureFrame(static_cast<int>(gw), static_cast<int>(gh), options.hasViewport,
+                                                      options.viewport, options.width, options.height, maxPixel);
+    std::string tileDirectory;
+    if (!PrepareTileDelivery(options, tileDirectory, error))
+        return Fail(kNoImage, error);
+
+    KOVCaptureReport report;
+    report.viewpoints = static_cast<int>(viewpoints.size());
+    report.width = options.width;
+    report.height = options.height;
+    Picture picture;
+    if (options.reference) {
+        const auto start = std::chrono::steady_clock::now();
+        picture.image.Reset(KOVRenderReference(*viewer, options, frame, error));
+        report.grabSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        report.columns = report.rows = 1;
+        if (!picture.image)
+            return Fail(kNoImage, error);
+    } else {
+        KOVGrabOutcome outcome;
+        {
+            KOVProgressBar progress(stderr, report.viewpoints);
+            outcome = KOVRunGrab(*viewer, options, &progress);
+        }
+        report.grabSeconds = outcome.seconds;
+        report.columns = outcome.columns;
+        report.rows = outcome.rows;
+        if (options.tiles == KOVCaptureOptions::Tiles::Files) {
+            report.listTiles = true;
+            report.tileDirectory = tileDirectory;
+            report.tileFiles = ListTileFiles(tileDirectory, outcome.columns, outcome.rows);
+            if (options.output.empty()) {
+                report.peakRssMib = KOVPeakResidentMib();
+                if (options.json)
+                    std::printf("%s\n", KOVFormatReport(report).c_str());
+                else
+                    std::fprintf(stderr, "kovcapture: %zu tile files in %s\n", report.tileFiles.size(),
+                                 tileDirectory.c_str());
+                return kWritten;
+            }
+        }
+        picture = PictureOfGrab(options, frame, outcome, tileDirectory);
+        if (!picture.image)
+            return Fail(picture.code, picture.reason);
+    }
+
+    if (!KOVWriteImageFile(*picture.image, options.output, options.dpi, error))
+        return Fail(kNoImage, error);
+    report.output = options.output;
+    report.width = picture.image->GetWidth();
+    report.height = picture.image->GetHeight();
+    report.peakRssMib = KOVPeakResidentMib();
+    if (options.json)
+        std::printf("%s\n", KOVFormatReport(report).c_str());
+    return kWritten;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    KOVCaptureOptions options;
+    std::string error;
+    if (!KOVParseCaptureOptions(argc, argv, options, error))
+        return Fail(kBadArguments, error);
+    if (options.help) {
+        std::fputs(KOVCaptureUsage().c_str(), stdout);
+        return kWritten;
+    }
+    return Run(options);
+}

@@ -1,0 +1,136 @@
+#include "KOVCaptureOutput.h"
+
+#include "KOVPixelImage.h"
+#include "KOVPngFile.h"
+#include "KOVSystem.h"
+
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr double kMillimetresPerInch = 25.4;
+
+bool HasExtension(const std::string& path, const char* extension) {
+    const size_t n = std::strlen(extension);
+    if (path.size() < n)
+        return false;
+    for (size_t i = 0; i < n; ++i)
+        if (std::tolower(static_cast<unsigned char>(path[path.size() - n + i])) != extension[i])
+            return false;
+    return true;
+}
+
+std::string ParentOf(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos)
+        return "";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string JsonString(const std::string& text) {
+    std::string out = "\"";
+    for (unsigned char c : text) {
+        switch (c) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\n': out += "\\n"; break;
+        case '\t': out += "\\t"; break;
+        case '\r': out += "\\r"; break;
+        default:
+            if (c < 0x20) {
+                char escaped[8];
+                std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
+                out += escaped;
+            } else {
+                out += static_cast<char>(c);
+            }
+        }
+    }
+    return out + "\"";
+}
+
+std::string Number(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3f", value);
+    return text;
+}
+
+} // namespace
+
+bool KOVMakeDirectories(const std::string& path, std::string& error) {
+    if (path.empty())
+        return true;
+    struct stat info {};
+    if (::stat(path.c_str(), &info) == 0) {
+        if (S_ISDIR(info.st_mode))
+            return true;
+        error = "'" + path + "' exists and is not a directory";
+        return false;
+    }
+    const std::string parent = ParentOf(path);
+    if (!parent.empty() && parent != path && !KOVMakeDirectories(parent, error))
+        return false;
+    if (::mkdir(path.c_str(), 0777) != 0 && errno != EEXIST) {
+        error = "cannot create the directory '" + path + "': " + std::strerror(errno);
+        return false;
+    }
+    return true;
+}
+
+bool KOVWriteImageFile(KOVPixelImage& image, const std::string& path, int dpi, std::string& error) {
+    if (!KOVMakeDirectories(ParentOf(path), error))
+        return false;
+    const float pixelMillimetres = static_cast<float>(kMillimetresPerInch / dpi);
+    image.SetPixelSize(pixelMillimetres, pixelMillimetres);
+    if (HasExtension(path, ".bmp")) {
+        // The platform's writer already goes through a temporary name and a rename.
+        if (!WriteBMPPixelImage(&image, KOVString(path), 0)) {
+            error = "cannot write '" + path + "'";
+            return false;
+        }
+        return true;
+    }
+    const std::string temporary = path + ".part-" + std::to_string(::getpid());
+    if (!KOVWritePngFile(image, temporary, dpi, error)) {
+        std::remove(temporary.c_str());
+        return false;
+    }
+    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
+        error = "cannot rename the new file into '" + path + "': " + std::strerror(errno);
+        std::remove(temporary.c_str());
+        return false;
+    }
+    return true;
+}
+
+std::string KOVFormatReport(const KOVCaptureReport& r) {
+    std::ostringstream json;
+    json << "{\"width\":" << r.width << ",\"height\":" << r.height << ",\"columns\":" << r.columns
+         << ",\"rows\":" << r.rows << ",\"viewpoints\":" << r.viewpoints << ",\"grab_seconds\":"
+         << Number(r.grabSeconds) << ",\"peak_rss_mib\":" << Number(r.peakRssMib) << ",\"output\":";
+    if (r.listTiles) {
+        json << "[";
+        for (size_t i = 0; i < r.tileFiles.size(); ++i)
+            json << (i ? "," : "") << JsonString(r.tileFiles[i]);
+        json << "]";
+        json << ",\"tile_directory\":" << JsonString(r.tileDirectory);
+        if (!r.output.empty())
+            json << ",\"image\":" << JsonString(r.output);
+    } else {
+        json << (r.output.empty() ? "null" : JsonString(r.output));
+    }
+    json << "}";
+    return json.str();
+}
+
+double KOVPeakResidentMib() {
+    uint64_t total = 0, freePhysical = 0, swap = 0, available = 0, resident = 0, peak = 0;
+    KOVSysGetMemoryInfo(&total, &freePhysical, &swap, &available, &resident, &peak);
+    return static_cast<double>(peak) / (1024.0 * 1024.0);
+}

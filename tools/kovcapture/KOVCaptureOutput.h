@@ -1,0 +1,34 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+class KOVPixelImage;
+
+// Creates the directory and its missing parents. False with a reason in `error`.
+bool KOVMakeDirectories(const std::string& path, std::string& error);
+
+// Writes the picture to `path`, PNG or BMP by its extension, with `dpi` as its resolution. The
+// file is written under a temporary name beside it and renamed, so an existing file is either
+// replaced whole or left as it was. Missing directories are created.
+bool KOVWriteImageFile(KOVPixelImage& image, const std::string& path, int dpi, std::string& error);
+
+// The one JSON line of --json.
+struct KOVCaptureReport {
+    int width = 0;
+    int height = 0;
+    int columns = 0;
+    int rows = 0;
+    int viewpoints = 0;
+    double grabSeconds = 0.0;
+    double peakRssMib = 0.0;
+    std::string output;                  // the file written, or empty
+    std::vector<std::string> tileFiles;  // --tiles files: listed as the output
+    bool listTiles = false;
+    std::string tileDirectory;           // --tiles files
+};
+
+std::string KOVFormatReport(const KOVCaptureReport& report);
+
+// Peak resident size of this process in MiB.
+double KOVPeakResidentMib();

@@ -1,0 +1,11 @@
+#pragma once
+
+#include <string>
+
+class KOVScene;
+
+// Reads a scene file with assimp (STL, OBJ, PLY, glTF/GLB, 3DS and the other formats it
+// knows), triangulated, node transforms applied, smooth normals generated where the file has
+// none, each mesh in its material's diffuse colour. Returns a new scene (the caller owns it),
+// or null with a one-line reason naming the file in `error`.
+KOVScene* KOVLoadModel(const std::string& path, std::string& error);
