@@ -3,6 +3,7 @@
 # when everything is already there: apt is only called for what is missing.
 #   scripts/install-deps.sh           build + tests
 #   scripts/install-deps.sh --bench   also what the benchmarks compare against
+#   scripts/install-deps.sh --fuzz    also clang and libFuzzer's runtime for fuzz/ (flags combine)
 set -euo pipefail
 
 packages=(
@@ -13,9 +14,12 @@ packages=(
   googletest libgtest-dev libgmock-dev
   python3 python3-pil
 )
-if [[ "${1:-}" == "--bench" ]]; then
-  packages+=(libbenchmark-dev imagemagick python3-vtk9 hyperfine)
-fi
+for flag in "$@"; do
+  case "$flag" in
+    --bench) packages+=(libbenchmark-dev imagemagick python3-vtk9 hyperfine) ;;
+    --fuzz) packages+=(clang-14 libclang-rt-14-dev) ;;
+  esac
+done
 
 missing=()
 for p in "${packages[@]}"; do

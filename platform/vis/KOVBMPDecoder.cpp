@@ -1,5 +1,6 @@
 #include "KOVBMPCodec.h"
 
+#include <algorithm>
 #include <array>
 #include <climits>
 #include <new>
@@ -89,6 +90,14 @@ KOVBMPRefusal readMasks(const Bytes& in, uint64_t at, int count, Header& h) {
 
 using R = KOVBMPRefusal;
 
+// Palette entries of a file that does not count them (the core header has no field for it,
+// and 0 in the others means "all"): a full table, or as many as fit before the pixels when
+// the writer stored fewer. 0 when no entry fits.
+uint32_t impliedPaletteEntries(uint64_t pixelOffset, uint64_t tablesEnd, uint32_t entryBytes, uint32_t bpp) {
+    const uint64_t room = pixelOffset > tablesEnd ? (pixelOffset - tablesEnd) / entryBytes : 0;
+    return static_cast<uint32_t>(std::min<uint64_t>(room, 1u << bpp));
+}
+
 R parseHeader(const Bytes& in, Header& h) {
     if (!in.has(0, 18) || in.data[0] != 'B' || in.data[1] != 'M')
         return R::NotBMP;
@@ -147,7 +156,10 @@ R parseHeader(const Bytes& in, Header& h) {
         return R::UnsupportedCompression; // run-length, JPEG, PNG and the rest
     }
     if (bpp <= 8) {
-        const uint32_t entries = colorsUsed ? colorsUsed : (1u << bpp);
+        const uint32_t entries =
+            colorsUsed ? colorsUsed : impliedPaletteEntries(h.pixelOffset, tablesEnd, paletteEntryBytes, bpp);
+        if (entries == 0)
+            return R::BadPixelOffset;
         if (entries > (1u << bpp))
             return R::BadPalette;
         if (!readPalette(in, tablesEnd, entries, paletteEntryBytes, h))

@@ -45,7 +45,8 @@ bool readAll(int fd, unsigned char* into, size_t size) {
 } // namespace
 
 KOVPixelImage* KOVPixelImage::CreateFromFile(const KOVString& path, int /*readOnlyState*/, int /*flags*/) {
-    const FileDescriptor file{::open(path.CastToCharPtr(), O_RDONLY | O_CLOEXEC)};
+    // O_NONBLOCK: a FIFO or device at the path must not hang the open; it is refused below.
+    const FileDescriptor file{::open(path.CastToCharPtr(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)};
     struct stat info {};
     if (file.fd < 0 || ::fstat(file.fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size <= 0 ||
         uint64_t(info.st_size) > maxFileBytes)

@@ -98,6 +98,29 @@ TEST(PixelImage, ChangeFormatConvertsPixels) {
     }
 }
 
+// Every line of an odd-sized image is converted, the last byte of the last line included.
+TEST(PixelImage, ChangeFormatConvertsEveryLine) {
+    const int formats[] = {KOVPixelFormatGrey, KOVPixelFormatRGB, KOVPixelFormatRGBA};
+    for (int from : formats) {
+        for (int to : formats) {
+            SCOPED_TRACE(std::to_string(from) + " to " + std::to_string(to));
+            ImageRef image = makePatternImage(7, 5, from);
+            ImageRef reference = makePatternImage(7, 5, from);
+            ASSERT_EQ(image->ChangeFormat(to), 1);
+            ASSERT_EQ(image->GetByteCount(), size_t(7 * 5 * (to + 1)));
+            for (int y = 0; y < 5; ++y) {
+                for (int x = 0; x < 7; ++x) {
+                    // Convert the one pixel alone and compare.
+                    ImageRef one = makeImage(1, 1, from, [&](int, int, int c) { return pixelAt(*reference, x, y, c); });
+                    ASSERT_EQ(one->ChangeFormat(to), 1);
+                    for (int c = 0; c <= to; ++c)
+                        ASSERT_EQ(pixelAt(*image, x, y, c), pixelAt(*one, 0, 0, c)) << x << "," << y;
+                }
+            }
+        }
+    }
+}
+
 TEST(PixelImage, ChangeFormatRefusesUnknownCodesAndKeepsTheImage) {
     for (int code : {-1, 1, 4, 5, 6}) {
         ImageRef image = twoPixels(KOVPixelFormatRGB);
