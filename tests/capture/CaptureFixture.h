@@ -1,0 +1,109 @@
+#pragma once
+
+#include "KOVPixelImage.h"
+#include "KOVScene.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class KOVViewer;
+class KOVViewpoint;
+class KOV3DViewpoint;
+class KOV2DViewpoint;
+
+// Releases a platform object when it goes out of scope.
+struct KOVReleaser {
+    template <class T>
+    void operator()(T* object) const {
+        if (object)
+            object->Release();
+    }
+};
+template <class T>
+using KOVHeld = std::unique_ptr<T, KOVReleaser>;
+
+// A small part with what makes tile borders hard: lit boxes at several depths, a 5-pixel edge
+// line, a 9-pixel point and labels, some of them across the middle of the picture.
+KOVHeld<KOVScene> MakePartScene();
+// A drawing in the x-y plane: filled polygons, lines and a label.
+KOVHeld<KOVScene> MakeDrawingScene();
+
+// The viewpoint layouts a host shows.
+enum class KOVTestLayout { Single, SideBySide, Stacked, Grid2x2, Mixed3D2D, Single2D };
+
+// A viewer of a given size showing the part in one of the layouts. Owns its viewer and
+// viewpoints.
+class KOVTestViewer {
+public:
+    // projection: KOV3DViewpoint::Perspective or Parallel for the 3D viewpoints.
+    KOVTestViewer(int width, int height, KOVTestLayout layout, int projection);
+    ~KOVTestViewer();
+
+    KOVViewer* Viewer() const { return _viewer.get(); }
+    const std::vector<KOVViewpoint*>& Viewpoints() const { return _viewpoints; }
+
+    // What the layout looks like drawn directly at width x height: a viewer of that size with
+    // copies of the cameras in the proportionally scaled viewports, a uniform white background
+    // and label blanking, as a capture draws; converted to the format code asked for.
+    KOVHeld<KOVPixelImage> RenderDirect(int width, int height, int format) const;
+
+    // The window's own picture as it is drawn now.
+    KOVHeld<KOVPixelImage> DrawWindow() const;
+
+private:
+    struct Placed {
+        KOVViewpoint* viewpoint;
+        int x, y, w, h;
+    };
+    void Add(KOVViewpoint* viewpoint, int x, int y, int w, int h);
+
+    int _width, _height;
+    KOVHeld<KOVViewer> _viewer;
+    KOVHeld<KOVScene> _part;
+    KOVHeld<KOVScene> _drawing;
+    std::vector<KOVViewpoint*> _viewpoints; // one reference each
+    std::vector<Placed> _placed;
+};
+
+// A fresh 3D camera framing the part from an oblique direction.
+KOV3DViewpoint* MakePartCamera(KOVScene* scene, int projection);
+// A fresh 2D camera showing the drawing.
+KOV2DViewpoint* MakeDrawingCamera(KOVScene* scene);
+
+// True when OpenGL can be used here; tests skip otherwise.
+bool KOVTestHasOpenGL();
+
+// Sets (or, with null, unsets) an environment variable for the life of the object.
+class KOVScopedEnv {
+public:
+    KOVScopedEnv(const char* name, const char* value);
+    ~KOVScopedEnv();
+    KOVScopedEnv(const KOVScopedEnv&) = delete;
+    KOVScopedEnv& operator=(const KOVScopedEnv&) = delete;
+
+private:
+    std::string _name;
+    bool _hadValue;
+    std::string _oldValue;
+};
+
+// Pixels [x0, x1) x [y0, y1) of an image, y counted from the top as on screen.
+KOVHeld<KOVPixelImage> CropFromTop(const KOVPixelImage& image, int x0, int y0, int x1, int y1);
+
+#include <gtest/gtest.h>
+
+// Base of the tests that draw: skips without OpenGL, and checks that a test releases every
+// platform object it made.
+class KOVCaptureTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+private:
+    long _liveObjects = 0;
+};
+
+// Puts a grid of tiles (row by row from the bottom, left to right) together into one picture of
+// width x height; null when a tile is missing or the tiles do not fill the picture exactly.
+KOVHeld<KOVPixelImage> AssembleTiles(KOVPixelImage* const* tiles, int columns, int rows, int width, int height);

@@ -1,0 +1,259 @@
+// The grab a host calls: layouts of several viewpoints, areas of interest, the fields a grab
+// leaves, and the combined tile list.
+#include "CaptureFixture.h"
+#include "CaptureInspector.h"
+#include "KOVImageCompare.h"
+#include "TempDir.h"
+
+#include "KOV2DViewpoint.h"
+#include "KOV3DViewpoint.h"
+#include "KOVMMediaCaptureViewer.h"
+#include "KOVSupport.h"
+#include "KOVViewer.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kWindowW = 200, kWindowH = 160;
+constexpr double kMaxDifferingFraction = 0.0001;
+constexpr int kChannelTolerance = 2;
+
+struct Camera {
+    int x, y, w, h;
+    unsigned long revision;
+    KOVHeld<KOVViewpoint> copy;
+};
+
+// Everything of the viewer a grab must put back.
+struct ViewerState {
+    std::vector<KOVViewpoint*> supportOrder;
+    std::vector<std::vector<float>> cameras;
+    std::vector<std::vector<int>> viewports;
+};
+
+std::vector<float> CameraValues(KOVViewpoint* vp) {
+    std::vector<float> v{vp->GetZoom()};
+    if (vp->IsAKindOf(KOV3DViewpoint::ClassName())) {
+        auto* v3 = static_cast<KOV3DViewpoint*>(vp);
+        const KOVMathPointf o = v3->GetOrigin();
+        const KOVMathDirectionf s = v3->GetSightDirection(), d = v3->GetProjectionDirection();
+        v.insert(v.end(), {o.x, o.y, o.z, s.x, s.y, s.z, d.x, d.y, d.z, float(v3->HasProjectionDirection())});
+    } else {
+        auto* v2 = static_cast<KOV2DViewpoint*>(vp);
+        v.insert(v.end(), {v2->GetOrigin().x, v2->GetOrigin().y, float(v2->GetAnchor()), float(v2->GetZoomType())});
+    }
+    return v;
+}
+
+ViewerState StateOf(const KOVTestViewer& view) {
+    ViewerState state;
+    KOVSupport* support = view.Viewer()->GetSupport();
+    for (int i = 0; i < support->GetViewpointCount(); ++i)
+        state.supportOrder.push_back(support->GetViewpoint(i));
+    for (KOVViewpoint* vp : view.Viewpoints()) {
+        state.cameras.push_back(CameraValues(vp));
+        int x, y, w, h;
+        vp->GetGLViewport(x, y, w, h);
+        state.viewports.push_back({x, y, w, h});
+    }
+    return state;
+}
+
+void ExpectSameState(const ViewerState& a, const ViewerState& b) {
+    EXPECT_EQ(a.supportOrder, b.supportOrder);
+    EXPECT_EQ(a.cameras, b.cameras);
+    EXPECT_EQ(a.viewports, b.viewports);
+}
+
+struct LayoutCase {
+    const char* name;
+    KOVTestLayout layout;
+    int width, height;
+};
+
+class LayoutEqualsDirect : public KOVCaptureTest, public ::testing::WithParamInterface<LayoutCase> {};
+
+TEST_P(LayoutEqualsDirect, AndTheViewerIsPutBack) {
+    const LayoutCase& c = GetParam();
+    KOVTestViewer view(kWindowW, kWindowH, c.layout, KOV3DViewpoint::Perspective);
+    const ViewerState before = StateOf(view);
+    KOVHeld<KOVPixelImage> windowBefore = view.DrawWindow();
+
+    KOVMMediaCaptureViewer capture(view.Viewer());
+    KOVHeld<KOVPixelImage> grabbed(capture.GrabTiledViewer(c.width, c.height));
+    ASSERT_TRUE(grabbed);
+    KOVHeld<KOVPixelImage> direct = view.RenderDirect(c.width, c.height, KOVPixelFormatRGBA);
+    EXPECT_TRUE(KOVImagesMatch(*grabbed, *direct, kMaxDifferingFraction, kChannelTolerance,
+                               std::string("layout-") + c.name));
+
+    ExpectSameState(StateOf(view), before);
+    EXPECT_TRUE(KOVImagesMatch(*view.DrawWindow(), *windowBefore, 0.0, 0, std::string("layout-window-") + c.name));
+}
+
+const LayoutCase kLayouts[] = {
+    {"SideBySide", KOVTestLayout::SideBySide, 400, 320},
+    {"Stacked", KOVTestLayout::Stacked, 400, 320},
+    {"Grid2x2", KOVTestLayout::Grid2x2, 600, 480},
+    {"Mixed3D2D", KOVTestLayout::Mixed3D2D, 400, 320},
+};
+
+INSTANTIATE_TEST_SUITE_P(Layouts, LayoutEqualsDirect, ::testing::ValuesIn(kLayouts),
+                         [](const ::testing::TestParamInfo<LayoutCase>& info) { return info.param.name; });
+
+class GrabTiledViewer : public KOVCaptureTest {};
+
+TEST_F(GrabTiledViewer, AreaOfInterestIsCutFromTheScaledWholeArea) {
+    KOVTestViewer view(kWindowW, kWindowH, KOVTestLayout::Single, KOV3DViewpoint::Perspective);
+    KOVMMediaCaptureViewer capture(view.Viewer());
+    capture.SetCaptureViewerViewport(40, 32, 140, 112);
+    // 100 x 80 of the window at 250 x 200: the whole area at 500 x 400, cut.
+    KOVHeld<KOVPixelImage> grabbed(capture.GrabTiledViewer(250, 200));
+    ASSERT_TRUE(grabbed);
+    KOVHeld<KOVPixelImage> direct = view.RenderDirect(500, 400, KOVPixelFormatRGBA);
+    EXPECT_TRUE(KOVImagesMatch(*grabbed, *CropFromTop(*direct, 100, 80, 350, 280), kMaxDifferingFraction,
+                               kChannelTolerance, "area-of-interest"));
+}
+
+TEST_F(GrabTiledViewer, FieldsLeftBySideBySideViewpoints) {
+    KOVTestViewer view(kWindowW, kWindowH, KOVTestLayout::SideBySide, KOV3DViewpoint::Perspective);
+    KOVMMediaCaptureViewer capture(view.Viewer());
+    KOVMMediaCaptureViewerInspector inspect(capture);
+    capture.SetCaptureViewerViewport(0, 0, kWindowW, kWindowH);
+    KOVHeld<KOVPixelImage> grabbed(capture.GrabTiledViewer(400, 320));
+    ASSERT_TRUE(grabbed);
+    EXPECT_EQ(inspect.CaptureViewport(), (KOVMMediaCaptureViewerInspector::Rect{100, 0, 200, 160}));
+    EXPECT_EQ(inspect.InitialViewport(), (KOVMMediaCaptureViewerInspector::Rect{0, 0, kWindowW, kWindowH}));
+    EXPECT_FLOAT_EQ(inspect.TileCountFactor().x, 2.0f);
+    EXPECT_FLOAT_EQ(inspect.TileCountFactor().y, 3.0f);
+    EXPECT_FLOAT_EQ(inspect.TileOrigin().x, 200 * 0.278f);
+    EXPECT_FLOAT_EQ(inspect.TileOrigin().y, 0.f);
+    EXPECT_EQ(inspect.ViewpointIndex(), 1);
+}
+
+std::vector<int> g_progress;
+void RecordProgress(int value) { g_progress.push_back(value); }
+
+TEST_F(GrabTiledViewer, EachViewpointReportsItsOwnProgress) {
+    KOVTestViewer view(100, 80, KOVTestLayout::SideBySide, KOV3DViewpoint::Perspective);
+    KOVMMediaCaptureViewer capture(view.Viewer(), KOVMMediaCaptureOffscreen, RecordProgress);
+    capture.SetProgessIndicator(1);
+    g_progress.clear();
+    KOVHeld<KOVPixelImage> grabbed(capture.GrabTiledViewer(200, 160));
+    ASSERT_TRUE(grabbed);
+    ASSERT_FALSE(g_progress.empty());
+    EXPECT_EQ(std::count(g_progress.begin(), g_progress.end(), 100), 2);
+    const auto secondRun = std::find(g_progress.begin(), g_progress.end(), 100) + 1;
+    ASSERT_NE(secondRun, g_progress.end());
+    EXPECT_LT(*secondRun, 100);
+}
+
+// Requests that have no picture to give are refused before any camera moves.
+struct RefusedCase {
+    const char* name;
+    int aoi[4];
+    const char* maxPixel;
+};
+
+class RefusedRequest : public KOVCaptureTest, public ::testing::WithParamInterface<RefusedCase> {};
+
+TEST_P(RefusedRequest, GivesNullAndTouchesNothing) {
+    const RefusedCase& c = GetParam();
+    KOVScopedEnv bound("CAPTURE_MAX_PIXEL", c.maxPixel);
+    KOVTestViewer view(kWindowW, kWindowH, KOVTestLayout::SideBySide, KOV3DViewpoint::Perspective);
+    std::vector<unsigned long> revisions;
+    for (KOVViewpoint* vp : view.Viewpoints())
+        revisions.push_back(vp->GetRevision());
+    KOVMMediaCaptureViewer capture(view.Viewer());
+    capture.SetCaptureViewerViewport(c.aoi[0], c.aoi[1], c.aoi[2], c.aoi[3]);
+    KOVHeld<KOVPixelImage> grabbed(capture.GrabTiledViewer(400, 320));
+    EXPECT_FALSE(grabbed);
+    std::vector<unsigned long> after;
+    for (KOVViewpoint* vp : view.Viewpoints())
+        after.push_back(vp->GetRevision());
+    EXPECT_EQ(after, revisions);
+}
+
+const RefusedCase kRefused[] = {
+    {"ZeroWidthArea", {50, 0, 50, 100}, nullptr},
+    {"ZeroHeightArea", {0, 60, 100, 60}, nullptr},
+    {"BoundOfZero", {0, 0, 100, 100}, "0"},
+    {"BoundNotANumber", {0, 0, 100, 100}, "many"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Requests, RefusedRequest, ::testing::ValuesIn(kRefused),
+                         [](const ::testing::TestParamInfo<RefusedCase>& info) { return info.param.name; });
+
+// Side by side, 50 x 80 each in 100 x 80, at 200 x 160: each viewpoint is grabbed at 100 x 160
+// in 4 columns and 7 rows (the count factor (2, 3), then a short last row), so the combined
+// grid is 8 by 7 and its right half holds the second viewpoint's tiles.
+constexpr int kCombinedColumns = 8, kCombinedRows = 7;
+
+KOVHeld<KOVPixelImage> ComposedSideBySide(const KOVTestViewer& view) {
+    KOVMMediaCaptureViewer capture(view.Viewer());
+    return KOVHeld<KOVPixelImage>(capture.GrabTiledViewer(200, 160));
+}
+
+TEST_F(GrabTiledViewer, CombinedTileListInMemory) {
+    KOVTestViewer view(100, 80, KOVTestLayout::SideBySide, KOV3DViewpoint::Perspective);
+    KOVHeld<KOVPixelImage> composed = ComposedSideBySide(view);
+    ASSERT_TRUE(composed);
+    KOVMMediaCaptureViewer capture(view.Viewer());
+    capture.SetImageList(1);
+    KOVHeld<KOVPixelImage> zeroed(capture.GrabTiledViewer(200, 160));
+    int columns = 0, rows = 0, width = 0, height = 0;
+    KOVPixelImage** list = capture.GetImageList(&columns, &rows, &width, &height);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(columns, kCombinedColumns);
+    EXPECT_EQ(rows, kCombinedRows);
+    EXPECT_EQ(width, 200);
+    EXPECT_EQ(height, 160);
+    KOVHeld<KOVPixelImage> assembled = AssembleTiles(list, columns, rows, 200, 160);
+    ASSERT_TRUE(assembled);
+    EXPECT_TRUE(KOVImagesMatch(*assembled, *composed, 0.0, 0, "combined-in-memory"));
+    for (int i = 0; i < columns * rows; ++i)
+        list[i]->Release();
+    std::free(list);
+}
+
+TEST_F(GrabTiledViewer, CombinedTileListAsRenamedFiles) {
+    TempDir dir;
+    KOVScopedEnv tileDir("TILING_TEMP_DIRECTORY", dir.prefix().c_str());
+    KOVTestViewer view(100, 80, KOVTestLayout::SideBySide, KOV3DViewpoint::Perspective);
+    KOVHeld<KOVPixelImage> composed = ComposedSideBySide(view);
+    ASSERT_TRUE(composed);
+    composed->ChangeFormat(KOVPixelFormatRGB); // tile files hold three bytes a pixel
+
+    KOVScopedEnv files("CAPTURE_VIEWER_WITH_FILES", "1");
+    KOVMMediaCaptureViewer capture(view.Viewer());
+    capture.SetImageList(1);
+    KOVHeld<KOVPixelImage> zeroed(capture.GrabTiledViewer(200, 160));
+    int columns = 0, rows = 0;
+    KOVPixelImage** list = capture.GetImageList(&columns, &rows, nullptr, nullptr);
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(columns, kCombinedColumns);
+    ASSERT_EQ(rows, kCombinedRows);
+    std::vector<KOVPixelImage*> tiles;
+    for (int r = 1; r <= rows; ++r)
+        for (int c = 1; c <= columns; ++c) {
+            EXPECT_EQ(list[(r - 1) * columns + (c - 1)], nullptr);
+            const std::string path = dir.file("image_0_" + std::to_string(c) + "_" + std::to_string(r) + ".bmp");
+            tiles.push_back(KOVPixelImage::CreateFromFile(KOVString(path.c_str()), 1, 0));
+        }
+    std::free(list);
+    KOVHeld<KOVPixelImage> assembled = AssembleTiles(tiles.data(), columns, rows, 200, 160);
+    ASSERT_TRUE(assembled);
+    EXPECT_TRUE(KOVImagesMatch(*assembled, *composed, 0.0, 0, "combined-files"));
+    for (KOVPixelImage* tile : tiles)
+        if (tile)
+            tile->Release();
+    struct stat info {};
+    EXPECT_NE(::stat(dir.file("image_1_1_1.bmp").c_str(), &info), 0) << "second viewpoint's file not renamed";
+}
+
+} // namespace

@@ -1,0 +1,177 @@
+// Grabs that the capture draws in one pass: a request no larger than the capture area in at
+// least one direction.
+#include "CaptureFixture.h"
+#include "CaptureInspector.h"
+#include "KOVImageCompare.h"
+#include "TempDir.h"
+
+#include "KOV3DViewpoint.h"
+#include "KOVMMediaCaptureViewer.h"
+#include "KOVSupport.h"
+#include "KOVViewer.h"
+#include "KOVVisInfiniteEnvPrintOverload.h"
+
+#include <sys/stat.h>
+
+#include <vector>
+
+namespace {
+
+constexpr int kWindowW = 160, kWindowH = 120;
+
+class SinglePass : public KOVCaptureTest {};
+
+TEST_F(SinglePass, RequestOfTheAreasSizeIsTheDirectPicture) {
+    KOVTestViewer view(kWindowW, kWindowH, KOVTestLayout::Single, KOV3DViewpoint::Perspective);
+    KOVMMediaCaptureViewer capture(view.Viewer());
+    KOVHeld<KOVPixelImage> grabbed(capture.GrabTiledViewer(kWindowW, kWindowH));
+    ASSERT_TRUE(grabbed);
+    EXPECT_EQ(grabbed->GetFormat(), KOVPixelFormatRGBA);
+    EXPECT_TRUE(KOVImagesMatch(*grabbed, *view.RenderDirect(kWindowW, kWindowH, KOVPixelFormatRGBA), 0.0, 0,
+                               "single-pass-area-size"));
+}
+
+TEST_F(SinglePass, RequestLargerInOneDirectionOnlyIsResampledUp) {
+    KOVTestViewer view(kWindowW, kWindowH, KOVTestLayout::Single, KOV3DViewpoint::Perspective);
+    KOVMMediaCaptureViewer capture(view.Viewer());
+    KOVHeld<KOVPixelImage> grabbed(capture.GrabTiledViewer(2 * kWindowW, kWindowH));
+    ASSERT_TRUE(grabbed);
+    KOVHeld<KOVPixelImage> direct = view.RenderDirect(kWindowW, kWindowH, KOVPixelFormatRGBA);
+    KOVHeld<KOVPixelImage> stretched(direct->CreateZoomedImage(2 * kWindowW, kWindowH, 1));
+    EXPECT_TRUE(KOVImagesMatch(*grabbed, *stretched, 0.0, 0, "single-pass-one-direction"));
+}
+
+struct FormatCase {
+    int imageFormat;
+    int code;
+};
+
+class SinglePassFormats : public KOVCaptureTest, public ::testing::WithParamInterface<FormatCase> {};
+
+TEST_P(SinglePassFormats, ResultHasTheFormatAsked) {
+    KOVTestViewer view(kWindowW, kWindowH, KOVTestLayout::Single, KOV3DViewpoint::Perspective);
+    KOVMMediaCaptureViewer capture(view.Viewer());
+    capture.SetImageFormat(GetParam().imageFormat);
+    KOVHeld<KOVPixelImage> grabbed(capture.GrabTiledViewer(kWindowW / 2, kWindowH / 2));
+    ASSERT_TRUE(grabbed);
+    EXPECT_EQ(grabbed->GetFormat(), GetParam().code);
+    EXPECT_EQ(grabbed->GetWidth(), kWindowW / 2);
+    EXPECT_EQ(grabbed->GetHeight(), kWindowH / 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, SinglePassFormats,
+                         ::testing::Values(FormatCase{0, KOVPixelFormatGrey}, FormatCase{1, KOVPixelFormatRGBA},
+                                           FormatCase{2, KOVPixelFormatRGB}, FormatCase{7, KOVPixelFormatRGBA}));
+
+// Both capture modes leave the window's support as the host had it: its background, its
+// mirroring and its picture.
+class SinglePassModes : public KOVCaptureTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(SinglePassModes, WindowSupportIsRestored) {
+    KOVTestViewer view(kWindowW, kWindowH, KOVTestLayout::Single, KOV3DViewpoint::Parallel);
+    KOVSupport* window = view.Viewer()->GetSupport();
+    window->ActivateMirroring(1);
+    KOVHeld<KOVPixelImage> before = view.DrawWindow();
+
+    KOVMMediaCaptureViewer capture(view.Viewer(), static_cast<KOVMMediaCaptureMode>(GetParam()));
+    KOVHeld<KOVPixelImage> grabbed(capture.GrabTiledViewer(kWindowW, kWindowH));
+    ASSERT_TRUE(grabbed);
+    // The capture itself is never mirrored and has the uniform white background.
+    EXPECT_TRUE(KOVImagesMatch(*grabbed, *view.RenderDirect(kWindowW, kWindowH, KOVPixelFormatRGBA), 0.0, 0,
+                               "single-pass-mode"));
+
+    EXPECT_EQ(window->IsMirroringActive(), 1);
+    EXPECT_EQ(window->GetBackgroundOverload(), nullptr);
+    EXPECT_TRUE(KOVImagesMatch(*view.DrawWindow(), *before, 0.0, 0, "single-pass-window-after"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, SinglePassModes, ::testing::Values(0, 1, 5));
+
+TEST_F(SinglePass, CaptureAreaMustLieInTheDrawingArea) {
+    KOVTestViewer view(kWindowW, kWindowH, KOVTestLayout::Single, KOV3DViewpoint::Perspective);
+    KOVMMediaCaptureViewer capture(view.Viewer());
+    KOVMMediaCaptureViewerInspector inspect(capture);
+    capture.SetCaptureViewerViewport(0, 0, kWindowW, kWindowH);
+    KOVHeld<KOVPixelImage> inside(inspect.GrabbingViewer(kWindowW, kWindowH));
+    EXPECT_TRUE(inside);
+    capture.SetCaptureViewerViewport(0, 0, kWindowW + 1, kWindowH);
+    KOVHeld<KOVPixelImage> outside(inspect.GrabbingViewer(kWindowW, kWindowH));
+    EXPECT_FALSE(outside);
+}
+
+TEST_F(SinglePass, AreaFromACornerToTheEnd) {
+    KOVTestViewer view(kWindowW, kWindowH, KOVTestLayout::Single, KOV3DViewpoint::Perspective);
+    KOVMMediaCaptureViewer capture(view.Viewer());
+    KOVMMediaCaptureViewerInspector inspect(capture);
+    capture.SetCaptureViewerViewport(40, 30, 0, 0); // xmax and ymax zero: up to the far corner
+    KOVHeld<KOVPixelImage> grabbed(inspect.GrabbingViewer(kWindowW - 40, kWindowH - 30));
+    ASSERT_TRUE(grabbed);
+    KOVHeld<KOVPixelImage> direct = view.RenderDirect(kWindowW, kWindowH, KOVPixelFormatRGBA);
+    EXPECT_TRUE(KOVImagesMatch(*grabbed, *CropFromTop(*direct, 40, 30, kWindowW, kWindowH), 0.0, 0,
+                               "single-pass-corner"));
+}
+
+std::vector<int> g_callbackGrid;
+int g_callbackCalls = 0;
+
+void CountingCallback(int columns, int rows, KOVPixelImage* tile, float, float) {
+    ++g_callbackCalls;
+    g_callbackGrid = {columns, rows, tile->GetWidth(), tile->GetHeight()};
+    tile->Release();
+}
+
+TEST_F(SinglePass, DebugDeliveriesOnlyWithTheDebugVariable) {
+    KOVTestViewer view(kWindowW, kWindowH, KOVTestLayout::Single, KOV3DViewpoint::Perspective);
+    TempDir dir;
+    KOVScopedEnv tileDir("TILING_TEMP_DIRECTORY", dir.prefix().c_str());
+    KOVScopedEnv files("CAPTURE_VIEWER_WITH_FILES", "10");
+    const std::string tileFile = dir.file("image_0_1_1.bmp");
+    struct stat info {};
+    for (bool debug : {false, true}) {
+        SCOPED_TRACE(debug ? "PRINT_TILING_DEBUG set" : "PRINT_TILING_DEBUG unset");
+        KOVScopedEnv debugEnv("PRINT_TILING_DEBUG", debug ? "" : nullptr);
+        g_callbackCalls = 0;
+        KOVMMediaCaptureViewer capture(view.Viewer());
+        capture.SetCallbackPixel(CountingCallback);
+        capture.SetImageList(1);
+        KOVHeld<KOVPixelImage> grabbed(capture.GrabTiledViewer(kWindowW, kWindowH));
+        ASSERT_TRUE(grabbed);
+        // The single pass lists its picture in memory either way.
+        int columns = 0, rows = 0;
+        KOVPixelImage** list = capture.GetImageList(&columns, &rows, nullptr, nullptr);
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(columns * rows, 1);
+        for (int i = 0; i < columns * rows; ++i)
+            if (list[i])
+                list[i]->Release();
+        std::free(list);
+        EXPECT_EQ(g_callbackCalls, debug ? 1 : 0);
+        EXPECT_EQ(::stat(tileFile.c_str(), &info) == 0, debug);
+        if (debug) {
+            EXPECT_EQ(g_callbackGrid, (std::vector<int>{1, 1, kWindowW, kWindowH}));
+            // In the single pass the picture written as a tile file is the one returned.
+            EXPECT_EQ(grabbed->GetFormat(), KOVPixelFormatRGB);
+        }
+        ::unlink(tileFile.c_str());
+    }
+}
+
+TEST_F(SinglePass, WithoutTilingGivesTheSinglePassResult) {
+    KOVTestViewer view(kWindowW, kWindowH, KOVTestLayout::Single, KOV3DViewpoint::Perspective);
+    KOVScopedEnv noTiling("CAPTURE_WITHOUT_TILING", "1");
+    KOVMMediaCaptureViewer capture(view.Viewer());
+    KOVMMediaCaptureViewerInspector inspect(capture);
+    KOVHeld<KOVPixelImage> grabbed(capture.GrabTiledViewer(2 * kWindowW, 2 * kWindowH));
+    ASSERT_TRUE(grabbed);
+    EXPECT_EQ(inspect.ImageWidth(), 2 * kWindowW);
+    EXPECT_EQ(inspect.ImageHeight(), 2 * kWindowH);
+    EXPECT_EQ(inspect.FirstViewportCall(), 0);
+    // One pass at the window's size, resampled up.
+    KOVHeld<KOVPixelImage> direct = view.RenderDirect(kWindowW, kWindowH, KOVPixelFormatRGBA);
+    KOVHeld<KOVPixelImage> up(direct->CreateZoomedImage(2 * kWindowW, 2 * kWindowH, 1));
+    up->ChangeFormat(KOVPixelFormatRGB); // without tiling the capture draws three bytes a pixel
+    EXPECT_TRUE(KOVImagesMatch(*grabbed, *up, 0.0, 0, "without-tiling"));
+    EXPECT_EQ(inspect.TileColumns(), 1);
+}
+
+} // namespace

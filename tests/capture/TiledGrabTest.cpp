@@ -1,0 +1,302 @@
+// Grabs that the capture draws tile by tile, compared with one direct render of the same view.
+#include "CaptureFixture.h"
+#include "CaptureInspector.h"
+#include "KOVImageCompare.h"
+#include "TempDir.h"
+
+#include "KOV3DViewpoint.h"
+#include "KOVMMediaCaptureViewer.h"
+#include "KOVSupport.h"
+#include "KOVViewer.h"
+
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kWindowW = 200, kWindowH = 160;
+// At most this share of pixels may differ from the direct render (our aim is none).
+constexpr double kMaxDifferingFraction = 0.0001;
+constexpr int kChannelTolerance = 2;
+
+struct TiledCase {
+    const char* name;
+    KOVTestLayout layout;
+    int projection;
+    int width, height;
+    const char* maxPBuffer;   // KOV_MAX_PBUFFER_SIZE, or null
+    int expectedColumns, expectedRows;
+};
+
+class TiledEqualsDirect : public KOVCaptureTest, public ::testing::WithParamInterface<TiledCase> {};
+
+TEST_P(TiledEqualsDirect, NoSeamAndAtMostATinyShareDiffers) {
+    const TiledCase& c = GetParam();
+    KOVScopedEnv limit("KOV_MAX_PBUFFER_SIZE", c.maxPBuffer);
+    KOVTestViewer view(kWindowW, kWindowH, c.layout, c.projection);
+    KOVMMediaCaptureViewer capture(view.Viewer());
+    KOVMMediaCaptureViewerInspector inspect(capture);
+    KOVHeld<KOVPixelImage> grabbed(capture.GrabTiledViewer(c.width, c.height));
+    ASSERT_TRUE(grabbed);
+    EXPECT_EQ(inspect.TileColumns(), c.expectedColumns);
+    EXPECT_EQ(inspect.TileRows(), c.expectedRows);
+    KOVHeld<KOVPixelImage> direct = view.RenderDirect(c.width, c.height, KOVPixelFormatRGBA);
+    EXPECT_TRUE(KOVImagesMatch(*grabbed, *direct, kMaxDifferingFraction, kChannelTolerance,
+                               std::string("tiled-") + c.name));
+}
+
+// 575 x 460 from 200 x 160 is the window scaled by 2.875: tiles of 191 x 153, a last column two
+// pixels wide and a last row one pixel high.
+const TiledCase kTiledCases[] = {
+    {"Perspective", KOVTestLayout::Single, KOV3DViewpoint::Perspective, 575, 460, nullptr, 4, 4},
+    {"Parallel", KOVTestLayout::Single, KOV3DViewpoint::Parallel, 575, 460, nullptr, 4, 4},
+    {"Drawing2D", KOVTestLayout::Single2D, KOV3DViewpoint::Perspective, 575, 460, nullptr, 4, 4},
+    {"BufferSmallerThanTheWindow", KOVTestLayout::Single, KOV3DViewpoint::Perspective, 400, 320, "150x150", 4, 4},
+    {"BufferSmallerThanTheWindow2D", KOVTestLayout::Single2D, KOV3DViewpoint::Perspective, 400, 320, "150x150",
+     4, 4},
+};
+
+INSTANTIATE_TEST_SUITE_P(Views, TiledEqualsDirect, ::testing::ValuesIn(kTiledCases),
+                         [](const ::testing::TestParamInfo<TiledCase>& info) { return info.param.name; });
+
+// Requests whose proportions differ from the area's, and uncorrected edges, stretch tiles by up
+// to a pixel: such pictures must still be continuous.
+struct StretchedCase {
+    const char* name;
+    int width, height;
+    const char* shiftCorrect;
+};
+
+class TiledIsContinuous : public KOVCaptureTest, public ::testing::WithParamInterface<StretchedCase> {};
+
+TEST_P(TiledIsContinuous, NoSeamAgainstTheDirectRender) {
+    const StretchedCase& c = GetParam();
+    KOVScopedEnv shift("KOVPrintShiftCorrect", c.shiftCorrect);
+    KOVTestViewer view(kWindowW, kWindowH, KOVTestLayout::Single, KOV3DViewpoint::Perspective);
+    KOVMMediaCaptureViewer capture(view.Viewer());
+    KOVHeld<KOVPixelImage> grabbed(capture.GrabTiledViewer(c.width, c.height));
+    ASSERT_TRUE(grabbed);
+    KOVHeld<KOVPixelImage> direct = view.RenderDirect(c.width, c.height, KOVPixelFormatRGBA);
+    EXPECT_TRUE(KOVImageHasNoSeamAgainst(*grabbed, *direct, 24, std::string("continuous-") + c.name));
+}
+
+const StretchedCase kStretchedCases[] = {
+    {"OtherProportions", 601, 479, nullptr},
+    {"EdgeCorrectionOff", 575, 460, "NO"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Requests, TiledIsContinuous, ::testing::ValuesIn(kStretchedCases),
+                         [](const ::testing::TestParamInfo<StretchedCase>& info) { return info.param.name; });
+
+class TiledGrab : public KOVCaptureTest {};
+
+std::vector<int> g_progress;
+void RecordProgress(int value) { g_progress.push_back(value); }
+
+TEST_F(TiledGrab, ProgressOfTwoByTwoTiles) {
+    KOVTestViewer view(100, 100, KOVTestLayout::Single, KOV3DViewpoint::Perspective);
+    KOVMMediaCaptureViewer capture(view.Viewer(), KOVMMediaCaptureOffscreen, RecordProgress);
+    capture.SetProgessIndicator(1);
+    g_progress.clear();
+    KOVHeld<KOVPixelImage> grabbed(capture.GrabTiledViewer(200, 200));
+    ASSERT_TRUE(grabbed);
+    EXPECT_EQ(g_progress, (std::vector<int>{22, 45, 67, 90, 100}));
+}
+
+TEST_F(TiledGrab, FormatsOfTheComposedPicture) {
+    KOVTestViewer view(100, 80, KOVTestLayout::Single, KOV3DViewpoint::Perspective);
+    KOVHeld<KOVPixelImage> rgba;
+    for (int format : {1, 2, 0}) {
+        SCOPED_TRACE(format);
+        KOVMMediaCaptureViewer capture(view.Viewer());
+        capture.SetImageFormat(format);
+        KOVHeld<KOVPixelImage> grabbed(capture.GrabTiledViewer(250, 200));
+        ASSERT_TRUE(grabbed);
+        if (format == 1) {
+            rgba = std::move(grabbed);
+            continue;
+        }
+        const int code = format == 2 ? KOVPixelFormatRGB : KOVPixelFormatGrey;
+        ASSERT_EQ(grabbed->GetFormat(), code);
+        KOVHeld<KOVPixelImage> converted(rgba->CreateSubImage(0, 0, 250, 200));
+        converted->ChangeFormat(code);
+        EXPECT_TRUE(KOVImagesMatch(*grabbed, *converted, 0.0, 0, "tiled-format-" + std::to_string(format)));
+    }
+}
+
+TEST_F(TiledGrab, MultithreadIsByteIdentical) {
+    KOVTestViewer view(kWindowW, kWindowH, KOVTestLayout::Single, KOV3DViewpoint::Perspective);
+    KOVMMediaCaptureViewer single(view.Viewer());
+    KOVHeld<KOVPixelImage> one(single.GrabTiledViewer(575, 460));
+    KOVMMediaCaptureViewer threaded(view.Viewer());
+    threaded.SetMultiThreadMode(1);
+    KOVHeld<KOVPixelImage> many(threaded.GrabTiledViewer(575, 460));
+    ASSERT_TRUE(one && many);
+    ASSERT_EQ(one->GetByteCount(), many->GetByteCount());
+    EXPECT_EQ(std::memcmp(one->GetPixelsToRead(), many->GetPixelsToRead(), one->GetByteCount()), 0);
+}
+
+TEST_F(TiledGrab, DebugMarksTheCornersOfEveryTile) {
+    KOVScopedEnv shift("KOVPrintShiftCorrect", "DEBUG");
+    KOVTestViewer view(100, 100, KOVTestLayout::Single, KOV3DViewpoint::Perspective);
+    KOVMMediaCaptureViewer capture(view.Viewer());
+    KOVHeld<KOVPixelImage> grabbed(capture.GrabTiledViewer(200, 200));
+    ASSERT_TRUE(grabbed);
+    const unsigned char* p = grabbed->GetPixelsToRead();
+    auto pixel = [&](int x, int y) { return std::vector<int>(p + (y * 200 + x) * 4, p + (y * 200 + x) * 4 + 3); };
+    for (int tx : {0, 100})
+        for (int ty : {0, 100}) {
+            SCOPED_TRACE(testing::Message() << "tile at " << tx << "," << ty);
+            EXPECT_EQ(pixel(tx, ty), (std::vector<int>{0, 0, 0}));
+            EXPECT_EQ(pixel(tx + 99, ty), (std::vector<int>{255, 0, 0}));
+            EXPECT_EQ(pixel(tx, ty + 99), (std::vector<int>{0, 255, 0}));
+            EXPECT_EQ(pixel(tx + 99, ty + 99), (std::vector<int>{0, 0, 255}));
+        }
+}
+
+TEST_F(TiledGrab, LackOfMemoryGivesNothingAndRestoresEverything) {
+    KOVTestViewer view(100, 80, KOVTestLayout::Single, KOV3DViewpoint::Perspective);
+    KOVHeld<KOVPixelImage> before = view.DrawWindow();
+    // Exactly the picture's need is not enough.
+    const std::string need = std::to_string(4 * 250 * 200);
+    KOVScopedEnv memory("KOV_FREE_MEMORY_BYTES", need.c_str());
+    KOVMMediaCaptureViewer capture(view.Viewer());
+    KOVMMediaCaptureViewerInspector inspect(capture);
+    capture.SetMultiThreadMode(1);
+    KOVHeld<KOVPixelImage> grabbed(inspect.GrabbingViewer(250, 200));
+    EXPECT_FALSE(grabbed);
+    EXPECT_EQ(inspect.MultiThreadMode(), 0);
+    EXPECT_TRUE(KOVImagesMatch(*view.DrawWindow(), *before, 0.0, 0, "memory-failure-window"));
+}
+
+TEST_F(TiledGrab, MemoryNeedIsCountedInSixtyFourBits) {
+    // 4 x 32768 x 32768 is 2^32: counted in 32 bits it would wrap to nothing and pass any check.
+    KOVScopedEnv memory("KOV_FREE_MEMORY_BYTES", "1000");
+    KOVTestViewer view(100, 80, KOVTestLayout::Single, KOV3DViewpoint::Perspective);
+    KOVMMediaCaptureViewer capture(view.Viewer());
+    KOVMMediaCaptureViewerInspector inspect(capture);
+    KOVHeld<KOVPixelImage> grabbed(inspect.GrabbingViewer(32768, 32768));
+    EXPECT_FALSE(grabbed);
+}
+
+struct Delivery {
+    int columns, rows;
+    float x, y;
+    int w, h;
+};
+std::vector<Delivery> g_deliveries;
+std::vector<KOVPixelImage*> g_tiles;
+
+void RecordTile(int columns, int rows, KOVPixelImage* tile, float x, float y) {
+    g_deliveries.push_back({columns, rows, x, y, tile->GetWidth(), tile->GetHeight()});
+    g_tiles.push_back(tile);
+}
+
+void ReleaseRecordedTiles() {
+    for (KOVPixelImage* tile : g_tiles)
+        tile->Release();
+    g_tiles.clear();
+}
+
+TEST_F(TiledGrab, CallbackPositionsAdvanceByTheTilesPhysicalSize) {
+    KOVTestViewer view(100, 100, KOVTestLayout::Single, KOV3DViewpoint::Perspective);
+    KOVMMediaCaptureViewer capture(view.Viewer());
+    KOVMMediaCaptureViewerInspector inspect(capture);
+    capture.SetCallbackPixel(RecordTile);
+    inspect.SetTileOrigin(10.f, 20.f);
+    g_deliveries.clear();
+    KOVHeld<KOVPixelImage> grabbed(inspect.GrabbingViewer(300, 200));
+    EXPECT_FALSE(grabbed); // tiles handed out one by one give no picture
+    ASSERT_EQ(g_deliveries.size(), 6u);
+    const float step = 100 * 0.278f;
+    const float xs[3] = {10.f, 10.f + step, 10.f + 2 * step};
+    for (size_t i = 0; i < g_deliveries.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(g_deliveries[i].columns, 3);
+        EXPECT_EQ(g_deliveries[i].rows, 2);
+        EXPECT_FLOAT_EQ(g_deliveries[i].x, xs[i % 3]);
+        EXPECT_FLOAT_EQ(g_deliveries[i].y, i < 3 ? 20.f : 20.f + step);
+        EXPECT_EQ(g_deliveries[i].w, 100);
+        EXPECT_EQ(g_deliveries[i].h, 100);
+    }
+    EXPECT_FLOAT_EQ(inspect.PixelSize().x, 0.278f);
+    ReleaseRecordedTiles();
+}
+
+TEST_F(TiledGrab, NarrowLastColumnStillStartsEachRowAtTheOrigin) {
+    KOVTestViewer view(kWindowW, kWindowH, KOVTestLayout::Single, KOV3DViewpoint::Perspective);
+    KOVMMediaCaptureViewer capture(view.Viewer());
+    KOVMMediaCaptureViewerInspector inspect(capture);
+    capture.SetCallbackPixel(RecordTile);
+    inspect.SetTileOrigin(5.f, 7.f);
+    g_deliveries.clear();
+    KOVHeld<KOVPixelImage> grabbed(inspect.GrabbingViewer(575, 460));
+    ASSERT_EQ(g_deliveries.size(), 16u);
+    EXPECT_EQ(g_deliveries[3].w, 2); // the narrow last column
+    EXPECT_FLOAT_EQ(g_deliveries[4].x, 5.f);
+    EXPECT_FLOAT_EQ(g_deliveries[4].y, 7.f + 153 * 0.278f);
+    ReleaseRecordedTiles();
+}
+
+// The tiles of an image list, put side by side, are the composed picture.
+TEST_F(TiledGrab, ImageListHoldsTheComposedPicturesTiles) {
+    KOVTestViewer view(100, 100, KOVTestLayout::Single, KOV3DViewpoint::Perspective);
+    KOVMMediaCaptureViewer composing(view.Viewer());
+    KOVHeld<KOVPixelImage> composed(composing.GrabTiledViewer(300, 200));
+    ASSERT_TRUE(composed);
+
+    KOVMMediaCaptureViewer listing(view.Viewer());
+    listing.SetImageList(1);
+    KOVHeld<KOVPixelImage> none(listing.GrabTiledViewer(300, 200));
+    int columns = 0, rows = 0;
+    KOVPixelImage** list = listing.GetImageList(&columns, &rows, nullptr, nullptr);
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(columns, 3);
+    ASSERT_EQ(rows, 2);
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < columns; ++c) {
+            KOVPixelImage* tile = list[r * columns + c];
+            ASSERT_NE(tile, nullptr);
+            KOVHeld<KOVPixelImage> part(composed->CreateSubImage(c * 100, r * 100, c * 100 + 100, r * 100 + 100));
+            EXPECT_TRUE(KOVImagesMatch(*tile, *part, 0.0, 0, "list-tile"));
+            tile->Release();
+        }
+    std::free(list);
+    // The picture itself, zeroed, since the tiles went to the list.
+    ASSERT_TRUE(none);
+    EXPECT_EQ(none->GetWidth(), 300);
+}
+
+TEST_F(TiledGrab, TileFilesAreNamedByViewpointColumnAndRow) {
+    TempDir dir;
+    KOVScopedEnv tileDir("TILING_TEMP_DIRECTORY", dir.prefix().c_str());
+    KOVScopedEnv files("CAPTURE_VIEWER_WITH_FILES", "1");
+    KOVTestViewer view(100, 100, KOVTestLayout::Single, KOV3DViewpoint::Perspective);
+    KOVMMediaCaptureViewer capture(view.Viewer());
+    KOVMMediaCaptureViewerInspector inspect(capture);
+    capture.SetImageList(1);
+    capture.SetCallbackPixel(RecordTile);
+    g_deliveries.clear();
+    KOVHeld<KOVPixelImage> none(inspect.GrabbingViewer(300, 200));
+    EXPECT_FALSE(none);
+    EXPECT_TRUE(g_deliveries.empty());
+    int columns = 0, rows = 0;
+    KOVPixelImage** list = capture.GetImageList(&columns, &rows, nullptr, nullptr);
+    ASSERT_NE(list, nullptr);
+    for (int i = 0; i < columns * rows; ++i)
+        EXPECT_EQ(list[i], nullptr);
+    std::free(list);
+    for (int c = 1; c <= 3; ++c)
+        for (int r = 1; r <= 2; ++r) {
+            const std::string path = dir.file("image_0_" + std::to_string(c) + "_" + std::to_string(r) + ".bmp");
+            KOVHeld<KOVPixelImage> tile(KOVPixelImage::CreateFromFile(KOVString(path.c_str()), 1, 0));
+            ASSERT_TRUE(tile) << path;
+            EXPECT_EQ(tile->GetWidth(), 100);
+        }
+}
+
+} // namespace
