@@ -2,6 +2,7 @@
 // alone, re-framed for the whole drawing area, and placed into one picture.
 #include "KOVMMediaCaptureViewer.h"
 
+#include "KOV2DViewpoint.h"
 #include "KOV3DViewpoint.h"
 #include "KOVMMediaCombinedTileList.h"
 #include "KOVMMediaEnvironment.h"
@@ -74,6 +75,27 @@ void Reframe(KOV3DViewpoint* vp, const GrabbedViewpoint& g, float gw, float gh, 
     vp->EndModification(0);
 }
 
+// A 2D viewpoint shown in part of the drawing area gets the whole area too, with the same
+// scale and its own area showing what it showed: the tiles of a 2D camera fill their target,
+// so one left in its part would be drawn squeezed into a part of every tile.
+bool Reframe2D(KOV2DViewpoint* vp, const GrabbedViewpoint& g, float gw, float gh) {
+    const bool wholeArea = (g.x == 0 && g.y == 0 && g.w == 0 && g.h == 0) ||
+                           (g.x == 0 && g.y == 0 && g.w == static_cast<int>(gw) && g.h == static_cast<int>(gh));
+    if (wholeArea || g.w < 1 || g.h < 1)
+        return false;
+    const float unitsPerPixel = vp->GetVisibleHeight() / static_cast<float>(g.h);
+    const float centreX = static_cast<float>(g.x) + 0.5f * static_cast<float>(g.w);
+    const float centreY = gh - static_cast<float>(g.y) - 0.5f * static_cast<float>(g.h); // y down
+    const KOVMathPoint2Df origin = vp->GetOrigin();
+    vp->SetGLViewport(0, 0, 0, 0);
+    vp->BeginModification();
+    vp->SetOrigin(KOVMathPoint2Df(origin.x - (centreX - 0.5f * gw) * unitsPerPixel,
+                                  origin.y + (centreY - 0.5f * gh) * unitsPerPixel));
+    vp->SetZoom(vp->GetZoom() * static_cast<float>(g.h) / gh);
+    vp->EndModification(0);
+    return true;
+}
+
 template <class Action>
 void Modify(KOVViewpoint* vp, Action action) {
     vp->BeginModification();
@@ -100,7 +122,16 @@ public:
         }
         if (!EnsureResult())
             return false;
-        if (picture->GetBytesPerPixel() != _format.bytesPerPixel || !picture->GetPixelsToRead())
+        // A single pass written as a debug tile file comes back with three bytes a pixel;
+        // copied as it is it would be read past its end.
+        KOVMMediaRef<KOVPixelImage> converted;
+        if (picture->GetFormat() != _format.code) {
+            converted = KOVMMediaRef<KOVPixelImage>::Adopt(picture->CreateSubImage(0, 0, pw, ph));
+            if (!converted || !converted->ChangeFormat(_format.code))
+                return true;
+            picture = converted.get();
+        }
+        if (!picture->GetPixelsToRead())
             return true;
         const int b = _format.bytesPerPixel;
         const int copyW = std::min({w, pw, _width - column});
@@ -194,9 +225,11 @@ KOVPixelImage* KOVMMediaCaptureViewer::GrabTiledViewer(int width, int height) {
         for (size_t i = 0; i < viewpoints.size(); ++i)
             if (i != k)
                 Modify(viewpoints[i].viewpoint, [&] { support->RemoveViewpoint(viewpoints[i].viewpoint); });
-        const bool reframed = vp->IsAKindOf(KOV3DViewpoint::ClassName());
+        bool reframed = vp->IsAKindOf(KOV3DViewpoint::ClassName());
         if (reframed)
             Reframe(static_cast<KOV3DViewpoint*>(vp), g, gw, gh, support);
+        else if (vp->IsAKindOf(KOV2DViewpoint::ClassName()))
+            reframed = Reframe2D(static_cast<KOV2DViewpoint*>(vp), g, gw, gh);
 
         SetCaptureViewerViewport(g.x, ghI - g.h - g.y, g.x + g.w, ghI - g.y);
         const int wk = static_cast<int>(static_cast<float>(W) / gw * static_cast<float>(g.w));

@@ -99,9 +99,13 @@ void KOVMMediaTileCameras::Move3D(KOV3DViewpoint* vp, float cx, float cy) const 
                               _support->GetSecondProjectionParameter());
     if (vp->GetProjectionType() == KOV3DViewpoint::Perspective) {
         // Keep the picture plane, aim through the tile centre: an off-axis frustum that shows
-        // exactly this tile's share of the picture.
+        // exactly this tile's share of the picture. The plane is the one the camera projects
+        // on now, which for a viewpoint re-framed for a multi-viewpoint grab is no longer
+        // normal to its sight: turning it to the sight would tilt every tile differently
+        // from the picture they make up.
+        const KOVMathDirectionf plane = vp->GetProjectionDirection();
         vp->ResetProjectionDirection();
-        vp->SetProjectionDirection(vp->GetSightDirection());
+        vp->SetProjectionDirection(plane);
         vp->SetSightDirection(KOVMathDirectionf(p2 - p1));
     } else {
         // Slide the camera sideways, at its depth along the sight, onto the tile centre.

@@ -33,14 +33,18 @@ void KOVSupport::AddViewpoint(KOVViewpoint* viewpoint, int mode) {
     if (!viewpoint || HasViewpoint(viewpoint))
         return;
     viewpoint->AddRef();
-    auto slot = std::find_if(_removedSlots.begin(), _removedSlots.end(),
-                             [viewpoint](const auto& removed) { return removed.first == viewpoint; });
-    size_t position = _viewpoints.size();
-    if (slot != _removedSlots.end()) {
-        if (mode == 1)
-            position = std::min(slot->second, _viewpoints.size());
-        _removedSlots.erase(slot);
+    auto home = std::find(_homeOrder.begin(), _homeOrder.end(), viewpoint);
+    if (home == _homeOrder.end() || mode != 1) {
+        if (home != _homeOrder.end())
+            _homeOrder.erase(home);
+        _homeOrder.push_back(viewpoint);
+        _viewpoints.push_back(viewpoint);
+        return;
     }
+    // Back among the viewpoints that stood before it, whatever order the others were taken
+    // out and put back in.
+    const size_t position = static_cast<size_t>(std::count_if(
+        _homeOrder.begin(), home, [this](const KOVViewpoint* before) { return HasViewpoint(before); }));
     _viewpoints.insert(_viewpoints.begin() + static_cast<std::ptrdiff_t>(position), viewpoint);
 }
 
@@ -48,12 +52,7 @@ void KOVSupport::RemoveViewpoint(KOVViewpoint* viewpoint) {
     auto it = std::find(_viewpoints.begin(), _viewpoints.end(), viewpoint);
     if (it == _viewpoints.end())
         return;
-    const size_t slot = static_cast<size_t>(it - _viewpoints.begin());
-    _viewpoints.erase(it);
-    _removedSlots.erase(std::remove_if(_removedSlots.begin(), _removedSlots.end(),
-                                       [viewpoint](const auto& removed) { return removed.first == viewpoint; }),
-                        _removedSlots.end());
-    _removedSlots.emplace_back(viewpoint, slot);
+    _viewpoints.erase(it); // its place in _homeOrder is kept for AddViewpoint(viewpoint, 1)
     viewpoint->Release();
 }
 
@@ -71,6 +70,7 @@ void KOVSupport::CopyDrawingStateFrom(const KOVSupport& source) {
     for (KOVViewpoint* viewpoint : _viewpoints)
         viewpoint->Release();
     _viewpoints = source._viewpoints;
+    _homeOrder = source._viewpoints;
     for (KOVViewpoint* viewpoint : _viewpoints)
         viewpoint->AddRef();
     SetBackgroundOverload(source._overload);

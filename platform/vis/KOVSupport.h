@@ -71,7 +71,9 @@ private:
     float _width;
     float _height;
     std::vector<KOVViewpoint*> _viewpoints;
-    std::vector<std::pair<KOVViewpoint*, size_t>> _removedSlots;
+    // Every viewpoint in its place, those taken out included: where AddViewpoint(vp, 1) puts
+    // one back. Removed ones are only compared, never used.
+    std::vector<KOVViewpoint*> _homeOrder;
     KOVVisInfiniteEnvPrintOverload* _overload = nullptr;
     int _jitteringSamples = 0;
     int _blankingMode = 0;

@@ -36,6 +36,7 @@ public:
     void SetTileOrigin(float x, float y) { _c._tileOrigin = {x, y}; }
     void SetTileCountFactor(float x, float y) { _c._tileCountFactor = {x, y}; }
     void SetCaptureMode(int mode) { _c._captureMode = mode; }
+    void SetCaptureViewport(int xmin, int ymin, int xmax, int ymax) { _c._captureViewport = {xmin, ymin, xmax, ymax}; }
 
     // The grab of one capture area, as the driver calls it.
     KOVPixelImage* GrabbingViewer(int width, int height) { return _c.GrabbingViewer(width, height); }

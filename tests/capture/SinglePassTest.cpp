@@ -103,7 +103,7 @@ TEST_F(SinglePass, AreaFromACornerToTheEnd) {
     KOVTestViewer view(kWindowW, kWindowH, KOVTestLayout::Single, KOV3DViewpoint::Perspective);
     KOVMMediaCaptureViewer capture(view.Viewer());
     KOVMMediaCaptureViewerInspector inspect(capture);
-    capture.SetCaptureViewerViewport(40, 30, 0, 0); // xmax and ymax zero: up to the far corner
+    inspect.SetCaptureViewport(40, 30, 0, 0); // xmax and ymax zero: up to the far corner
     KOVHeld<KOVPixelImage> grabbed(inspect.GrabbingViewer(kWindowW - 40, kWindowH - 30));
     ASSERT_TRUE(grabbed);
     KOVHeld<KOVPixelImage> direct = view.RenderDirect(kWindowW, kWindowH, KOVPixelFormatRGBA);
@@ -149,9 +149,10 @@ TEST_F(SinglePass, DebugDeliveriesOnlyWithTheDebugVariable) {
         EXPECT_EQ(::stat(tileFile.c_str(), &info) == 0, debug);
         if (debug) {
             EXPECT_EQ(g_callbackGrid, (std::vector<int>{1, 1, kWindowW, kWindowH}));
-            // In the single pass the picture written as a tile file is the one returned.
-            EXPECT_EQ(grabbed->GetFormat(), KOVPixelFormatRGB);
         }
+        // The debug tile file holds three bytes a pixel; the picture keeps the format asked.
+        EXPECT_TRUE(KOVImagesMatch(*grabbed, *view.RenderDirect(kWindowW, kWindowH, KOVPixelFormatRGBA), 0.0, 0,
+                                   "single-pass-debug"));
         ::unlink(tileFile.c_str());
     }
 }

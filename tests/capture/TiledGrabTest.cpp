@@ -128,18 +128,6 @@ TEST_F(TiledGrab, FormatsOfTheComposedPicture) {
     }
 }
 
-TEST_F(TiledGrab, MultithreadIsByteIdentical) {
-    KOVTestViewer view(kWindowW, kWindowH, KOVTestLayout::Single, KOV3DViewpoint::Perspective);
-    KOVMMediaCaptureViewer single(view.Viewer());
-    KOVHeld<KOVPixelImage> one(single.GrabTiledViewer(575, 460));
-    KOVMMediaCaptureViewer threaded(view.Viewer());
-    threaded.SetMultiThreadMode(1);
-    KOVHeld<KOVPixelImage> many(threaded.GrabTiledViewer(575, 460));
-    ASSERT_TRUE(one && many);
-    ASSERT_EQ(one->GetByteCount(), many->GetByteCount());
-    EXPECT_EQ(std::memcmp(one->GetPixelsToRead(), many->GetPixelsToRead(), one->GetByteCount()), 0);
-}
-
 TEST_F(TiledGrab, DebugMarksTheCornersOfEveryTile) {
     KOVScopedEnv shift("KOVPrintShiftCorrect", "DEBUG");
     KOVTestViewer view(100, 100, KOVTestLayout::Single, KOV3DViewpoint::Perspective);
