@@ -88,14 +88,22 @@ std::vector<KOVLayoutCell> KOVLayoutCells(KOVCaptureOptions::Layout layout, int 
 
 std::vector<KOVCaptureRef<KOVViewpoint>> KOVAddLayoutViewpoints(KOVViewer& viewer, const KOVCaptureOptions& options,
                                                                KOVScene* model, KOVScene* drawing) {
-    const std::vector<KOVLayoutCell> cells = KOVLayoutCells(options.layout, options.windowWidth, options.windowHeight);
+    std::vector<KOVLayoutCell> cells = KOVLayoutCells(options.layout, options.windowWidth, options.windowHeight);
     const int views3D = static_cast<int>(std::count_if(cells.begin(), cells.end(), [](const KOVLayoutCell& c) { return !c.drawing; }));
     const std::vector<std::string> views = LayoutViews(options.view, views3D);
-    std::vector<KOVCaptureRef<KOVViewpoint>> viewpoints;
+    // Views are handed out in reading order (the asked one top left), but the viewer lists its
+    // viewpoints from the bottom up and left to right: the capture's combined tile grid counts
+    // a viewpoint's rows or columns only when it lies above or right of every earlier one.
+    std::vector<std::pair<KOVLayoutCell, std::string>> placed;
     size_t next3D = 0;
-    for (const KOVLayoutCell& cell : cells) {
-        KOVViewpoint* viewpoint =
-            cell.drawing ? New2DViewpoint(cell, drawing) : New3DViewpoint(options, views[next3D++], model);
+    for (const KOVLayoutCell& cell : cells)
+        placed.emplace_back(cell, cell.drawing ? std::string() : views[next3D++]);
+    std::stable_sort(placed.begin(), placed.end(), [](const auto& a, const auto& b) {
+        return a.first.y != b.first.y ? a.first.y < b.first.y : a.first.x < b.first.x;
+    });
+    std::vector<KOVCaptureRef<KOVViewpoint>> viewpoints;
+    for (const auto& [cell, view] : placed) {
+        KOVViewpoint* viewpoint = cell.drawing ? New2DViewpoint(cell, drawing) : New3DViewpoint(options, view, model);
         viewpoint->SetGLViewport(cell.x, cell.y, cell.width, cell.height);
         viewer.AddViewpoint(viewpoint, cell.x, cell.y, cell.width, cell.height);
         viewpoints.emplace_back(viewpoint);

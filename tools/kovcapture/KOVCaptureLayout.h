@@ -15,13 +15,13 @@ struct KOVLayoutCell {
     bool drawing; // a 2D viewpoint showing the part's drawing
 };
 
-// The cells of the layout in a window of width x height, in the order they are added to the
-// viewer (the first one is the main 3D viewpoint). Every cell gets an explicit viewport, the
-// single one too: the whole window as (0, 0, width, height).
+// The cells of the layout in a window of width x height, in reading order (top left first).
+// Every cell gets an explicit viewport, the single one too: the whole window as
+// (0, 0, width, height), so that the capture takes its viewpoint-by-viewpoint path.
 std::vector<KOVLayoutCell> KOVLayoutCells(KOVCaptureOptions::Layout layout, int width, int height);
 
-// Adds the layout's viewpoints to the viewer: 3D viewpoints on `model`, each framing its bounds
-// from its own side (the first from options.view), and the 2D cell on `drawing`. Returns one
-// reference to each viewpoint added.
+// Adds the layout's viewpoints to the viewer, bottom row first: 3D viewpoints on `model`, each
+// framing its bounds from its own side (the top-left one from options.view), and the 2D cell
+// on `drawing`. Returns one reference to each viewpoint added, in the viewer's order.
 std::vector<KOVCaptureRef<KOVViewpoint>> KOVAddLayoutViewpoints(KOVViewer& viewer, const KOVCaptureOptions& options,
                                                                KOVScene* model, KOVScene* drawing);

@@ -14,6 +14,7 @@
 #include "KOVSystem.h"
 #include "KOVViewer.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -33,6 +34,8 @@ int Fail(int code, const std::string& message) {
 }
 
 std::string Mib(uint64_t bytes) {
+    if (bytes < 1024 * 1024)
+        return std::to_string(bytes) + " bytes";
     char text[32];
     std::snprintf(text, sizeof text, "%.1f MiB", static_cast<double>(bytes) / (1024.0 * 1024.0));
     return text;

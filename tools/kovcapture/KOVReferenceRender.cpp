@@ -2,53 +2,10 @@
 
 #include "KOVSupport.h"
 #include "KOVViewer.h"
-#include "KOVViewpoint.h"
 #include "KOVVisInfiniteEnvPrintOverload.h"
 
-#include <vector>
 
 namespace {
-
-// Scales every viewpoint's GL viewport from the window to the full picture, with the same
-// integer rounding as the capture's placement of each viewpoint's picture, and puts the
-// window's viewports back when it goes.
-class ScaledViewports {
-public:
-    ScaledViewports(KOVSupport& support, const KOVPictureFrame& f) {
-        const auto gw = static_cast<float>(f.graphicWidth), gh = static_cast<float>(f.graphicHeight);
-        const int64_t W = f.fullWidth, H = f.fullHeight, gwI = f.graphicWidth, ghI = f.graphicHeight;
-        for (int i = 0; i < support.GetViewpointCount(); ++i) {
-            KOVViewpoint* vp = support.GetViewpoint(i);
-            Saved saved{vp, {0, 0, 0, 0}};
-            vp->GetGLViewport(saved.viewport[0], saved.viewport[1], saved.viewport[2], saved.viewport[3]);
-            int x = saved.viewport[0], y = saved.viewport[1], w = saved.viewport[2], h = saved.viewport[3];
-            if (w < 1 || h < 1) {
-                x = y = 0;
-                w = f.graphicWidth;
-                h = f.graphicHeight;
-            }
-            const auto x0 = static_cast<int>(x * W / gwI);
-            const auto top = static_cast<int>((ghI - h - y) * H / ghI);
-            const auto scaledW = static_cast<int>(static_cast<float>(W) / gw * static_cast<float>(w));
-            const auto scaledH = static_cast<int>(static_cast<float>(H) / gh * static_cast<float>(h));
-            vp->SetGLViewport(x0, static_cast<int>(H) - top - scaledH, scaledW, scaledH);
-            _saved.push_back(saved);
-        }
-    }
-    ~ScaledViewports() {
-        for (const Saved& s : _saved)
-            s.viewpoint->SetGLViewport(s.viewport[0], s.viewport[1], s.viewport[2], s.viewport[3]);
-    }
-    ScaledViewports(const ScaledViewports&) = delete;
-    ScaledViewports& operator=(const ScaledViewports&) = delete;
-
-private:
-    struct Saved {
-        KOVViewpoint* viewpoint;
-        int viewport[4];
-    };
-    std::vector<Saved> _saved;
-};
 
 void PrepareSupport(KOVSupport& offscreen, const KOVSupport& source, const KOVCaptureOptions& o) {
     if (o.uniformBackground) {
@@ -83,16 +40,16 @@ KOVPixelImage* KOVRenderReference(KOVViewer& viewer, const KOVCaptureOptions& op
                 " MiB)";
         return nullptr;
     }
-    {
-        ScaledViewports scaled(*source, frame);
-        KOVCaptureRef<KOVSupport> offscreen(createSupport(source, picture.get(), nullptr, 1));
-        if (!offscreen) {
-            error = "--reference: OpenGL cannot draw " + size + " pixels in one pass; ask for a smaller --size";
-            return nullptr;
-        }
-        PrepareSupport(*offscreen, *source, options);
-        offscreen->Draw();
+    // An offscreen support lays the window's viewports out at its own size: every viewpoint
+    // lands in its area of the full picture, scaled as the capture places it.
+    KOVCaptureRef<KOVSupport> offscreen(createSupport(source, picture.get(), nullptr, 1));
+    if (!offscreen) {
+        error = "--reference: OpenGL cannot draw " + size + " pixels in one pass; ask for a smaller --size";
+        return nullptr;
     }
+    PrepareSupport(*offscreen, *source, options);
+    offscreen->Draw();
+    offscreen.Reset();
     const int code = KOVFormatCodeOf(options.imageFormat);
     if (code != KOVPixelFormatRGBA)
         picture->ChangeFormat(code);
