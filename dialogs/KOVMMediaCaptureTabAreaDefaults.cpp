@@ -1,0 +1,85 @@
+#include "KOVMMediaCaptureTabAreaDefaults.h"
+
+#include "KOVSettingRepository.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr const char* kRepository = "Capture";
+constexpr const char* kSaveSettings = "SaveSettings";
+constexpr const char* kXResolution = "X-resolution";
+constexpr const char* kYResolution = "Y-resolution";
+constexpr const char* kXPixelWidth = "XpixelWidth";
+constexpr const char* kYPixelHeight = "YpixelHeight";
+constexpr const char* kPercentage = "Percentage";
+
+KOVSettingRepository* FetchRepository() {
+    return KOVSettingRepository::GetRepository(kRepository, 0, 1, nullptr);
+}
+
+// A saved resolution is a divisor of the dialog's lengths: one that is missing, not positive
+// or not finite is not used.
+bool ReadResolution(KOVSettingRepository& iRepository, const char* iKey, float& oDpi) {
+    float dpi = 0.0f;
+    iRepository.ReadSetting(iKey, &dpi, 1);
+    if (!(dpi > 0.0f) || !std::isfinite(dpi))
+        return false;
+    oDpi = dpi;
+    return true;
+}
+
+void WriteInt(KOVSettingRepository& iRepository, const char* iKey, int iValue) {
+    iRepository.WriteSetting(iKey, &iValue, 1, 0);
+}
+
+void WriteFloat(KOVSettingRepository& iRepository, const char* iKey, float iValue) {
+    iRepository.WriteSetting(iKey, &iValue, 1, 0);
+}
+
+} // namespace
+
+KOVMMediaCaptureTabAreaDefaults::Loaded KOVMMediaCaptureTabAreaDefaults::Load(int* ioPercent) {
+    Loaded loaded;
+    KOVSettingRepository* repository = FetchRepository();
+    if (!repository)
+        return loaded;
+    int flag = 0;
+    repository->ReadSetting(kSaveSettings, &flag, 1);
+    // Only this library writes the flag, and only 0 or 1: anything else is not a request to
+    // use saved values.
+    if (flag != 1)
+        return loaded;
+    loaded.inUse = true;
+    loaded.hasXDpi = ReadResolution(*repository, kXResolution, loaded.xDpi);
+    loaded.hasYDpi = ReadResolution(*repository, kYResolution, loaded.yDpi);
+    if (ioPercent)
+        repository->ReadSetting(kPercentage, ioPercent, 1);
+    return loaded;
+}
+
+void KOVMMediaCaptureTabAreaDefaults::StoreOnOK(bool iTicked, float iXDpi, float iYDpi, int iXPixel, int iYPixel,
+                                                int iPercent) {
+    KOVSettingRepository* repository = FetchRepository();
+    if (!repository)
+        return;
+    if (iTicked) {
+        WriteFloat(*repository, kXResolution, iXDpi);
+        WriteFloat(*repository, kYResolution, iYDpi);
+        WriteInt(*repository, kXPixelWidth, iXPixel);
+        WriteInt(*repository, kYPixelHeight, iYPixel);
+        WriteInt(*repository, kPercentage, iPercent);
+        WriteInt(*repository, kSaveSettings, 1);
+    } else {
+        WriteInt(*repository, kSaveSettings, 0);
+    }
+    repository->SaveRepository(nullptr);
+}
+
+void KOVMMediaCaptureTabAreaDefaults::StoreOnCancel(bool iTicked) {
+    KOVSettingRepository* repository = FetchRepository();
+    if (!repository)
+        return;
+    WriteInt(*repository, kSaveSettings, iTicked ? 1 : 0);
+    repository->SaveRepository(nullptr);
+}
