@@ -1,0 +1,45 @@
+// kovdialog tabarea: the capture size dialog with a resolution per axis and saved defaults.
+
+#include "KOVDialogToolArgs.h"
+#include "KOVDialogToolCommand.h"
+#include "KOVDialogToolVariables.h"
+
+#include "KOVMMediaCaptureSizeTabAreaSelectionDialog.h"
+
+namespace {
+
+KOVDlgDialog* BuildTabAreaDialog(const KOVDialogToolArgs& iArgs, KOVDialog* iParent,
+                                 KOVDialogToolVariables& ioVariables) {
+    iArgs.AcceptOnly({"iXPixel", "iYPixel", "iDefaultDpi", "ioXDpi", "ioYDpi", "iMaxPixel", "ioPercent"});
+    const int xPixel = iArgs.Int("iXPixel");
+    const int yPixel = iArgs.Int("iYPixel");
+    const float defaultDpi = iArgs.Float("iDefaultDpi");
+    const float xDpi = iArgs.Float("ioXDpi");
+    const float yDpi = iArgs.Float("ioYDpi");
+    const int maxPixel = iArgs.Int("iMaxPixel");
+    const bool hasPercent = iArgs.Has("ioPercent");
+    const int percent = hasPercent ? iArgs.Int("ioPercent") : 0;
+
+    int* oXPixel = ioVariables.AddOutputInt("oXPixel");
+    int* oYPixel = ioVariables.AddOutputInt("oYPixel");
+    float* ioXDpi = ioVariables.AddInOutFloat("ioXDpi", xDpi);
+    float* ioYDpi = ioVariables.AddInOutFloat("ioYDpi", yDpi);
+    int* ioPercent = nullptr;
+    if (hasPercent)
+        ioPercent = ioVariables.AddInOutInt("ioPercent", percent);
+    else
+        ioVariables.AddAbsent("ioPercent");
+    // The two unused inputs of the constructor have no key: nothing the dialog does reads them.
+    return new KOVMMediaCaptureSizeTabAreaSelectionDialog(iParent, xPixel, yPixel, 0, 0, defaultDpi, oXPixel, oYPixel,
+                                                          ioXDpi, ioYDpi, maxPixel, ioPercent);
+}
+
+const bool kRegistered = KOVDialogToolCommand::Register(
+    {"tabarea",
+     "the capture size dialog with a resolution per axis; \"Save As Default\" keeps the resolutions and the "
+     "percentage in the settings repository \"Capture\" under $XDG_CONFIG_HOME (or ~/.config)",
+     "iXPixel, iYPixel (int), iDefaultDpi (pixels per inch, taken where a resolution is 0), ioXDpi, ioYDpi "
+     "(pixels per inch), iMaxPixel (int), ioPercent (int, optional)",
+     &BuildTabAreaDialog});
+
+} // namespace
