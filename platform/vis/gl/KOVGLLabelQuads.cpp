@@ -6,6 +6,10 @@
 namespace {
 // Pixels of box around the text when blanking is on.
 constexpr int BlankingMargin = 2;
+// A label moves to the next pixel when its anchor is past this fraction of one. Anchors often
+// project onto pixel corners or centres exactly (fractions 0 and 0.5), where the rounding of a
+// moved tile camera would decide either way; the threshold sits away from both.
+constexpr double SnapThreshold = 0.382;
 
 unsigned char ToByte(float value) {
     return static_cast<unsigned char>(std::clamp(value, 0.f, 1.f) * 255.f + 0.5f);
@@ -42,8 +46,8 @@ bool KOVGLPlaceLabel(const KOVSceneLabel& label, const KOVGLCamera& camera, int 
     // Far-off anchors would overflow an int; such labels cannot reach the viewport anyway.
     if (!(std::fabs(wx) < 1e8 && std::fabs(wy) < 1e8))
         return false;
-    x = static_cast<int>(std::floor(wx + 0.5));
-    y = static_cast<int>(std::floor(wy + 0.5));
+    x = static_cast<int>(std::floor(wx + (1. - SnapThreshold)));
+    y = static_cast<int>(std::floor(wy + (1. - SnapThreshold)));
     return true;
 }
 

@@ -18,9 +18,12 @@ namespace {
 // Framebuffers kept for reuse, and the size above which one is freed after its picture.
 constexpr size_t KeptTargets = 3;
 constexpr long long KeptTargetPixels = 4096LL * 2048LL;
-// Lines and points are drawn this much nearer (normalised depth) than the faces they lie on;
-// a constant in normalised depth is the same for every tile of a picture.
-constexpr float EdgeDepthBias = -4e-4f;
+// Lines and points are drawn this much nearer (normalised depth) than the faces they lie on,
+// points nearer than lines through them: equal depths would be decided by rounding, which
+// differs between a tile and the full picture. A constant in normalised depth is the same for
+// every tile of a picture.
+constexpr float LineDepthBias = -4e-4f;
+constexpr float PointDepthBias = -6e-4f;
 
 const float GradientBottom[3] = {0.36f, 0.40f, 0.50f};
 const float GradientTop[3] = {0.80f, 0.84f, 0.92f};
@@ -211,19 +214,23 @@ void KOVGLRenderer::DrawMeshes(const KOVGLSceneUpload& scene, const KOVGLCamera&
 
 void KOVGLRenderer::DrawScreenPrimitives(const KOVGLSceneUpload& scene, const KOVGLCamera& camera,
                                          const KOVGLViewDraw& view) {
-    const float bias = camera.is3D ? EdgeDepthBias : 0.f;
-    const std::pair<const KOVGLProgram*, const KOVGLSceneUpload::Primitives*> passes[2] = {
-        {&_lineProgram, &scene.Lines()}, {&_pointProgram, &scene.Points()}};
-    for (const auto& pass : passes) {
-        if (pass.second->count == 0)
+    struct Pass {
+        const KOVGLProgram* program;
+        const KOVGLSceneUpload::Primitives* primitives;
+        float bias;
+    };
+    const Pass passes[2] = {{&_lineProgram, &scene.Lines(), camera.is3D ? LineDepthBias : 0.f},
+                            {&_pointProgram, &scene.Points(), camera.is3D ? PointDepthBias : 0.f}};
+    for (const Pass& pass : passes) {
+        if (pass.primitives->count == 0)
             continue;
-        const KOVGLProgram& program = *pass.first;
+        const KOVGLProgram& program = *pass.program;
         glUseProgram(program.Get());
         SetMatrix(program, camera.modelToClip);
         SetViewportUniforms(program, view);
-        glUniform1f(Uniform(program, "uDepthBias"), bias);
-        glBindVertexArray(pass.second->vertexArray.Get());
-        glDrawArrays(&program == &_lineProgram ? GL_LINES : GL_POINTS, 0, pass.second->count);
+        glUniform1f(Uniform(program, "uDepthBias"), pass.bias);
+        glBindVertexArray(pass.primitives->vertexArray.Get());
+        glDrawArrays(&program == &_lineProgram ? GL_LINES : GL_POINTS, 0, pass.primitives->count);
     }
     glBindVertexArray(0);
 }

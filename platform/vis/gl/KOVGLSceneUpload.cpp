@@ -70,11 +70,15 @@ KOVGLSceneUpload::KOVGLSceneUpload(const KOVScene& scene) {
     KOVGLStatistics::CountUpload();
 }
 
+size_t KOVGLSceneUpload::ChunkTrianglesFor(size_t triangles) {
+    return std::clamp(triangles / TargetChunks, MinChunkTriangles, MaxChunkTriangles);
+}
+
 void KOVGLSceneUpload::UploadMesh(const KOVSceneMesh& source) {
     const size_t vertexCount = source.positions.size() / 3;
     std::vector<uint32_t> indices = source.indices;
     Mesh mesh;
-    mesh.chunks = KOVGLSplitMesh(source.positions, indices, ChunkTriangles);
+    mesh.chunks = KOVGLSplitMesh(source.positions, indices, ChunkTrianglesFor(indices.size() / 3));
     mesh.lit = source.lit;
     mesh.color = source.color;
     mesh.perVertexColor = source.colors.size() >= vertexCount && vertexCount > 0;

@@ -12,9 +12,13 @@
 // CPU side (a copy): they are laid out in pixels for every draw.
 class KOVGLSceneUpload {
 public:
-    // Triangles per chunk: small enough that a zoomed-in tile skips most of a big mesh,
-    // large enough that the per-draw overhead stays negligible.
-    static constexpr size_t ChunkTriangles = 16384;
+    // Triangles per chunk: a mesh is cut into about TargetChunks pieces, so that a tile of a
+    // finely tiled capture draws little more than its share; visible chunks next to each other
+    // are drawn in one call, so a whole frame still costs few calls.
+    static constexpr size_t TargetChunks = 1024;
+    static constexpr size_t MinChunkTriangles = 128;
+    static constexpr size_t MaxChunkTriangles = 16384;
+    static size_t ChunkTrianglesFor(size_t triangles);
 
     explicit KOVGLSceneUpload(const KOVScene& scene);
 

@@ -132,6 +132,38 @@ KOV3DViewpoint* MakeCamera(const KOVScene& scene, int projectionType) {
     return camera;
 }
 
+void AddFeaturesAt(KOVScene& scene, const KOVViewpoint& camera, float px, float py, float w, float h) {
+    // Model point in front of the model at window position (x, y).
+    auto at = [&](float x, float y) {
+        if (const auto* camera3D = dynamic_cast<const KOV3DViewpoint*>(&camera)) {
+            KOVMathPointf p1, p2;
+            camera3D->ComputeModelFromPixel(x, y, p1, p2, w, h, 0.f, 0.f);
+            // p1 lies at depth 1 and p2 at 1 + F: take depth 0.6 F, in front of the model.
+            const float f = camera3D->GetFocusDistance();
+            return p1 + ((0.6f * f - 1.f) / f) * (p2 - p1);
+        }
+        float mx = 0.f, my = 0.f;
+        static_cast<const KOV2DViewpoint&>(camera).ComputeModelFromPixel(x, y, mx, my, w, h, 0.f, 0.f);
+        return KOVMathPointf(mx, my, 0.f);
+    };
+    KOVScenePolyline line;
+    line.points = {at(px - 0.3f * w, py - 0.2f * h), at(px, py), at(px + 0.25f * w, py + 0.3f * h)};
+    line.widthPixels = 5.f;
+    line.color = {0.9f, 0.9f, 0.1f, 1.f};
+    scene.polylines.push_back(line);
+    KOVScenePoint point;
+    point.position = at(px, py);
+    point.sizePixels = 9.f;
+    point.color = {0.1f, 0.9f, 0.9f, 1.f};
+    scene.points.push_back(point);
+    KOVSceneLabel label;
+    label.anchor = at(px - 23.f, py + 6.f);
+    label.text = "Seam?";
+    label.pixelHeight = 15.f;
+    label.color = {0.f, 0.f, 0.3f, 1.f};
+    scene.labels.push_back(label);
+}
+
 KOV2DViewpoint* MakeDrawingCamera(const KOVScene& scene) {
     auto* camera = new KOV2DViewpoint();
     KOVMathPointf lo, hi;

@@ -18,6 +18,10 @@ KOVScene* MakeDrawing();
 // A camera looking at `scene` from an oblique direction, filling the picture height.
 KOV3DViewpoint* MakeCamera(const KOVScene& scene, int projectionType);
 
+// Adds a 5-pixel line through, a 9-pixel point on and a label across the position (px, py)
+// (pixels, y down) of a w x h picture drawn with `camera`, in front of the model.
+void AddFeaturesAt(KOVScene& scene, const KOVViewpoint& camera, float px, float py, float w, float h);
+
 // A 2D camera showing the whole of `scene`.
 KOV2DViewpoint* MakeDrawingCamera(const KOVScene& scene);
 

@@ -1,0 +1,98 @@
+// A tile drawn with the camera moved onto it must be the matching crop of one large picture:
+// this is what lets a tiled capture equal a direct render.
+#include "KOVGLTestPictures.h"
+#include "KOVGLTestScene.h"
+#include "KOVGLTileMoves.h"
+#include "KOVImageCompare.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+namespace {
+
+enum class Camera { Perspective, Parallel, Drawing };
+
+struct TileCase {
+    const char* name;
+    Camera camera;
+    int tiles;   // tiles per side
+    float scale; // tile size / window size
+};
+
+// A window of 160 x 120; tiles of the window's shape.
+constexpr int WindowW = 160, WindowH = 120;
+// Rasterisation of the moved frusta may round a few edge pixels the other way; nothing else
+// may differ. Channel values may differ by rounding of the gradient and shading.
+constexpr double MaxDifferingFraction = 0.0001;
+constexpr int ChannelTolerance = 2;
+
+class TileExactness : public ::testing::TestWithParam<TileCase> {};
+
+KOVViewpoint* MakeViewpoint(const TileCase& c, KOVScene& scene) {
+    KOVViewpoint* camera = nullptr;
+    if (c.camera == Camera::Drawing)
+        camera = KOVGLTestScene::MakeDrawingCamera(scene);
+    else
+        camera = KOVGLTestScene::MakeCamera(scene, c.camera == Camera::Perspective ? 1 : 0);
+    // The line, point and label sit on the corner of the first tile: they cross both borders.
+    const float cornerX = static_cast<float>(WindowW) / static_cast<float>(c.tiles);
+    const float cornerY = static_cast<float>(WindowH) - static_cast<float>(WindowH) / static_cast<float>(c.tiles);
+    KOVGLTestScene::AddFeaturesAt(scene, *camera, cornerX, cornerY, WindowW, WindowH);
+    return camera;
+}
+
+void MoveOntoTile(KOVViewpoint& camera, const TileCase& c, int column, int row) {
+    if (auto* camera3D = dynamic_cast<KOV3DViewpoint*>(&camera))
+        KOVGLTileMoves::MoveOntoTile(*camera3D, WindowW, WindowH, c.tiles, c.tiles, column, row);
+    else
+        KOVGLTileMoves::MoveOntoTile(static_cast<KOV2DViewpoint&>(camera), WindowW, WindowH, c.tiles, c.tiles, column,
+                                     row);
+}
+
+TEST_P(TileExactness, EveryTileEqualsItsCropOfTheLargePicture) {
+    const TileCase& c = GetParam();
+    KOVGLTestRef<KOVViewer> viewer(KOVViewer::Create(WindowW, WindowH));
+    if (!viewer)
+        GTEST_SKIP() << "no OpenGL device";
+    KOVGLTestRef<KOVScene> scene(c.camera == Camera::Drawing ? KOVGLTestScene::MakeDrawing()
+                                                             : KOVGLTestScene::MakeModel());
+    KOVGLTestRef<KOVViewpoint> camera(MakeViewpoint(c, *scene));
+    viewer->AddViewpoint(camera.get(), 0, 0, 0, 0);
+    viewer->GetSupport()->SetBlankingPolygonMode(1);
+
+    const int tileW = static_cast<int>(std::lround(WindowW * c.scale));
+    const int tileH = static_cast<int>(std::lround(WindowH * c.scale));
+    KOVGLTestRef<KOVPixelImage> large = KOVGLDrawPicture(*viewer->GetSupport(), tileW * c.tiles, tileH * c.tiles);
+    ASSERT_TRUE(large);
+    camera->SetGLViewport(0, 0, 0, 0);
+
+    KOVGLTestRef<KOVViewpoint> saved(camera->FullClone());
+    for (int row = 0; row < c.tiles; ++row) {
+        for (int column = 0; column < c.tiles; ++column) {
+            MoveOntoTile(*camera, c, column, row);
+            KOVGLTestRef<KOVPixelImage> tile = KOVGLDrawPicture(*viewer->GetSupport(), tileW, tileH);
+            ASSERT_TRUE(tile);
+            KOVGLTestRef<KOVPixelImage> crop(
+                large->CreateSubImage(column * tileW, row * tileH, (column + 1) * tileW, (row + 1) * tileH));
+            ASSERT_TRUE(crop);
+            const std::string name = std::string("tile-") + c.name + "-" + std::to_string(column) + "-" +
+                                     std::to_string(row);
+            EXPECT_TRUE(KOVImagesMatch(*tile, *crop, MaxDifferingFraction, ChannelTolerance, name));
+            *camera = *saved;
+        }
+    }
+}
+
+const TileCase Cases[] = {
+    {"perspective_2", Camera::Perspective, 2, 1.f},   {"perspective_3", Camera::Perspective, 3, 1.f},
+    {"perspective_4_large", Camera::Perspective, 4, 1.5f}, {"parallel_2", Camera::Parallel, 2, 1.f},
+    {"parallel_3_large", Camera::Parallel, 3, 1.5f},  {"drawing_2", Camera::Drawing, 2, 1.f},
+    {"drawing_3_large", Camera::Drawing, 3, 1.5f},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cameras, TileExactness, ::testing::ValuesIn(Cases),
+                         [](const ::testing::TestParamInfo<TileCase>& info) { return std::string(info.param.name); });
+
+} // namespace
