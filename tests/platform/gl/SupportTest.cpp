@@ -1,0 +1,246 @@
+// What a drawing support adds to its viewpoints' pictures: background, mirroring, formats,
+// jitter, blanking, and the rules of offscreen supports.
+#include "KOVGLTestPictures.h"
+#include "KOVGLTestScene.h"
+#include "KOVImageCompare.h"
+#include "KOVVisInfiniteEnvPrintOverload.h"
+#include "gl/KOVGLContext.h"
+#include "gl/KOVGLStatistics.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int W = 160, H = 120;
+
+class Support : public ::testing::Test {
+protected:
+    void SetUp() override {
+        _viewer = KOVGLTestRef<KOVViewer>(KOVViewer::Create(W, H));
+        if (!_viewer)
+            GTEST_SKIP() << "no OpenGL device";
+        _model = KOVGLTestRef<KOVScene>(KOVGLTestScene::MakeModel());
+        _camera = KOVGLTestRef<KOVViewpoint>(KOVGLTestScene::MakeCamera(*_model, 1));
+        _viewer->AddViewpoint(_camera.get(), 0, 0, 0, 0);
+    }
+    KOVSupport& Window() { return *_viewer->GetSupport(); }
+    void SetUniformBackground(int r, int g, int b) {
+        KOVGLTestRef<KOVVisInfiniteEnvPrintOverload> overload(KOVVisInfiniteEnvPrintOverload::Create());
+        overload->SetUniformBackgroundMode(r, g, b, 255);
+        Window().SetBackgroundOverload(overload.get());
+    }
+
+    KOVGLTestRef<KOVViewer> _viewer;
+    KOVGLTestRef<KOVScene> _model;
+    KOVGLTestRef<KOVViewpoint> _camera;
+};
+
+TEST_F(Support, DefaultBackgroundIsAVerticalGradientLighterAtTheTop) {
+    KOVGLTestRef<KOVPixelImage> picture = KOVGLDrawPicture(Window(), W, H);
+    ASSERT_TRUE(picture);
+    const unsigned char* bottom = KOVGLPixel(*picture, 0, 0);
+    const unsigned char* top = KOVGLPixel(*picture, 0, H - 1);
+    EXPECT_GT(top[0] + top[1] + top[2], bottom[0] + bottom[1] + bottom[2] + 60);
+    // Vertical: one line has one colour at both ends.
+    EXPECT_EQ(0, std::memcmp(KOVGLPixel(*picture, 0, 0), KOVGLPixel(*picture, W - 1, 0), 3));
+}
+
+TEST_F(Support, BackgroundOverloadGivesAUniformColourUntilCleared) {
+    SetUniformBackground(10, 200, 30);
+    KOVGLTestRef<KOVPixelImage> uniform = KOVGLDrawPicture(Window(), W, H);
+    ASSERT_TRUE(uniform);
+    for (const int* corner : {(const int[]){0, 0}, (const int[]){W - 1, 0}, (const int[]){0, H - 1},
+                              (const int[]){W - 1, H - 1}}) {
+        const unsigned char* p = KOVGLPixel(*uniform, corner[0], corner[1]);
+        EXPECT_EQ(p[0], 10);
+        EXPECT_EQ(p[1], 200);
+        EXPECT_EQ(p[2], 30);
+        EXPECT_EQ(p[3], 255);
+    }
+    Window().ClearBackgroundOverload(0);
+    EXPECT_EQ(Window().GetBackgroundOverload(), nullptr);
+    KOVGLTestRef<KOVPixelImage> gradient = KOVGLDrawPicture(Window(), W, H);
+    EXPECT_EQ(KOVGLCountColor(*gradient, 10, 200, 30), 0);
+}
+
+TEST_F(Support, MirroringFlipsThePictureLeftToRight) {
+    KOVGLTestRef<KOVPixelImage> plain = KOVGLDrawPicture(Window(), W, H);
+    Window().ActivateMirroring(1);
+    EXPECT_EQ(Window().IsMirroringActive(), 1);
+    KOVGLTestRef<KOVPixelImage> mirrored = KOVGLDrawPicture(Window(), W, H);
+    ASSERT_TRUE(plain && mirrored);
+    KOVGLTestRef<KOVPixelImage> flipped(new KOVPixelImage(W, H, KOVPixelFormatRGBA));
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x)
+            std::memcpy(flipped->GetPixelsToModify() + (y * W + x) * 4, KOVGLPixel(*plain, W - 1 - x, y), 4);
+    EXPECT_TRUE(KOVImagesMatch(*mirrored, *flipped, 0.0, 0, "support-mirrored"));
+}
+
+struct FormatCase {
+    int format;
+    int channels;
+};
+class SupportFormat : public Support, public ::testing::WithParamInterface<FormatCase> {};
+
+TEST_P(SupportFormat, DrawsTheSamePictureInEveryFormat) {
+    KOVGLTestRef<KOVPixelImage> rgba = KOVGLDrawPicture(Window(), W, H);
+    KOVGLTestRef<KOVPixelImage> other = KOVGLDrawPicture(Window(), W, H, GetParam().format);
+    ASSERT_TRUE(rgba && other);
+    ASSERT_EQ(other->GetFormat(), GetParam().format);
+    ASSERT_EQ(rgba->ChangeFormat(GetParam().format), 1);
+    EXPECT_TRUE(KOVImagesMatch(*other, *rgba, 0.0, 0, "support-format-" + std::to_string(GetParam().format)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, SupportFormat,
+                         ::testing::Values(FormatCase{KOVPixelFormatGrey, 1}, FormatCase{KOVPixelFormatRGB, 3}));
+
+TEST_F(Support, JitterAveragesSamplesOnEdgesOnlyAndIsDeterministic) {
+    SetUniformBackground(255, 255, 255);
+    KOVGLTestRef<KOVPixelImage> sharp = KOVGLDrawPicture(Window(), W, H);
+    Window().SetNbJitteringSamples(8);
+    KOVGLTestRef<KOVPixelImage> smooth = KOVGLDrawPicture(Window(), W, H);
+    KOVGLTestRef<KOVPixelImage> again = KOVGLDrawPicture(Window(), W, H);
+    ASSERT_TRUE(sharp && smooth && again);
+    EXPECT_TRUE(KOVImagesMatch(*again, *smooth, 0.0, 0, "support-jitter-repeat"));
+    const KOVImageDifference d = KOVCompareImages(*smooth, *sharp, 8);
+    // Edges soften: some pixels change, but far fewer than a tenth (the faces and background
+    // stay as they are).
+    EXPECT_GT(d.differingPixels, 50);
+    EXPECT_LT(d.Fraction(), 0.1);
+    // Blended edges give colours between the sharp picture's: grey levels the white background
+    // and the dark thin line never make alone.
+    EXPECT_GT(KOVGLCountColor(*smooth, 128, 128, 128, 100) - KOVGLCountColor(*sharp, 128, 128, 128, 100), 0);
+}
+
+TEST_F(Support, BlankingDrawsABoxBehindLabelsOnlyWhenOn) {
+    KOVGLTestRef<KOVScene> labels(new KOVScene());
+    KOVSceneLabel label;
+    label.text = "Blank";
+    label.color = {0.f, 0.f, 0.f, 1.f};
+    label.blankingColor = {1.f, 1.f, 0.f, 1.f};
+    labels->labels.push_back(label);
+    _camera->SetScene(labels.get());
+    SetUniformBackground(0, 0, 255);
+    KOVGLTestRef<KOVPixelImage> plain = KOVGLDrawPicture(Window(), W, H);
+    Window().SetBlankingPolygonMode(1);
+    KOVGLTestRef<KOVPixelImage> blanked = KOVGLDrawPicture(Window(), W, H);
+    ASSERT_TRUE(plain && blanked);
+    EXPECT_EQ(KOVGLCountColor(*plain, 255, 255, 0), 0);
+    EXPECT_GT(KOVGLCountColor(*plain, 0, 0, 0, 60), 20); // the glyphs themselves
+    EXPECT_GT(KOVGLCountColor(*blanked, 255, 255, 0), 200);
+    EXPECT_GT(KOVGLCountColor(*blanked, 0, 0, 0, 60), 20);
+}
+
+TEST_F(Support, GenericAndOptimisedPathsGiveTheSamePixels) {
+    // A view into the torus's hole, so that the optimised path really culls.
+    _camera->SetZoom(12.f);
+    const uint64_t culledBefore = KOVGLStatistics::GetCulledChunkCount();
+    KOVGLTestRef<KOVPixelImage> optimised = KOVGLDrawPicture(Window(), W, H, KOVPixelFormatRGBA, 1);
+    const uint64_t culled = KOVGLStatistics::GetCulledChunkCount() - culledBefore;
+    KOVGLTestRef<KOVPixelImage> generic = KOVGLDrawPicture(Window(), W, H, KOVPixelFormatRGBA, 0);
+    ASSERT_TRUE(optimised && generic);
+    EXPECT_GT(culled, 0u);
+    EXPECT_TRUE(KOVImagesMatch(*generic, *optimised, 0.0, 0, "support-generic"));
+}
+
+TEST_F(Support, SceneIsUploadedOnceForEverySupportThatDrawsIt) {
+    {
+        KOVGLTestRef<KOVPixelImage> first = KOVGLDrawPicture(Window(), W, H);
+        ASSERT_TRUE(first);
+    }
+    const uint64_t uploads = KOVGLStatistics::GetUploadCount();
+    for (int size : {40, 80, 160}) {
+        KOVGLTestRef<KOVPixelImage> picture = KOVGLDrawPicture(Window(), size, size);
+        ASSERT_TRUE(picture);
+    }
+    Window().Draw();
+    EXPECT_EQ(KOVGLStatistics::GetUploadCount(), uploads);
+}
+
+TEST_F(Support, OffscreenSupportCopiesTheSourceStateAndHoldsItsTarget) {
+    Window().SetBlankingPolygonMode(1);
+    Window().ActivateMirroring(1);
+    Window().SetFirstProjectionParameter(2.f);
+    Window().SetSecondProjectionParameter(30.f);
+    SetUniformBackground(1, 2, 3);
+    KOVPixelImage* target = new KOVPixelImage(20, 10, KOVPixelFormatRGB);
+    KOVSupport* offscreen = createSupport(&Window(), target, nullptr, 1);
+    ASSERT_NE(offscreen, nullptr);
+    const unsigned long targetRefs = target->GetRefCount();
+    target->Release(); // the support keeps it alive
+    EXPECT_EQ(targetRefs, 2u);
+    EXPECT_EQ(offscreen->GetTarget(), target);
+    EXPECT_EQ(offscreen->GetDrawingWidth(), 20.f);
+    EXPECT_EQ(offscreen->GetDrawingHeight(), 10.f);
+    EXPECT_EQ(offscreen->GetBlankingPolygonMode(), 1);
+    EXPECT_EQ(offscreen->IsMirroringActive(), 1);
+    EXPECT_EQ(offscreen->GetSecondProjectionParameter(), 30.f);
+    EXPECT_EQ(offscreen->GetBackgroundOverload(), Window().GetBackgroundOverload());
+    ASSERT_EQ(offscreen->GetViewpointCount(), 1);
+    EXPECT_EQ(offscreen->GetViewpoint(0), _camera.get()); // shared, not copied
+    offscreen->Release();
+}
+
+TEST_F(Support, RefusesTargetsWithoutPixelsOrBeyondOnePass) {
+    KOVGLTestRef<KOVPixelImage> empty(new KOVPixelImage(0, 10, KOVPixelFormatRGBA));
+    EXPECT_EQ(createSupport(&Window(), empty.get(), nullptr, 1), nullptr);
+    KOVGLContext* context = KOVGLContext::Get();
+    ASSERT_NE(context, nullptr);
+    KOVGLTestRef<KOVPixelImage> wide(new KOVPixelImage(context->GetMaxRenderbufferSize() + 1, 1, KOVPixelFormatGrey));
+    EXPECT_EQ(createSupport(&Window(), wide.get(), nullptr, 1), nullptr);
+    EXPECT_EQ(createSupport(nullptr, wide.get(), nullptr, 1), nullptr);
+}
+
+struct ListCase {
+    const char* name;
+    std::vector<int> removed; // indices into the three viewpoints, in removal order
+    std::vector<int> putBack;
+};
+class SupportList : public Support, public ::testing::WithParamInterface<ListCase> {};
+
+TEST_P(SupportList, ViewpointsPutBackTakeTheirPlaceAndThePictureReturns) {
+    KOVGLTestRef<KOVViewpoint> second(KOVGLTestScene::MakeCamera(*_model, 0));
+    KOVGLTestRef<KOVViewpoint> third(KOVGLTestScene::MakeDrawingCamera(*_model));
+    _camera->SetGLViewport(0, 0, W / 2, H);
+    second->SetGLViewport(W / 2, 0, W / 2, H);
+    third->SetGLViewport(W / 4, H / 4, W / 2, H / 2);
+    Window().AddViewpoint(second.get(), 0);
+    Window().AddViewpoint(third.get(), 0);
+    KOVViewpoint* const all[3] = {_camera.get(), second.get(), third.get()};
+    SetUniformBackground(0, 255, 0);
+    KOVGLTestRef<KOVPixelImage> before = KOVGLDrawPicture(Window(), W, H);
+
+    for (int i : GetParam().removed)
+        Window().RemoveViewpoint(all[i]);
+    EXPECT_EQ(Window().GetViewpointCount(), 3 - static_cast<int>(GetParam().removed.size()));
+    for (int i : GetParam().putBack)
+        Window().AddViewpoint(all[i], 1);
+    ASSERT_EQ(Window().GetViewpointCount(), 3);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(Window().GetViewpoint(i), all[i]) << "slot " << i;
+    KOVGLTestRef<KOVPixelImage> after = KOVGLDrawPicture(Window(), W, H);
+    EXPECT_TRUE(KOVImagesMatch(*after, *before, 0.0, 0, std::string("support-list-") + GetParam().name));
+}
+
+INSTANTIATE_TEST_SUITE_P(Orders, SupportList,
+                         ::testing::Values(ListCase{"others_of_first", {1, 2}, {1, 2}},
+                                           ListCase{"others_of_last", {0, 1}, {0, 1}},
+                                           ListCase{"others_of_middle", {0, 2}, {0, 2}},
+                                           ListCase{"all_back_reversed", {0, 1, 2}, {2, 1, 0}},
+                                           ListCase{"all_back_shuffled", {2, 0, 1}, {1, 2, 0}}),
+                         [](const ::testing::TestParamInfo<ListCase>& info) { return std::string(info.param.name); });
+
+TEST_F(Support, WithoutViewpointsNothingIsDrawn) {
+    SetUniformBackground(0, 255, 0);
+    Window().RemoveViewpoint(_camera.get());
+    EXPECT_EQ(Window().GetViewpointCount(), 0);
+    KOVGLTestRef<KOVPixelImage> none = KOVGLDrawPicture(Window(), W, H);
+    ASSERT_TRUE(none);
+    EXPECT_EQ(KOVGLCountColor(*none, 0, 255, 0), 0);
+}
+
+} // namespace
