@@ -24,9 +24,10 @@ void checkRoundTrip(const KOVPixelImage& image) {
     KOVPixelImage* again = KOVPixelImage::CreateFromBMPBytes(file.data(), file.size());
     if (!again)
         fail("a file we wrote could not be read back");
-    const bool same = again->GetFormat() == image.GetFormat() && again->GetWidth() == image.GetWidth() &&
-                      again->GetHeight() == image.GetHeight() &&
-                      std::memcmp(again->GetPixelsToRead(), image.GetPixelsToRead(), image.GetByteCount()) == 0;
+    const bool same =
+        again->GetFormat() == image.GetFormat() && again->GetWidth() == image.GetWidth() &&
+        again->GetHeight() == image.GetHeight() &&
+        std::memcmp(again->GetPixelsToRead(), image.GetPixelsToRead(), image.GetByteCount()) == 0;
     again->Release();
     if (!same)
         fail("pixels changed through a write and a read");

@@ -63,7 +63,7 @@ struct Header {
     int32_t yPixelsPerMetre = 0;
     uint64_t pixelOffset = 0;
     uint64_t rowBytes = 0;
-    std::array<Channel, 4> channels; // red, green, blue, alpha (bit fields only)
+    std::array<Channel, 4> channels;                         // red, green, blue, alpha (bit fields only)
     std::array<std::array<unsigned char, 3>, 256> palette{}; // rgb; unused entries black
     bool greyPalette = true;
 };
@@ -211,7 +211,8 @@ bool decodeRow(const Header& h, const unsigned char* in, unsigned char* out, int
         }
     } else {
         for (int32_t x = 0; x < h.width; ++x, in += 4, out += 4) {
-            const uint32_t pixel = in[0] | (uint32_t(in[1]) << 8) | (uint32_t(in[2]) << 16) | (uint32_t(in[3]) << 24);
+            const uint32_t pixel =
+                in[0] | (uint32_t(in[1]) << 8) | (uint32_t(in[2]) << 16) | (uint32_t(in[3]) << 24);
             for (int c = 0; c < 4; ++c)
                 out[c] = h.channels[c].get(pixel, c == 3 ? 255 : 0);
         }
@@ -229,19 +230,32 @@ int formatOf(const Header& h) {
 
 const char* KOVBMPRefusalName(KOVBMPRefusal refusal) {
     switch (refusal) {
-    case R::None: return "none";
-    case R::NotBMP: return "not-bmp";
-    case R::TruncatedHeader: return "truncated-header";
-    case R::UnsupportedHeader: return "unsupported-header";
-    case R::BadSize: return "bad-size";
-    case R::TooLarge: return "too-large";
-    case R::BadPlanes: return "bad-planes";
-    case R::UnsupportedDepth: return "unsupported-depth";
-    case R::UnsupportedCompression: return "unsupported-compression";
-    case R::BadMasks: return "bad-masks";
-    case R::BadPalette: return "bad-palette";
-    case R::BadPixelOffset: return "bad-pixel-offset";
-    case R::TruncatedPixels: return "truncated-pixels";
+    case R::None:
+        return "none";
+    case R::NotBMP:
+        return "not-bmp";
+    case R::TruncatedHeader:
+        return "truncated-header";
+    case R::UnsupportedHeader:
+        return "unsupported-header";
+    case R::BadSize:
+        return "bad-size";
+    case R::TooLarge:
+        return "too-large";
+    case R::BadPlanes:
+        return "bad-planes";
+    case R::UnsupportedDepth:
+        return "unsupported-depth";
+    case R::UnsupportedCompression:
+        return "unsupported-compression";
+    case R::BadMasks:
+        return "bad-masks";
+    case R::BadPalette:
+        return "bad-palette";
+    case R::BadPixelOffset:
+        return "bad-pixel-offset";
+    case R::TruncatedPixels:
+        return "truncated-pixels";
     }
     return "unknown";
 }
@@ -281,6 +295,7 @@ KOVPixelImage* KOVDecodeBMP(const unsigned char* data, size_t size) {
             pixels[i] = 255;
     }
     if (h.xPixelsPerMetre > 0 && h.yPixelsPerMetre > 0)
-        image->SetPixelSize(1000.0f / static_cast<float>(h.xPixelsPerMetre), 1000.0f / static_cast<float>(h.yPixelsPerMetre));
+        image->SetPixelSize(1000.0f / static_cast<float>(h.xPixelsPerMetre),
+                            1000.0f / static_cast<float>(h.yPixelsPerMetre));
     return image;
 }

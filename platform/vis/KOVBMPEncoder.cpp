@@ -67,11 +67,11 @@ KOVBMPEncoder::KOVBMPEncoder(const KOVPixelImage& image) : _image(image) {
         put32(h, paletteEntries);
         put32(h, 0);
         if (format == KOVPixelFormatRGBA) {
-            put32(h, 0x00FF0000u); // red
-            put32(h, 0x0000FF00u); // green
-            put32(h, 0x000000FFu); // blue
-            put32(h, 0xFF000000u); // alpha
-            put32(h, 0x73524742u); // colour space "sRGB"
+            put32(h, 0x00FF0000u);                        // red
+            put32(h, 0x0000FF00u);                        // green
+            put32(h, 0x000000FFu);                        // blue
+            put32(h, 0xFF000000u);                        // alpha
+            put32(h, 0x73524742u);                        // colour space "sRGB"
             h.resize(fileHeaderBytes + v4HeaderBytes, 0); // end points and gamma: unused
         }
         for (uint32_t i = 0; i < paletteEntries; ++i) {

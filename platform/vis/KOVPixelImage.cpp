@@ -75,7 +75,8 @@ KOVPixelImage::~KOVPixelImage() {
 size_t KOVPixelImage::GetByteCount() const {
     if (!_pixels)
         return 0;
-    return static_cast<size_t>(_width) * static_cast<size_t>(_height) * static_cast<size_t>(GetBytesPerPixel());
+    return static_cast<size_t>(_width) * static_cast<size_t>(_height) *
+           static_cast<size_t>(GetBytesPerPixel());
 }
 
 int KOVPixelImage::ChangeFormat(int format) {
@@ -86,10 +87,12 @@ int KOVPixelImage::ChangeFormat(int format) {
     const int fromBytes = GetBytesPerPixel();
     const int toBytes = format + 1;
     const uint64_t bytes = checkedByteCount(_width, _height, toBytes);
-    unsigned char* converted = bytes ? static_cast<unsigned char*>(std::malloc(static_cast<size_t>(bytes))) : nullptr;
+    unsigned char* converted =
+        bytes ? static_cast<unsigned char*>(std::malloc(static_cast<size_t>(bytes))) : nullptr;
     if (!converted)
         return 0;
-    convertPixels(_pixels, fromBytes, converted, toBytes, static_cast<size_t>(_width) * static_cast<size_t>(_height));
+    convertPixels(_pixels, fromBytes, converted, toBytes,
+                  static_cast<size_t>(_width) * static_cast<size_t>(_height));
     std::free(_pixels);
     _pixels = converted;
     _format = format;
@@ -111,7 +114,8 @@ KOVPixelImage* KOVPixelImage::CreateSubImage(int x0, int y0, int x1, int y1) con
     const size_t lineBytes = static_cast<size_t>(x1 - x0) * bpp;
     for (int y = y0; y < y1; ++y)
         std::memcpy(sub->_pixels + static_cast<size_t>(y - y0) * lineBytes,
-                    _pixels + static_cast<size_t>(y) * sourceStride + static_cast<size_t>(x0) * bpp, lineBytes);
+                    _pixels + static_cast<size_t>(y) * sourceStride + static_cast<size_t>(x0) * bpp,
+                    lineBytes);
     sub->SetPixelSize(_xPixelSize, _yPixelSize);
     return sub;
 }

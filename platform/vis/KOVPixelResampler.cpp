@@ -154,10 +154,18 @@ struct ResampleJob {
             return;
         }
         switch (channels) {
-        case 1: filterLine<1>(line, horizontal, targetWidth, out); break;
-        case 2: filterLine<2>(line, horizontal, targetWidth, out); break;
-        case 3: filterLine<3>(line, horizontal, targetWidth, out); break;
-        default: filterLine<4>(line, horizontal, targetWidth, out); break;
+        case 1:
+            filterLine<1>(line, horizontal, targetWidth, out);
+            break;
+        case 2:
+            filterLine<2>(line, horizontal, targetWidth, out);
+            break;
+        case 3:
+            filterLine<3>(line, horizontal, targetWidth, out);
+            break;
+        default:
+            filterLine<4>(line, horizontal, targetWidth, out);
+            break;
         }
     }
 
@@ -186,7 +194,8 @@ unsigned workerCount(unsigned requested, int targetHeight, size_t workBytes) {
     if (workBytes < smallWork)
         return 1;
     unsigned count = requested ? requested : std::max(1u, std::thread::hardware_concurrency());
-    const unsigned bands = static_cast<unsigned>((targetHeight + ResampleJob::bandLines - 1) / ResampleJob::bandLines);
+    const unsigned bands =
+        static_cast<unsigned>((targetHeight + ResampleJob::bandLines - 1) / ResampleJob::bandLines);
     return std::min(count, std::max(1u, bands));
 }
 
@@ -198,8 +207,13 @@ bool KOVResamplePixels(const KOVPixelPlane& source, int channels, unsigned char*
         targetHeight < 1 || channels < 1 || channels > 4)
         return false;
     try {
-        ResampleJob job{source, channels, target, targetWidth, targetHeight,
-                        buildAxis(source.width, targetWidth), buildAxis(source.height, targetHeight)};
+        ResampleJob job{source,
+                        channels,
+                        target,
+                        targetWidth,
+                        targetHeight,
+                        buildAxis(source.width, targetWidth),
+                        buildAxis(source.height, targetHeight)};
         const size_t workBytes = static_cast<size_t>(targetWidth) * targetHeight * channels +
                                  static_cast<size_t>(source.width) * source.height * channels;
         const unsigned count = workerCount(threads, targetHeight, workBytes);

@@ -59,13 +59,15 @@ struct CgroupFiles {
 };
 
 constexpr CgroupFiles unifiedFiles{"/memory.max", "/memory.current", "inactive_file"};
-constexpr CgroupFiles memoryControllerFiles{"/memory.limit_in_bytes", "/memory.usage_in_bytes", "total_inactive_file"};
+constexpr CgroupFiles memoryControllerFiles{"/memory.limit_in_bytes", "/memory.usage_in_bytes",
+                                            "total_inactive_file"};
 
 // Room left under the limit of the cgroup at `directory`, if it has one.
 bool cgroupRoom(const std::string& directory, const CgroupFiles& files, uint64_t& room) {
     uint64_t limit = 0;
     uint64_t usage = 0;
-    if (!readCgroupNumber(directory + files.limit, limit) || !readCgroupNumber(directory + files.usage, usage))
+    if (!readCgroupNumber(directory + files.limit, limit) ||
+        !readCgroupNumber(directory + files.usage, usage))
         return false;
     const uint64_t reclaimable = readStatValue(directory + "/memory.stat", files.inactiveFileKey);
     usage -= std::min(usage, reclaimable);
@@ -126,8 +128,8 @@ uint64_t KOVCgroupMemoryRoom(const char* selfCgroupFile, const char* cgroupMount
     return best;
 }
 
-int KOVSysGetMemoryInfo(uint64_t* totalPhysical, uint64_t* freePhysical, uint64_t* totalSwap, uint64_t* available,
-                        uint64_t* processResident, uint64_t* processPeakResident) {
+int KOVSysGetMemoryInfo(uint64_t* totalPhysical, uint64_t* freePhysical, uint64_t* totalSwap,
+                        uint64_t* available, uint64_t* processResident, uint64_t* processPeakResident) {
     uint64_t total = 0, free = 0, swap = 0, availableBytes = 0, resident = 0, peak = 0;
     const bool ok = readProcValue("/proc/meminfo", "MemTotal", total);
     readProcValue("/proc/meminfo", "MemFree", free);

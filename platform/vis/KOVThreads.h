@@ -40,7 +40,7 @@ private:
     void* _data;
     Function _function = nullptr;
     std::thread _thread;
-    std::atomic<int> _status{0}; // 0 created, 1 running, 2 finished, 3 joined
-    int _returnCode = 0;             // written by the thread before _status becomes 2
+    std::atomic<int> _status{0};          // 0 created, 1 running, 2 finished, 3 joined
+    int _returnCode = 0;                  // written by the thread before _status becomes 2
     std::atomic<long> _systemThreadId{0}; // the kernel's id of the running thread, 0 before
 };

@@ -64,7 +64,8 @@ TEST(BMPReader, RefusesEveryMalformedFileForItsDocumentedReason) {
         const std::string name = file.filename().string();
         SCOPED_TRACE(name);
         const auto documented = refusals.find(name);
-        ASSERT_NE(documented, refusals.end()) << "every malformed file is listed in README.md with its refusal";
+        ASSERT_NE(documented, refusals.end())
+            << "every malformed file is listed in README.md with its refusal";
         const auto bytes = readFileBytes(file.string());
         EXPECT_STREQ(KOVBMPRefusalName(KOVCheckBMP(bytes.data(), bytes.size())), documented->second.c_str());
         EXPECT_EQ(decodeExactBuffer(bytes), nullptr);

@@ -17,9 +17,7 @@ namespace {
 const int Formats[] = {KOVPixelFormatGrey, KOVPixelFormatRGB, KOVPixelFormatRGBA};
 
 // Widths 1, 2, 3, 5, 7 and 13 give every padding of a line (0 to 3 bytes) for each depth.
-const struct {
-    int width, height;
-} Sizes[] = {{1, 1}, {2, 3}, {3, 2}, {5, 3}, {7, 4}, {13, 1}};
+const struct { int width, height; } Sizes[] = {{1, 1}, {2, 3}, {3, 2}, {5, 3}, {7, 4}, {13, 1}};
 
 size_t rowBytes(int width, int format) {
     return (size_t(width) * 8 * (format + 1) + 31) / 32 * 4;
@@ -70,7 +68,8 @@ TEST(BMPWriter, RoundTripsEveryFormatAndLinePadding) {
             EXPECT_FLOAT_EQ(back->GetYPixelSize(), 0.5f);
         }
     }
-    EXPECT_EQ(directoryEntries(dir.path()).size(), std::size(Formats) * std::size(Sizes)) << "no temporary file left";
+    EXPECT_EQ(directoryEntries(dir.path()).size(), std::size(Formats) * std::size(Sizes))
+        << "no temporary file left";
 }
 
 TEST(BMPWriter, RefusesWhatItCannotWriteAndLeavesNothingBehind) {
@@ -81,7 +80,8 @@ TEST(BMPWriter, RefusesWhatItCannotWriteAndLeavesNothingBehind) {
     EXPECT_EQ(WriteBMPPixelImage(nullptr, KOVString(dir.file("null.bmp")), 0), 0);
     EXPECT_EQ(WriteBMPPixelImage(failed.get(), KOVString(dir.file("failed.bmp")), 0), 0);
     EXPECT_EQ(WriteBMPPixelImage(image.get(), KOVString(dir.file("missing/x.bmp")), 0), 0);
-    EXPECT_EQ(WriteBMPPixelImage(image.get(), KOVString(dir.file("folder")), 0), 0) << "a directory is not replaced";
+    EXPECT_EQ(WriteBMPPixelImage(image.get(), KOVString(dir.file("folder")), 0), 0)
+        << "a directory is not replaced";
     EXPECT_EQ(WriteBMPPixelImage(image.get(), KOVString(dir.prefix()), 0), 0) << "a path without a file name";
     EXPECT_EQ(directoryEntries(dir.path()), std::vector<std::string>{"folder"});
     EXPECT_TRUE(fs::is_empty(dir.file("folder")));
@@ -108,9 +108,16 @@ struct LinkSetup {
 LinkSetup prepareLink(const TempDir& dir, const TempDir& other, Destination kind) {
     LinkSetup s{dir.file("out.bmp"), "", true};
     switch (kind) {
-    case Destination::LinkToFile: s.victim = dir.file("victim.txt"); break;
-    case Destination::DanglingLink: s.victim = dir.file("not_yet.txt"); s.victimExisted = false; break;
-    case Destination::LinkToOtherFolder: s.victim = other.file("victim.txt"); break;
+    case Destination::LinkToFile:
+        s.victim = dir.file("victim.txt");
+        break;
+    case Destination::DanglingLink:
+        s.victim = dir.file("not_yet.txt");
+        s.victimExisted = false;
+        break;
+    case Destination::LinkToOtherFolder:
+        s.victim = other.file("victim.txt");
+        break;
     }
     if (s.victimExisted)
         std::ofstream(s.victim) << "keep me";

@@ -19,8 +19,7 @@ struct ImageReleaser {
 using ImageRef = std::unique_ptr<KOVPixelImage, ImageReleaser>;
 
 // An image whose byte i of pixel (x, y) is fill(x, y, i); y counts from the bottom.
-template <class Fill>
-ImageRef makeImage(int width, int height, int format, Fill fill) {
+template <class Fill> ImageRef makeImage(int width, int height, int format, Fill fill) {
     ImageRef image(new KOVPixelImage(width, height, format));
     if (image->GetFormat() == KOVPixelFormatFailed)
         return image;
@@ -47,7 +46,8 @@ inline std::vector<unsigned char> pixelsOf(const KOVPixelImage& image) {
 }
 
 inline unsigned char pixelAt(const KOVPixelImage& image, int x, int y, int c) {
-    return image.GetPixelsToRead()[(static_cast<size_t>(y) * image.GetWidth() + x) * image.GetBytesPerPixel() + c];
+    return image
+        .GetPixelsToRead()[(static_cast<size_t>(y) * image.GetWidth() + x) * image.GetBytesPerPixel() + c];
 }
 
 inline std::string testDataDir() {

@@ -111,7 +111,8 @@ TEST(PixelImage, ChangeFormatConvertsEveryLine) {
             for (int y = 0; y < 5; ++y) {
                 for (int x = 0; x < 7; ++x) {
                     // Convert the one pixel alone and compare.
-                    ImageRef one = makeImage(1, 1, from, [&](int, int, int c) { return pixelAt(*reference, x, y, c); });
+                    ImageRef one =
+                        makeImage(1, 1, from, [&](int, int, int c) { return pixelAt(*reference, x, y, c); });
                     ASSERT_EQ(one->ChangeFormat(to), 1);
                     for (int c = 0; c <= to; ++c)
                         ASSERT_EQ(pixelAt(*image, x, y, c), pixelAt(*one, 0, 0, c)) << x << "," << y;
@@ -135,12 +136,8 @@ const struct {
     const char* name;
     int x0, y0, x1, y1;
 } InsideCases[] = {
-    {"inside", 1, 1, 4, 3},
-    {"whole", 0, 0, 7, 5},
-    {"bottom_left_corner", 0, 0, 1, 1},
-    {"top_right_corner", 6, 4, 7, 5},
-    {"top_edge_line", 0, 4, 7, 5},
-    {"right_edge_column", 6, 0, 7, 5},
+    {"inside", 1, 1, 4, 3},           {"whole", 0, 0, 7, 5},         {"bottom_left_corner", 0, 0, 1, 1},
+    {"top_right_corner", 6, 4, 7, 5}, {"top_edge_line", 0, 4, 7, 5}, {"right_edge_column", 6, 0, 7, 5},
 };
 
 TEST(PixelImage, CreateSubImageCopiesTheRectangle) {
@@ -169,14 +166,9 @@ const struct {
     const char* name;
     int x0, y0, x1, y1;
 } RefusedCases[] = {
-    {"empty_width", 2, 1, 2, 3},
-    {"empty_height", 1, 3, 4, 3},
-    {"inverted", 4, 3, 1, 1},
-    {"left_of_image", -1, 0, 3, 3},
-    {"below_image", 0, -1, 3, 3},
-    {"past_right", 5, 0, 8, 3},
-    {"past_top", 0, 3, 3, 6},
-    {"wholly_outside", 10, 10, 12, 12},
+    {"empty_width", 2, 1, 2, 3},    {"empty_height", 1, 3, 4, 3},       {"inverted", 4, 3, 1, 1},
+    {"left_of_image", -1, 0, 3, 3}, {"below_image", 0, -1, 3, 3},       {"past_right", 5, 0, 8, 3},
+    {"past_top", 0, 3, 3, 6},       {"wholly_outside", 10, 10, 12, 12},
 };
 
 TEST(PixelImage, CreateSubImageGivesNullWhenEmptyOrOutside) {

@@ -47,16 +47,11 @@ const struct {
     const char* name;
     int sw, sh, dw, dh;
 } ZoomCases[] = {
-    {"shrink_half", 8, 6, 4, 3},
-    {"shrink_odd", 7, 5, 3, 2},
-    {"shrink_to_one_pixel", 5, 3, 1, 1},
-    {"grow", 3, 2, 7, 5},
-    {"grow_one_pixel", 1, 1, 5, 3},
-    {"grow_odd_factor", 5, 5, 13, 9},
-    {"width_only_shrinks", 9, 4, 5, 4},
-    {"height_only_grows", 5, 3, 5, 11},
-    {"shrink_x_grow_y", 11, 3, 4, 8},
-    {"unchanged", 6, 4, 6, 4},
+    {"shrink_half", 8, 6, 4, 3},         {"shrink_odd", 7, 5, 3, 2},
+    {"shrink_to_one_pixel", 5, 3, 1, 1}, {"grow", 3, 2, 7, 5},
+    {"grow_one_pixel", 1, 1, 5, 3},      {"grow_odd_factor", 5, 5, 13, 9},
+    {"width_only_shrinks", 9, 4, 5, 4},  {"height_only_grows", 5, 3, 5, 11},
+    {"shrink_x_grow_y", 11, 3, 4, 8},    {"unchanged", 6, 4, 6, 4},
 };
 
 TEST(PixelZoom, MatchesTheSeparableFilterForEveryShape) {
@@ -100,7 +95,8 @@ TEST(PixelZoom, HalvingAveragesTwoByTwoBlocksExactly) {
 TEST(PixelZoom, UniformStaysUniformAndLinesStayApartOnTheOtherAxis) {
     for (const auto& c : ZoomCases) {
         SCOPED_TRACE(c.name);
-        ImageRef flat = makeImage(c.sw, c.sh, KOVPixelFormatRGBA, [](int, int, int ch) { return 37 + 50 * ch; });
+        ImageRef flat =
+            makeImage(c.sw, c.sh, KOVPixelFormatRGBA, [](int, int, int ch) { return 37 + 50 * ch; });
         ImageRef zoomed(flat->CreateZoomedImage(c.dw, c.dh, 1));
         ASSERT_NE(zoomed, nullptr);
         for (int y = 0; y < c.dh; ++y)
@@ -110,7 +106,8 @@ TEST(PixelZoom, UniformStaysUniformAndLinesStayApartOnTheOtherAxis) {
         if (c.sh != c.dh)
             continue;
         // Only the width changes: each line keeps its own value, nothing bleeds across lines.
-        ImageRef lines = makeImage(c.sw, c.sh, KOVPixelFormatGrey, [](int, int y, int) { return 20 + 40 * y; });
+        ImageRef lines =
+            makeImage(c.sw, c.sh, KOVPixelFormatGrey, [](int, int y, int) { return 20 + 40 * y; });
         ImageRef wide(lines->CreateZoomedImage(c.dw, c.dh, 1));
         ASSERT_NE(wide, nullptr);
         for (int y = 0; y < c.dh; ++y)
@@ -131,9 +128,7 @@ TEST(PixelZoom, KeepsThePictureSizeInMillimetres) {
 TEST(PixelZoom, RefusesSizesItCannotMake) {
     ImageRef src = makePatternImage(4, 4, KOVPixelFormatRGB);
     const long alive = KOVBaseUnknown::GetLiveObjectCount();
-    const struct {
-        int w, h;
-    } refused[] = {{0, 4}, {4, 0}, {-1, 4}, {4, -7}, {INT_MAX, INT_MAX}};
+    const struct { int w, h; } refused[] = {{0, 4}, {4, 0}, {-1, 4}, {4, -7}, {INT_MAX, INT_MAX}};
     for (const auto& r : refused)
         EXPECT_EQ(src->CreateZoomedImage(r.w, r.h, 1), nullptr) << r.w << "x" << r.h;
     EXPECT_EQ(KOVBaseUnknown::GetLiveObjectCount(), alive);
@@ -152,7 +147,8 @@ TEST(PixelZoom, ResultDoesNotDependOnTheNumberOfThreads) {
             ASSERT_TRUE(KOVResamplePixels(plane, channels, single.data(), size.first, size.second, 1));
             for (unsigned threads : {0u, 3u, 8u}) {
                 std::vector<unsigned char> many(single.size());
-                ASSERT_TRUE(KOVResamplePixels(plane, channels, many.data(), size.first, size.second, threads));
+                ASSERT_TRUE(
+                    KOVResamplePixels(plane, channels, many.data(), size.first, size.second, threads));
                 EXPECT_EQ(many, single) << threads << " threads, " << size.first << "x" << size.second;
             }
         }

@@ -86,17 +86,22 @@ TEST(SystemTempDirectory, IsPrivateToTheUserAndRefusesWhatOthersPrepared) {
         TempDir base, elsewhere;
         const std::string usual = base.file(usualLeaf());
         switch (c.prepared) {
-        case Prepared::Nothing: break;
+        case Prepared::Nothing:
+            break;
         case Prepared::OpenDirectory:
             ASSERT_EQ(::mkdir(usual.c_str(), 0700), 0);
             ASSERT_EQ(::chmod(usual.c_str(), 0777), 0);
             break;
-        case Prepared::SymbolicLink: fs::create_directory_symlink(elsewhere.path(), usual); break;
+        case Prepared::SymbolicLink:
+            fs::create_directory_symlink(elsewhere.path(), usual);
+            break;
         case Prepared::ForeignOwner:
             ASSERT_EQ(::mkdir(usual.c_str(), 0700), 0);
             ASSERT_EQ(::chown(usual.c_str(), 65534, 65534), 0);
             break;
-        case Prepared::RegularFile: std::ofstream(usual) << "not a directory"; break;
+        case Prepared::RegularFile:
+            std::ofstream(usual) << "not a directory";
+            break;
         }
         ScopedEnv runtime("XDG_RUNTIME_DIR", nullptr);
         ScopedEnv tmp("TMPDIR", (base.path() + "/").c_str()); // a trailing '/' is fine too
@@ -196,19 +201,25 @@ const struct {
     {"v2_leaf_limit", "0::/a/b\n", {{"a/b/memory.max", "1000\n"}, {"a/b/memory.current", "300\n"}}, 700},
     {"v2_parent_limit_binds",
      "0::/a/b\n",
-     {{"a/b/memory.max", "max\n"}, {"a/b/memory.current", "10\n"}, {"a/memory.max", "5000\n"},
+     {{"a/b/memory.max", "max\n"},
+      {"a/b/memory.current", "10\n"},
+      {"a/memory.max", "5000\n"},
       {"a/memory.current", "1000\n"}},
      4000},
     {"v2_smallest_room_wins",
      "0::/a/b/\n",
-     {{"a/b/memory.max", "10000"}, {"a/b/memory.current", "2000"}, {"a/memory.max", "5000"},
+     {{"a/b/memory.max", "10000"},
+      {"a/b/memory.current", "2000"},
+      {"a/memory.max", "5000"},
       {"a/memory.current", "4000"}},
      1000},
     {"v2_unlimited", "0::/a\n", {{"a/memory.max", "max\n"}, {"a/memory.current", "123\n"}}, UINT64_MAX},
     {"v2_usage_over_limit", "0::/a\n", {{"a/memory.max", "100\n"}, {"a/memory.current", "150\n"}}, 0},
     {"v2_inactive_file_cache_is_room",
      "0::/a\n",
-     {{"a/memory.max", "1000"}, {"a/memory.current", "900"}, {"a/memory.stat", "anon 100\ninactive_file 500\n"}},
+     {{"a/memory.max", "1000"},
+      {"a/memory.current", "900"},
+      {"a/memory.stat", "anon 100\ninactive_file 500\n"}},
      600},
     {"v2_group_missing_under_namespace_mount",
      "0::/not/here\n",
@@ -216,7 +227,8 @@ const struct {
      700},
     {"v1_memory_controller",
      "9:name=systemd:/\n4:memory:/grp\n1:cpu:/\n0::/\n",
-     {{"memory/grp/memory.limit_in_bytes", "2000\n"}, {"memory/grp/memory.usage_in_bytes", "500\n"},
+     {{"memory/grp/memory.limit_in_bytes", "2000\n"},
+      {"memory/grp/memory.usage_in_bytes", "500\n"},
       {"memory/grp/memory.stat", "inactive_file 999\ntotal_inactive_file 100\n"}},
      1600},
     {"v1_combined_controllers",
@@ -227,7 +239,10 @@ const struct {
      "4:memory:/\n",
      {{"memory/memory.limit_in_bytes", "9223372036854771712"}, {"memory/memory.usage_in_bytes", "100"}},
      9223372036854771612ull},
-    {"garbage_limit_ignored", "0::/a\n", {{"a/memory.max", "12abc\n"}, {"a/memory.current", "1\n"}}, UINT64_MAX},
+    {"garbage_limit_ignored",
+     "0::/a\n",
+     {{"a/memory.max", "12abc\n"}, {"a/memory.current", "1\n"}},
+     UINT64_MAX},
     {"no_usage_file_ignored", "0::/a\n", {{"a/memory.max", "100\n"}}, UINT64_MAX},
     {"no_memory_lines", "2:cpu:/x\nnonsense\n", {{"memory/x/memory.limit_in_bytes", "1"}}, UINT64_MAX},
 };

@@ -21,7 +21,8 @@ struct Seen {
 
 class RecordingThread : public KOVThreads {
 public:
-    RecordingThread(const char* name, void* data, Seen& seen) : KOVThreads(name, data, -1, 0, 0), _seen(seen) {}
+    RecordingThread(const char* name, void* data, Seen& seen)
+        : KOVThreads(name, data, -1, 0, 0), _seen(seen) {}
     ~RecordingThread() override { Join(); } // Work uses this object's members
 
     int Work(void* data) override {
@@ -60,7 +61,8 @@ TEST(Threads, RunCallsWorkWithTheDataOnANamedThreadAndJoinWaits) {
         EXPECT_EQ(seen.calls, 1);
         EXPECT_EQ(seen.data, &payload);
         EXPECT_EQ(seen.systemName, c.systemName);
-        EXPECT_NE(seen.systemThreadId, static_cast<long>(::syscall(SYS_gettid))) << "Work ran on its own thread";
+        EXPECT_NE(seen.systemThreadId, static_cast<long>(::syscall(SYS_gettid)))
+            << "Work ran on its own thread";
         EXPECT_EQ(static_cast<long>(thread.GetThreadId()), seen.systemThreadId);
         EXPECT_EQ(thread.GetThreadReturnCode(), 42);
         EXPECT_EQ(thread.IsRunning(), 0);
