@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <memory>
+#include <sched.h>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -52,8 +53,14 @@ struct Zoom {
 const Zoom shrinkHalf{"shrink_half", sourceWidth / 2, sourceHeight / 2, "Box"};
 const Zoom grow1_5{"grow_1.5x", sourceWidth * 3 / 2, sourceHeight * 3 / 2, "Triangle"};
 
+unsigned usableCores() {
+    cpu_set_t allowed;
+    return sched_getaffinity(0, sizeof allowed, &allowed) == 0 ? unsigned(CPU_COUNT(&allowed))
+                                                               : std::thread::hardware_concurrency();
+}
+
 void setCounters(benchmark::State& state, const Zoom& zoom, unsigned threads) {
-    state.counters["threads"] = threads ? threads : std::thread::hardware_concurrency();
+    state.counters["threads"] = threads ? threads : usableCores();
     state.counters["output_Mpx/s"] = benchmark::Counter(
         double(zoom.width) * zoom.height * 1e-6 * state.iterations(), benchmark::Counter::kIsRate);
 }

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <sched.h>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -188,12 +189,20 @@ struct ResampleJob {
     }
 };
 
+// Cores this process may run on: a container or taskset may allow fewer than the machine has.
+unsigned usableCores() {
+    cpu_set_t allowed;
+    if (sched_getaffinity(0, sizeof allowed, &allowed) == 0)
+        return static_cast<unsigned>(std::max(1, CPU_COUNT(&allowed)));
+    return std::max(1u, std::thread::hardware_concurrency());
+}
+
 unsigned workerCount(unsigned requested, int targetHeight, size_t workBytes) {
     // Below this much output the threads cost more than they save.
     constexpr size_t smallWork = 256 * 1024;
     if (workBytes < smallWork)
         return 1;
-    unsigned count = requested ? requested : std::max(1u, std::thread::hardware_concurrency());
+    unsigned count = requested ? requested : usableCores();
     const unsigned bands =
         static_cast<unsigned>((targetHeight + ResampleJob::bandLines - 1) / ResampleJob::bandLines);
     return std::min(count, std::max(1u, bands));

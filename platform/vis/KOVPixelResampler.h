@@ -23,7 +23,7 @@ struct KOVPixelPlane {
 };
 
 // Resamples `source` (channels 1..4 per pixel) into `target`, which must hold
-// targetWidth * targetHeight * channels bytes. `threads` 0 means one per hardware core.
+// targetWidth * targetHeight * channels bytes. `threads` 0 means one per core this process may run on.
 // Returns false (target unspecified) for bad arguments or when working memory is short.
 KOV_PLATFORM_API bool KOVResamplePixels(const KOVPixelPlane& source, int channels, unsigned char* target,
                                         int targetWidth, int targetHeight, unsigned threads = 0);
