@@ -1,0 +1,151 @@
+// The combined grid of an image-list grab, built from the tile lists of each viewpoint.
+#include "CaptureFixture.h"
+#include "KOVMMediaCombinedTileList.h"
+#include "KOVMMediaTileFiles.h"
+#include "TempDir.h"
+
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A viewpoint's tile list as GrabbingViewer leaves it: a C array of tiles holding one
+// reference each. Each tile's width is its own number, so a test can tell them apart.
+struct TileList {
+    KOVPixelImage** list;
+    std::vector<KOVPixelImage*> tiles;
+};
+
+TileList MakeList(int columns, int rows, int firstNumber) {
+    TileList t;
+    t.list = static_cast<KOVPixelImage**>(std::calloc(size_t(columns * rows), sizeof(KOVPixelImage*)));
+    for (int i = 0; i < columns * rows; ++i) {
+        t.list[i] = new KOVPixelImage(firstNumber + i, 1, KOVPixelFormatRGB);
+        t.tiles.push_back(t.list[i]);
+    }
+    return t;
+}
+
+std::vector<int> Numbers(KOVPixelImage** combined, int count) {
+    std::vector<int> numbers;
+    for (int i = 0; i < count; ++i)
+        numbers.push_back(combined[i] ? combined[i]->GetWidth() : 0);
+    return numbers;
+}
+
+void ReleaseCombined(KOVPixelImage** combined, int count) {
+    for (int i = 0; i < count; ++i)
+        if (combined[i])
+            combined[i]->Release();
+    std::free(combined);
+}
+
+class CombinedTileList : public ::testing::Test {
+protected:
+    void SetUp() override { _live = KOVBaseUnknown::GetLiveObjectCount(); }
+    void TearDown() override { EXPECT_EQ(KOVBaseUnknown::GetLiveObjectCount(), _live) << "tiles left alive"; }
+    KOVScopedEnv _noFiles{"CAPTURE_VIEWER_WITH_FILES", nullptr};
+
+private:
+    long _live = 0;
+};
+
+TEST_F(CombinedTileList, OneViewpointKeepsItsGrid) {
+    KOVMMediaCombinedTileList combined;
+    TileList a = MakeList(3, 2, 1);
+    combined.TakeOver(0, {0, 0, 1000, 800}, a.list, 3, 2, 0.f, 0.f);
+    EXPECT_EQ(a.list, nullptr); // taken over
+    KOVPixelImage** grid = combined.Assemble(1000, 800);
+    ASSERT_EQ(combined.Columns(), 3);
+    ASSERT_EQ(combined.Rows(), 2);
+    EXPECT_EQ(Numbers(grid, 6), (std::vector<int>{1, 2, 3, 4, 5, 6}));
+    ReleaseCombined(grid, 6);
+}
+
+TEST_F(CombinedTileList, SideBySideViewpointsAddTheirColumns) {
+    KOVMMediaCombinedTileList combined;
+    TileList left = MakeList(2, 3, 1), right = MakeList(2, 3, 11);
+    combined.TakeOver(0, {0, 0, 500, 800}, left.list, 2, 3, 0.f, 0.f);
+    combined.TakeOver(1, {500, 0, 500, 800}, right.list, 2, 3, 1000 * 0.278f, 0.f);
+    KOVPixelImage** grid = combined.Assemble(1000, 800);
+    ASSERT_EQ(combined.Columns(), 4);
+    ASSERT_EQ(combined.Rows(), 3);
+    EXPECT_EQ(Numbers(grid, 12), (std::vector<int>{1, 2, 11, 12, 3, 4, 13, 14, 5, 6, 15, 16}));
+    ReleaseCombined(grid, 12);
+}
+
+TEST_F(CombinedTileList, TileCoveringSeveralCellsIsListedAtItsFirstCell) {
+    KOVMMediaCombinedTileList combined;
+    // Two stacked viewpoints: the bottom one in two columns, the top one in a single tile.
+    TileList bottom = MakeList(2, 1, 1), top = MakeList(1, 1, 21);
+    combined.TakeOver(0, {0, 0, 1000, 400}, bottom.list, 2, 1, 0.f, 0.f);
+    combined.TakeOver(1, {0, 400, 1000, 400}, top.list, 1, 1, 0.f, 400 * 0.278f);
+    KOVPixelImage** grid = combined.Assemble(1000, 800);
+    ASSERT_EQ(combined.Columns(), 2);
+    ASSERT_EQ(combined.Rows(), 2);
+    EXPECT_EQ(Numbers(grid, 4), (std::vector<int>{1, 2, 21, 0}));
+    ReleaseCombined(grid, 4);
+}
+
+TEST_F(CombinedTileList, CellOutsideEveryViewpointKeepsItsPlace) {
+    KOVMMediaCombinedTileList combined;
+    // A viewpoint in the left half only, with two tiles: the combined grid is 2 by 1 and
+    // its right cell lies in no viewpoint.
+    TileList left = MakeList(2, 2, 1);
+    combined.TakeOver(0, {0, 0, 500, 800}, left.list, 2, 2, 0.f, 0.f);
+    KOVPixelImage** grid = combined.Assemble(1000, 800);
+    ASSERT_EQ(combined.Columns(), 2);
+    ASSERT_EQ(combined.Rows(), 2);
+    // Centres x 250 and 750: the first falls in the viewpoint's second column, the second in
+    // nothing; each row keeps its own entries.
+    EXPECT_EQ(Numbers(grid, 4), (std::vector<int>{2, 0, 4, 0}));
+    ReleaseCombined(grid, 4); // tiles 1 and 3, taken by no cell, are released by the list
+}
+
+TEST_F(CombinedTileList, ViewpointWithoutAListAddsNothing) {
+    KOVMMediaCombinedTileList combined;
+    KOVPixelImage** none = nullptr;
+    combined.TakeOver(0, {0, 0, 1000, 800}, none, 3, 3, 0.f, 0.f);
+    KOVPixelImage** grid = combined.Assemble(1000, 800);
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(combined.Columns(), 0);
+    EXPECT_EQ(combined.Rows(), 0);
+    std::free(grid);
+}
+
+TEST_F(CombinedTileList, TileFilesAreRenamedToTheirCombinedPlace) {
+    TempDir dir;
+    KOVScopedEnv tileDir("TILING_TEMP_DIRECTORY", dir.prefix().c_str());
+    KOVScopedEnv files("CAPTURE_VIEWER_WITH_FILES", "1");
+    // With tile files the lists hold only null entries; the tiles are in the files.
+    for (int vp = 0; vp < 2; ++vp)
+        for (int c = 1; c <= 2; ++c)
+            for (int r = 1; r <= 3; ++r) {
+                KOVHeld<KOVPixelImage> tile(new KOVPixelImage(10 * vp + 2 * (r - 1) + c, 1, KOVPixelFormatRGB));
+                KOVMMediaTileFiles::Write(tile.get(), vp, c, r);
+            }
+    KOVMMediaCombinedTileList combined;
+    for (int vp = 0; vp < 2; ++vp) {
+        auto** list = static_cast<KOVPixelImage**>(std::calloc(6, sizeof(KOVPixelImage*)));
+        combined.TakeOver(vp, {500 * vp, 0, 500, 800}, list, 2, 3, vp * 278.f, 0.f);
+    }
+    KOVPixelImage** grid = combined.Assemble(1000, 800);
+    ASSERT_EQ(combined.Columns(), 4);
+    EXPECT_EQ(Numbers(grid, 12), std::vector<int>(12, 0));
+    std::free(grid);
+    std::vector<int> numbers;
+    for (int r = 1; r <= 3; ++r)
+        for (int c = 1; c <= 4; ++c) {
+            const std::string path = dir.file("image_0_" + std::to_string(c) + "_" + std::to_string(r) + ".bmp");
+            KOVHeld<KOVPixelImage> tile(KOVPixelImage::CreateFromFile(KOVString(path.c_str()), 1, 0));
+            numbers.push_back(tile ? tile->GetWidth() : 0);
+        }
+    EXPECT_EQ(numbers, (std::vector<int>{1, 2, 11, 12, 3, 4, 13, 14, 5, 6, 15, 16}));
+    struct stat info {};
+    EXPECT_NE(::stat(dir.file("image_1_1_1.bmp").c_str(), &info), 0);
+}
+
+} // namespace
