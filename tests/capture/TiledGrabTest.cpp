@@ -25,6 +25,7 @@ constexpr int kChannelTolerance = 2;
 
 struct TiledCase {
     const char* name;
+    int windowW, windowH;
     KOVTestLayout layout;
     int projection;
     int width, height;
@@ -37,7 +38,7 @@ class TiledEqualsDirect : public KOVCaptureTest, public ::testing::WithParamInte
 TEST_P(TiledEqualsDirect, NoSeamAndAtMostATinyShareDiffers) {
     const TiledCase& c = GetParam();
     KOVScopedEnv limit("KOV_MAX_PBUFFER_SIZE", c.maxPBuffer);
-    KOVTestViewer view(kWindowW, kWindowH, c.layout, c.projection);
+    KOVTestViewer view(c.windowW, c.windowH, c.layout, c.projection);
     KOVMMediaCaptureViewer capture(view.Viewer());
     KOVMMediaCaptureViewerInspector inspect(capture);
     KOVHeld<KOVPixelImage> grabbed(capture.GrabTiledViewer(c.width, c.height));
@@ -50,14 +51,17 @@ TEST_P(TiledEqualsDirect, NoSeamAndAtMostATinyShareDiffers) {
 }
 
 // 575 x 460 from 200 x 160 is the window scaled by 2.875: tiles of 191 x 153, a last column two
-// pixels wide and a last row one pixel high.
+// pixels wide and a last row one pixel high. 2875 x 2300 from 1000 x 800: tiles of 958 x 766, a
+// last column one pixel wide and a last row two pixels high.
 const TiledCase kTiledCases[] = {
-    {"Perspective", KOVTestLayout::Single, KOV3DViewpoint::Perspective, 575, 460, nullptr, 4, 4},
-    {"Parallel", KOVTestLayout::Single, KOV3DViewpoint::Parallel, 575, 460, nullptr, 4, 4},
-    {"Drawing2D", KOVTestLayout::Single2D, KOV3DViewpoint::Perspective, 575, 460, nullptr, 4, 4},
-    {"BufferSmallerThanTheWindow", KOVTestLayout::Single, KOV3DViewpoint::Perspective, 400, 320, "150x150", 4, 4},
-    {"BufferSmallerThanTheWindow2D", KOVTestLayout::Single2D, KOV3DViewpoint::Perspective, 400, 320, "150x150",
-     4, 4},
+    {"Perspective", kWindowW, kWindowH, KOVTestLayout::Single, KOV3DViewpoint::Perspective, 575, 460, nullptr, 4, 4},
+    {"Parallel", kWindowW, kWindowH, KOVTestLayout::Single, KOV3DViewpoint::Parallel, 575, 460, nullptr, 4, 4},
+    {"Drawing2D", kWindowW, kWindowH, KOVTestLayout::Single2D, KOV3DViewpoint::Perspective, 575, 460, nullptr, 4, 4},
+    {"BufferSmallerThanTheWindow", kWindowW, kWindowH, KOVTestLayout::Single, KOV3DViewpoint::Perspective, 400, 320,
+     "150x150", 4, 4},
+    {"BufferSmallerThanTheWindow2D", kWindowW, kWindowH, KOVTestLayout::Single2D, KOV3DViewpoint::Perspective, 400,
+     320, "150x150", 4, 4},
+    {"FullSizeWindow", 1000, 800, KOVTestLayout::Single, KOV3DViewpoint::Perspective, 2875, 2300, nullptr, 4, 4},
 };
 
 INSTANTIATE_TEST_SUITE_P(Views, TiledEqualsDirect, ::testing::ValuesIn(kTiledCases),
