@@ -32,6 +32,8 @@ public:
     int TextBlankingMode() const { return _c._textBlankingMode; }
     KOVViewer* Viewer() const { return _c._viewer; }
     KOVSupport* Support() const { return _c._support; }
+    int CaptureMode() const { return _c._captureMode; }
+    static int OdtSpecificAllowed() { return KOVMMediaCaptureViewer::s_odtSpecificAllowed; }
 
     void SetTileOrigin(float x, float y) { _c._tileOrigin = {x, y}; }
     void SetTileCountFactor(float x, float y) { _c._tileCountFactor = {x, y}; }
