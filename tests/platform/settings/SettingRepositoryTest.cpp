@@ -1,5 +1,5 @@
 #include "KOVSettingRepository.h"
-#include "SettingTestEnvironment.h"
+#include "ConfigHome.h"
 
 #include <gtest/gtest.h>
 

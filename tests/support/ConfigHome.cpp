@@ -1,4 +1,4 @@
-#include "SettingTestEnvironment.h"
+#include "ConfigHome.h"
 
 #include <algorithm>
 #include <cstdlib>

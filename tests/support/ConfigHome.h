@@ -19,7 +19,8 @@ private:
     std::optional<std::string> _old;
 };
 
-// A private config directory: XDG_CONFIG_HOME points into a fresh temporary directory.
+// A private config directory for the settings store: XDG_CONFIG_HOME points into a fresh
+// temporary directory while the object lives, so no test reads or writes the user's own.
 class ConfigHome {
 public:
     ConfigHome();
