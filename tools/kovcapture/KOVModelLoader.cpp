@@ -14,18 +14,63 @@
 
 namespace {
 
+// Files without materials (STL, bare OBJ) get assimp's default one, often pure white: they are
+// drawn in the part grey instead, as a CAD viewer shows an uncoloured solid.
 KOVColor DiffuseColour(const aiScene& scene, const aiMesh& mesh) {
     KOVColor colour{0.7f, 0.7f, 0.75f, 1.f};
     if (mesh.mMaterialIndex >= scene.mNumMaterials)
         return colour;
+    const aiMaterial* material = scene.mMaterials[mesh.mMaterialIndex];
+    aiString name;
+    if (material->Get(AI_MATKEY_NAME, name) == AI_SUCCESS && std::strcmp(name.C_Str(), AI_DEFAULT_MATERIAL_NAME) == 0)
+        return colour;
     aiColor4D diffuse;
-    if (aiGetMaterialColor(scene.mMaterials[mesh.mMaterialIndex], AI_MATKEY_COLOR_DIFFUSE, &diffuse) == AI_SUCCESS)
+    if (aiGetMaterialColor(material, AI_MATKEY_COLOR_DIFFUSE, &diffuse) == AI_SUCCESS)
         colour = {diffuse.r, diffuse.g, diffuse.b, 1.f};
     return colour;
 }
 
+bool UsableNormals(const aiMesh& mesh) {
+    if (!mesh.mNormals)
+        return false;
+    for (unsigned v = 0; v < mesh.mNumVertices; ++v) {
+        const aiVector3D& n = mesh.mNormals[v];
+        const float length = n.Length();
+        if (!(length > 0.5f && length < 2.f))
+            return false;
+    }
+    return true;
+}
+
+// Faceted files often carry zero normals (many STL writers leave them out): every triangle
+// gets its own three vertices and its face normal, which is how such a file is meant to look.
+KOVSceneMesh FlatMesh(const aiMesh& in, const KOVColor& colour) {
+    KOVSceneMesh out;
+    out.color = colour;
+    for (unsigned f = 0; f < in.mNumFaces; ++f) {
+        const aiFace& face = in.mFaces[f];
+        if (face.mNumIndices != 3)
+            continue;
+        const aiVector3D& a = in.mVertices[face.mIndices[0]];
+        const aiVector3D& b = in.mVertices[face.mIndices[1]];
+        const aiVector3D& c = in.mVertices[face.mIndices[2]];
+        aiVector3D n = (b - a) ^ (c - a);
+        if (n.Length() <= 0.f)
+            continue;
+        n.Normalize();
+        for (const aiVector3D* p : {&a, &b, &c}) {
+            out.indices.push_back(static_cast<uint32_t>(out.positions.size() / 3));
+            out.positions.insert(out.positions.end(), {p->x, p->y, p->z});
+            out.normals.insert(out.normals.end(), {n.x, n.y, n.z});
+        }
+    }
+    return out;
+}
+
 // Triangles only: points and lines of the file are left out.
 KOVSceneMesh ConvertMesh(const aiScene& scene, const aiMesh& in) {
+    if (!UsableNormals(in))
+        return FlatMesh(in, DiffuseColour(scene, in));
     KOVSceneMesh out;
     out.color = DiffuseColour(scene, in);
     out.positions.reserve(static_cast<size_t>(in.mNumVertices) * 3);
@@ -33,7 +78,7 @@ KOVSceneMesh ConvertMesh(const aiScene& scene, const aiMesh& in) {
     for (unsigned v = 0; v < in.mNumVertices; ++v) {
         const aiVector3D& p = in.mVertices[v];
         out.positions.insert(out.positions.end(), {p.x, p.y, p.z});
-        const aiVector3D n = in.mNormals ? in.mNormals[v] : aiVector3D(0.f, 0.f, 1.f);
+        const aiVector3D& n = in.mNormals[v];
         out.normals.insert(out.normals.end(), {n.x, n.y, n.z});
     }
     if (in.mColors[0]) {

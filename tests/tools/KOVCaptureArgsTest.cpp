@@ -1,0 +1,74 @@
+// kovcapture refuses bad arguments and inputs before it needs OpenGL, naming what it refuses.
+#include "KOVCaptureProcess.h"
+#include "TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace {
+
+struct RefusalCase {
+    const char* name;
+    std::vector<std::string> args;
+    std::vector<std::pair<std::string, std::string>> env;
+    int exitCode;
+    const char* mentioned; // the message names the offending value
+};
+
+void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.name; }
+
+class KovcaptureRefusal : public ::testing::TestWithParam<RefusalCase> {};
+
+TEST_P(KovcaptureRefusal, ExitsWithItsCodeAndNamesTheValue) {
+    TempDir dir;
+    std::ofstream(dir.file("garbage.stl")) << "this is not a scene\n";
+    std::ofstream(dir.file("empty.obj")) << "# no faces\nv 0 0 0\n";
+    const RefusalCase& c = GetParam();
+    const KOVProcessResult run = KOVRunCapture(c.args, dir.path(), c.env);
+    EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
+    EXPECT_NE(run.err.find(c.mentioned), std::string::npos) << "stderr: " << run.err;
+    EXPECT_TRUE(run.out.empty()) << run.out;
+    std::ifstream written(dir.file("out.png"));
+    EXPECT_FALSE(written.good()) << "no file may be written on refusal";
+}
+
+const RefusalCase kRefusals[] = {
+    {"MalformedSize", {"--size", "12x", "-o", "out.png"}, {}, 2, "'12x'"},
+    {"SizeOutOfRange", {"--size", "0x10", "-o", "out.png"}, {}, 2, "'0x10'"},
+    {"WindowOutOfRange", {"--window", "100000x10", "-o", "out.png"}, {}, 2, "'100000x10'"},
+    {"UnknownView", {"--view", "sideways", "-o", "out.png"}, {}, 2, "'sideways'"},
+    {"UnknownTiles", {"--tiles", "cloud", "-o", "out.png"}, {}, 2, "'cloud'"},
+    {"DpiZero", {"--dpi", "0", "-o", "out.png"}, {}, 2, "'0'"},
+    {"DpiNotANumber", {"--dpi", "9x", "-o", "out.png"}, {}, 2, "'9x'"},
+    {"BackgroundOutOfRange", {"--background", "1,2,0", "-o", "out.png"}, {}, 2, "'2'"},
+    {"EmptyViewport", {"--viewport", "5,5,5,9", "-o", "out.png"}, {}, 2, "empty"},
+    {"ViewportOutsideWindow", {"--viewport", "0,0,2000,10", "-o", "out.png"}, {}, 2, "outside the 1000x800"},
+    {"UnknownOption", {"--colour", "-o", "out.png"}, {}, 2, "'--colour'"},
+    {"MissingOutput", {"--size", "10x10"}, {}, 2, "-o"},
+    {"OutputExtension", {"-o", "out.jpg"}, {}, 2, "'out.jpg'"},
+    {"BadMaxPixel", {"--viewport", "0,0,10,10", "-o", "out.png"}, {{"CAPTURE_MAX_PIXEL", "0"}}, 2,
+     "CAPTURE_MAX_PIXEL='0'"},
+    {"MaxPixelNotANumber", {"--viewport", "0,0,10,10", "-o", "out.png"}, {{"CAPTURE_MAX_PIXEL", "big"}}, 2,
+     "CAPTURE_MAX_PIXEL='big'"},
+    {"MissingModel", {"--model", "nowhere.stl", "-o", "out.png"}, {}, 3, "'nowhere.stl'"},
+    {"UnsupportedModel", {"--model", "garbage.stl", "-o", "out.png"}, {}, 3, "'garbage.stl'"},
+    {"ModelWithoutTriangles", {"--model", "empty.obj", "-o", "out.png"}, {}, 3, "'empty.obj'"},
+    {"ModelIsADirectory", {"--model", ".", "-o", "out.png"}, {}, 3, "directory"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Arguments, KovcaptureRefusal, ::testing::ValuesIn(kRefusals),
+                         [](const ::testing::TestParamInfo<RefusalCase>& info) { return info.param.name; });
+
+TEST(Kovcapture, HelpListsEveryOptionAndTheExitCodes) {
+    TempDir dir;
+    const KOVProcessResult run = KOVRunCapture({"--help"}, dir.path());
+    EXPECT_EQ(run.exitCode, 0);
+    for (const char* option : {"--model", "--window", "--layout", "--view", "--projection", "--size", "--viewport",
+                               "--format", "--mode", "--background", "--no-uniform-background", "--multithread",
+                               "--text-blanking", "--tiles", "--reference", "--dpi", "--json", "-o"})
+        EXPECT_NE(run.out.find(option), std::string::npos) << option;
+    EXPECT_NE(run.out.find("Exit codes"), std::string::npos);
+}
+
+} // namespace

@@ -1,0 +1,92 @@
+#include "KOVCaptureProcess.h"
+
+#include <cstdlib>
+#include <fcntl.h>
+#include <fstream>
+#include <sstream>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+std::string ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+} // namespace
+
+KOVProcessResult KOVRunProcess(const std::string& program, const std::vector<std::string>& args,
+                               const std::vector<std::pair<std::string, std::string>>& env,
+                               const std::string& workDir) {
+    const std::string outPath = workDir + "/.stdout", errPath = workDir + "/.stderr";
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(program.c_str()));
+    for (const std::string& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+
+    KOVProcessResult result;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        // Child: only async-signal-safe work from here on, apart from setenv before exec.
+        const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (out < 0 || err < 0 || ::chdir(workDir.c_str()) != 0)
+            _exit(127);
+        ::dup2(out, 1);
+        ::dup2(err, 2);
+        for (const auto& [name, value] : env) {
+            if (value.empty())
+                ::unsetenv(name.c_str());
+            else
+                ::setenv(name.c_str(), value.c_str(), 1);
+        }
+        ::execv(program.c_str(), argv.data());
+        _exit(127);
+    }
+    if (pid < 0)
+        return result;
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0) {
+    }
+    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    result.out = ReadAll(outPath);
+    result.err = ReadAll(errPath);
+    return result;
+}
+
+std::string KOVJsonValue(const std::string& json, const std::string& key) {
+    const std::string tag = "\"" + key + "\":";
+    const size_t at = json.find(tag);
+    if (at == std::string::npos)
+        return "";
+    size_t begin = at + tag.size();
+    if (begin < json.size() && json[begin] == '"') {
+        const size_t end = json.find('"', begin + 1);
+        return json.substr(begin + 1, end - begin - 1);
+    }
+    size_t end = begin;
+    while (end < json.size() && json[end] != ',' && json[end] != '}')
+        ++end;
+    return json.substr(begin, end - begin);
+}
+
+std::vector<std::string> KOVJsonStringArray(const std::string& json, const std::string& key) {
+    std::vector<std::string> items;
+    const std::string tag = "\"" + key + "\":[";
+    size_t at = json.find(tag);
+    if (at == std::string::npos)
+        return items;
+    at += tag.size();
+    while (at < json.size() && json[at] == '"') {
+        const size_t end = json.find('"', at + 1);
+        items.push_back(json.substr(at + 1, end - at - 1));
+        at = end + 1;
+        if (at < json.size() && json[at] == ',')
+            ++at;
+    }
+    return items;
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+// One run of a program: its exit code and what it wrote.
+struct KOVProcessResult {
+    int exitCode = -1; // -1 when it did not exit normally
+    std::string out;
+    std::string err;
+};
+
+// Runs `program` with `args`, with the variables of `env` set (an empty value unsets one), in
+// `workDir`; stdout and stderr are gathered through files in that directory.
+KOVProcessResult KOVRunProcess(const std::string& program, const std::vector<std::string>& args,
+                               const std::vector<std::pair<std::string, std::string>>& env,
+                               const std::string& workDir);
+
+// kovcapture, as built.
+inline KOVProcessResult KOVRunCapture(const std::vector<std::string>& args, const std::string& workDir,
+                                      const std::vector<std::pair<std::string, std::string>>& env = {}) {
+    return KOVRunProcess(KOVCAPTURE_PATH, args, env, workDir);
+}
+
+// The integer or text value of a key of a one-line JSON object (no nesting beyond arrays of
+// strings); empty when absent.
+std::string KOVJsonValue(const std::string& json, const std::string& key);
+std::vector<std::string> KOVJsonStringArray(const std::string& json, const std::string& key);

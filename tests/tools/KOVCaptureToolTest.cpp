@@ -1,0 +1,302 @@
+// kovcapture end to end on small sizes: its files, its tile deliveries put back together, its
+// reference render, and the failures it reports.
+#include "KOVCaptureProcess.h"
+#include "KOVImageCompare.h"
+#include "KOVPixelImage.h"
+#include "KOVPngFile.h"
+#include "TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <sys/stat.h>
+
+namespace {
+
+// A window small enough that every capture here takes well under a second, large enough
+// for the part's labels and lines.
+const std::vector<std::string> kSmallWindow = {"--window", "200x160"};
+
+struct ReleaseImage {
+    void operator()(KOVPixelImage* image) const {
+        if (image)
+            image->Release();
+    }
+};
+using ImagePtr = std::unique_ptr<KOVPixelImage, ReleaseImage>;
+
+ImagePtr ReadPng(const std::string& path) {
+    std::string error;
+    ImagePtr image(KOVReadPngFile(path, nullptr, error));
+    EXPECT_TRUE(image) << error;
+    return image;
+}
+
+ImagePtr ReadBmp(const std::string& path) {
+    ImagePtr image(KOVPixelImage::CreateFromFile(KOVString(path), 1, 0));
+    EXPECT_TRUE(image) << path;
+    return image;
+}
+
+bool Exists(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0;
+}
+
+std::vector<std::string> With(std::vector<std::string> args, const std::vector<std::string>& more) {
+    args.insert(args.end(), more.begin(), more.end());
+    return args;
+}
+
+// Captures with the small window and checks that it went well.
+KOVProcessResult Capture(const TempDir& dir, const std::vector<std::string>& args,
+                         const std::vector<std::pair<std::string, std::string>>& env = {}) {
+    KOVProcessResult run = KOVRunCapture(With(kSmallWindow, args), dir.path(), env);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    return run;
+}
+
+// What Pillow, a reader independent of ours, makes of a picture file.
+struct PillowView {
+    int width = 0, height = 0;
+    std::string mode;
+    double xDpi = 0.0, yDpi = 0.0;
+};
+
+PillowView OpenInPillow(const TempDir& dir, const std::string& path) {
+    const std::string script = "from PIL import Image\n"
+                               "im = Image.open('" + path + "')\n"
+                               "im.load()\n"
+                               "dpi = im.info.get('dpi', (0, 0))\n"
+                               "print(im.size[0], im.size[1], im.mode, float(dpi[0]), float(dpi[1]))\n";
+    const KOVProcessResult run = KOVRunProcess(KOV_PYTHON3, {"-c", script}, {}, dir.path());
+    EXPECT_EQ(run.exitCode, 0) << "Pillow could not open " << path << " (scripts/install-deps.sh installs "
+                               << "python3-pil): " << run.err;
+    PillowView view;
+    std::istringstream(run.out) >> view.width >> view.height >> view.mode >> view.xDpi >> view.yDpi;
+    return view;
+}
+
+struct PngCase {
+    const char* name;
+    const char* format;
+    const char* size;
+    const char* dpi;
+    int width, height;
+    const char* pillowMode;
+};
+
+void PrintTo(const PngCase& c, std::ostream* os) { *os << c.name; }
+
+class KovcapturePng : public ::testing::TestWithParam<PngCase> {};
+
+TEST_P(KovcapturePng, OpensInPillowWithItsSizeAndResolution) {
+    const PngCase& c = GetParam();
+    TempDir dir;
+    Capture(dir, {"--format", c.format, "--size", c.size, "--dpi", c.dpi, "-o", "sub/dir/out.png"});
+    const PillowView view = OpenInPillow(dir, dir.file("sub/dir/out.png"));
+    EXPECT_EQ(view.width, c.width);
+    EXPECT_EQ(view.height, c.height);
+    EXPECT_EQ(view.mode, c.pillowMode);
+    // pHYs holds whole pixels per metre: a resolution comes back within 0.02 dpi.
+    EXPECT_NEAR(view.xDpi, std::stod(c.dpi), 0.02);
+    EXPECT_NEAR(view.yDpi, std::stod(c.dpi), 0.02);
+}
+
+const PngCase kPngCases[] = {
+    {"RgbaTiled", "rgba", "420x330", "150", 420, 330, "RGBA"},
+    {"RgbWindowSize", "rgb", "200x160", "96", 200, 160, "RGB"},
+    {"GreyTiled", "grey", "300x250", "300", 300, 250, "L"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Formats, KovcapturePng, ::testing::ValuesIn(kPngCases),
+                         [](const ::testing::TestParamInfo<PngCase>& info) { return info.param.name; });
+
+TEST(Kovcapture, WritesBmpWithItsResolution) {
+    TempDir dir;
+    Capture(dir, {"--format", "rgb", "--size", "260x200", "--dpi", "200", "-o", "out.bmp"});
+    const PillowView view = OpenInPillow(dir, dir.file("out.bmp"));
+    EXPECT_EQ(view.width, 260);
+    EXPECT_EQ(view.height, 200);
+    EXPECT_EQ(view.mode, "RGB");
+    EXPECT_NEAR(view.xDpi, 200.0, 0.1);
+}
+
+// Larger than the window in one direction only: one pass at the window's size, resampled up.
+TEST(Kovcapture, RequestLargerInOneDirectionIsResampledUp) {
+    TempDir dir;
+    const KOVProcessResult run = Capture(dir, {"--size", "400x160", "--json", "-o", "wide.png"});
+    EXPECT_EQ(KOVJsonValue(run.out, "columns"), "1");
+    EXPECT_EQ(KOVJsonValue(run.out, "rows"), "1");
+    Capture(dir, {"-o", "window.png"});
+    ImagePtr wide = ReadPng(dir.file("wide.png")), window = ReadPng(dir.file("window.png"));
+    ASSERT_TRUE(wide && window);
+    EXPECT_EQ(wide->GetWidth(), 400);
+    EXPECT_EQ(wide->GetHeight(), 160);
+    ImagePtr expected(window->CreateZoomedImage(400, 160, 1));
+    ASSERT_TRUE(expected);
+    // The same drawing and the same resampling: no pixel may differ.
+    EXPECT_TRUE(KOVImagesMatch(*wide, *expected, 0.0, 0, "kovcapture-resampled-up"));
+}
+
+struct DeliveryCase {
+    const char* name;
+    const char* tiles;
+    const char* layout;
+    const char* size;
+};
+
+void PrintTo(const DeliveryCase& c, std::ostream* os) { *os << c.name; }
+
+class KovcaptureDelivery : public ::testing::TestWithParam<DeliveryCase> {};
+
+// Tiles handed out and put together by kovcapture give the picture the library composes.
+TEST_P(KovcaptureDelivery, AssembledTilesEqualTheComposedPicture) {
+    const DeliveryCase& c = GetParam();
+    TempDir dir;
+    const std::vector<std::string> common = {"--layout", c.layout, "--size", c.size, "--json"};
+    const KOVProcessResult composed = Capture(dir, With(common, {"-o", "composed.png"}));
+    const KOVProcessResult delivered = Capture(dir, With(common, {"--tiles", c.tiles, "-o", "tiles.png"}));
+    if (std::string(c.layout) == "single") // one viewpoint: the combined grid is its own
+        EXPECT_EQ(KOVJsonValue(composed.out, "columns"), KOVJsonValue(delivered.out, "columns"));
+    ImagePtr a = ReadPng(dir.file("tiles.png")), b = ReadPng(dir.file("composed.png"));
+    ASSERT_TRUE(a && b);
+    EXPECT_TRUE(KOVImagesMatch(*a, *b, 0.0, 0, std::string("kovcapture-tiles-") + c.name));
+}
+
+const DeliveryCase kDeliveries[] = {
+    {"MemorySingle", "memory", "single", "620x500"}, {"CallbackSingle", "callback", "single", "620x500"},
+    {"FilesSingle", "files", "single", "620x500"},   {"MemorySideBySide", "memory", "2h", "500x400"},
+    {"CallbackStacked", "callback", "2v", "500x400"}, {"FilesTwoByTwo", "files", "2x2", "500x400"},
+    {"MemoryTwoByTwo", "memory", "2x2", "500x400"},   {"CallbackSinglePass", "callback", "single", "200x160"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Tiles, KovcaptureDelivery, ::testing::ValuesIn(kDeliveries),
+                         [](const ::testing::TestParamInfo<DeliveryCase>& info) { return info.param.name; });
+
+TEST(Kovcapture, TileFilesStayInTheTileDirectoryAndJsonListsThem) {
+    TempDir dir;
+    const KOVProcessResult run = Capture(dir, {"--size", "620x500", "--tiles", "files", "--tile-dir", "tiles", "--json"});
+    const int columns = std::stoi(KOVJsonValue(run.out, "columns")), rows = std::stoi(KOVJsonValue(run.out, "rows"));
+    ASSERT_GT(columns * rows, 1) << run.out;
+    const std::vector<std::string> files = KOVJsonStringArray(run.out, "output");
+    ASSERT_EQ(files.size(), static_cast<size_t>(columns * rows)) << run.out;
+    int coveredWidth = 0, coveredHeight = 0;
+    for (int r = 1; r <= rows; ++r)
+        for (int c = 1; c <= columns; ++c) {
+            const std::string expected =
+                "tiles/image_0_" + std::to_string(c) + "_" + std::to_string(r) + ".bmp";
+            const std::string& listed = files[static_cast<size_t>((r - 1) * columns + c - 1)];
+            EXPECT_EQ(listed, expected);
+            ImagePtr tile = ReadBmp(dir.file(expected));
+            ASSERT_TRUE(tile);
+            if (r == 1)
+                coveredWidth += tile->GetWidth();
+            if (c == 1)
+                coveredHeight += tile->GetHeight();
+        }
+    EXPECT_EQ(coveredWidth, 620);
+    EXPECT_EQ(coveredHeight, 500);
+}
+
+struct ReferenceCase {
+    const char* name;
+    std::vector<std::string> args;
+};
+
+void PrintTo(const ReferenceCase& c, std::ostream* os) { *os << c.name; }
+
+class KovcaptureReference : public ::testing::TestWithParam<ReferenceCase> {};
+
+// The reference draws the whole picture in one pass; a tiled capture must agree with it but for
+// a few pixels where primitives cross tile borders (wide lines, label boxes): at most 0.2 % of
+// the pixels may differ by more than 48 levels, and no row or column may differ as a whole.
+// Requests keep the window's proportions: a capture stretches the window's framing to the
+// request, while a direct render of another shape frames it anew.
+TEST_P(KovcaptureReference, TiledCaptureMatchesTheDirectRender) {
+    const ReferenceCase& c = GetParam();
+    TempDir dir;
+    Capture(dir, With(c.args, {"-o", "tiled.png"}));
+    Capture(dir, With(c.args, {"--reference", "-o", "reference.png"}));
+    ImagePtr tiled = ReadPng(dir.file("tiled.png")), reference = ReadPng(dir.file("reference.png"));
+    ASSERT_TRUE(tiled && reference);
+    EXPECT_TRUE(KOVImagesMatch(*tiled, *reference, 0.002, 48, std::string("kovcapture-reference-") + c.name));
+}
+
+const ReferenceCase kReferences[] = {
+    {"Iso", {"--size", "620x496"}},
+    {"ParallelTop", {"--size", "520x416", "--projection", "parallel", "--view", "top"}},
+    {"Viewport", {"--size", "450x360", "--viewport", "20,30,120,110"}},
+    {"GreyMultithread", {"--size", "600x480", "--format", "grey", "--multithread"}},
+    {"WindowMode", {"--size", "600x480", "--mode", "window", "--no-uniform-background"}},
+    {"SideBySide", {"--size", "500x400", "--layout", "2h"}},
+    {"Stacked", {"--size", "700x560", "--layout", "2v", "--view", "front"}},
+    {"TwoByTwoWithDrawing", {"--size", "500x400", "--layout", "2x2", "--format", "rgb"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Views, KovcaptureReference, ::testing::ValuesIn(kReferences),
+                         [](const ::testing::TestParamInfo<ReferenceCase>& info) { return info.param.name; });
+
+// A real model through assimp: framed, so it shows in the middle of the picture.
+TEST(Kovcapture, RendersAnStlModelFramed) {
+    TempDir dir;
+    {
+        std::ofstream stl(dir.file("wedge.stl"));
+        stl << "solid wedge\n";
+        const float v[4][3] = {{0, 0, 0}, {40, 0, 0}, {0, 30, 0}, {0, 0, 25}};
+        const int faces[4][3] = {{0, 2, 1}, {0, 1, 3}, {0, 3, 2}, {1, 2, 3}};
+        for (const auto& f : faces) {
+            stl << "facet normal 0 0 0\nouter loop\n";
+            for (int i : f)
+                stl << "vertex " << v[i][0] << " " << v[i][1] << " " << v[i][2] << "\n";
+            stl << "endloop\nendfacet\n";
+        }
+        stl << "endsolid wedge\n";
+    }
+    Capture(dir, {"--model", "wedge.stl", "--size", "200x160", "--format", "grey", "-o", "wedge.png"});
+    ImagePtr picture = ReadPng(dir.file("wedge.png"));
+    ASSERT_TRUE(picture);
+    // The background is uniform white: the model is what is not.
+    const unsigned char* p = picture->GetPixelsToRead();
+    const int w = picture->GetWidth(), h = picture->GetHeight();
+    auto dark = [&](int x0, int x1, int y0, int y1) {
+        int count = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x)
+                count += p[y * w + x] < 200;
+        return count;
+    };
+    EXPECT_GT(dark(w / 4, 3 * w / 4, h / 4, 3 * h / 4), w * h / 40) << "the model should fill the middle";
+    EXPECT_EQ(dark(0, w, 0, 3), 0) << "the bottom lines should be background";
+}
+
+TEST(Kovcapture, ShortMemoryGivesNoFileAndSaysWhatWasNeeded) {
+    TempDir dir;
+    // 620 x 500 RGBA pixels are 1.2 MiB: far more than the thousand bytes the platform reports.
+    for (const char* tiles : {"compose", "memory"}) {
+        std::vector<std::string> args = With(kSmallWindow, {"--size", "620x500", "-o", "out.png"});
+        if (std::string(tiles) != "compose")
+            args = With(args, {"--tiles", tiles});
+        const KOVProcessResult run = KOVRunCapture(args, dir.path(), {{"KOV_FREE_MEMORY_BYTES", "1000"}});
+        EXPECT_EQ(run.exitCode, 1) << tiles;
+        EXPECT_NE(run.err.find("memory"), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find("1.2 MiB"), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find("1000 bytes"), std::string::npos) << run.err;
+        EXPECT_FALSE(Exists(dir.file("out.png"))) << tiles;
+    }
+}
+
+TEST(Kovcapture, NoOpenGlExitsOneWithAClearMessage) {
+    TempDir dir;
+    // The vendor-neutral EGL loader finds no driver through a list that names none.
+    const KOVProcessResult run = KOVRunCapture(With(kSmallWindow, {"-o", "out.png"}), dir.path(),
+                                               {{"__EGL_VENDOR_LIBRARY_FILENAMES", dir.file("none.json")}});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find("no OpenGL"), std::string::npos) << run.err;
+    EXPECT_FALSE(Exists(dir.file("out.png")));
+}
+
+} // namespace

@@ -1,0 +1,19 @@
+# kovcapture, run as a program: its options, exit codes and output files.
+if(TARGET kovcapture)
+  # Pillow is the Debian package's: look at the system interpreter first.
+  find_program(KOV_SYSTEM_PYTHON3 NAMES python3 PATHS /usr/bin NO_DEFAULT_PATH)
+  if(NOT KOV_SYSTEM_PYTHON3)
+    find_program(KOV_SYSTEM_PYTHON3 NAMES python3 REQUIRED)
+  endif()
+  set(kovcapture_dir ${CMAKE_CURRENT_LIST_DIR})
+  # Refused arguments and inputs: no OpenGL is reached.
+  kov_add_test(kovcapture_args_test
+    SOURCES ${kovcapture_dir}/KOVCaptureArgsTest.cpp ${kovcapture_dir}/KOVCaptureProcess.cpp)
+  kov_add_test(kovcapture_test LABELS gl threads
+    SOURCES ${kovcapture_dir}/KOVCaptureToolTest.cpp ${kovcapture_dir}/KOVCaptureProcess.cpp)
+  foreach(test kovcapture_args_test kovcapture_test)
+    target_compile_definitions(${test} PRIVATE KOVCAPTURE_PATH="$<TARGET_FILE:kovcapture>"
+      KOV_PYTHON3="${KOV_SYSTEM_PYTHON3}")
+    add_dependencies(${test} kovcapture)
+  endforeach()
+endif()
