@@ -160,8 +160,9 @@ TEST_P(KovcaptureDelivery, AssembledTilesEqualTheComposedPicture) {
     const std::vector<std::string> common = {"--layout", c.layout, "--size", c.size, "--json"};
     const KOVProcessResult composed = Capture(dir, With(common, {"-o", "composed.png"}));
     const KOVProcessResult delivered = Capture(dir, With(common, {"--tiles", c.tiles, "-o", "tiles.png"}));
-    if (std::string(c.layout) == "single") // one viewpoint: the combined grid is its own
+    if (std::string(c.layout) == "single") { // one viewpoint: the combined grid is its own
         EXPECT_EQ(KOVJsonValue(composed.out, "columns"), KOVJsonValue(delivered.out, "columns"));
+    }
     ImagePtr a = ReadPng(dir.file("tiles.png")), b = ReadPng(dir.file("composed.png"));
     ASSERT_TRUE(a && b);
     EXPECT_TRUE(KOVImagesMatch(*a, *b, 0.0, 0, std::string("kovcapture-tiles-") + c.name));

@@ -9,7 +9,7 @@ if(TARGET kovcapture)
   # Refused arguments and inputs: no OpenGL is reached.
   kov_add_test(kovcapture_args_test
     SOURCES ${kovcapture_dir}/KOVCaptureArgsTest.cpp ${kovcapture_dir}/KOVCaptureProcess.cpp)
-  kov_add_test(kovcapture_test LABELS gl threads
+  kov_add_test(kovcapture_test LABELS gl
     SOURCES ${kovcapture_dir}/KOVCaptureToolTest.cpp ${kovcapture_dir}/KOVCaptureProcess.cpp)
   foreach(test kovcapture_args_test kovcapture_test)
     target_compile_definitions(${test} PRIVATE KOVCAPTURE_PATH="$<TARGET_FILE:kovcapture>"
