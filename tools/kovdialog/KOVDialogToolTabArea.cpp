@@ -5,8 +5,23 @@
 #include "KOVDialogToolVariables.h"
 
 #include "KOVMMediaCaptureSizeTabAreaSelectionDialog.h"
+#include "KOVSettingRepository.h"
+
+#include <iostream>
 
 namespace {
+
+// The dialog says nothing about a settings file it cannot read; a user running the tool should
+// know why the saved defaults are not there, and that the file is kept.
+void WarnAboutTheSettingsFile() {
+    const KOVSettingRepository* repository = KOVSettingRepository::GetRepository("Capture", 0, 0, nullptr);
+    if (!repository)
+        std::cerr << "kovdialog: no config directory (XDG_CONFIG_HOME and HOME unset): no saved defaults\n";
+    else if (repository->HasUnreadableFile())
+        std::cerr << "kovdialog: " << repository->GetFilePath()
+                  << " is not a readable settings file; starting without saved defaults. The next save keeps it as "
+                  << repository->GetFilePath() << ".corrupt-<time>\n";
+}
 
 KOVDlgDialog* BuildTabAreaDialog(const KOVDialogToolArgs& iArgs, KOVDialog* iParent,
                                  KOVDialogToolVariables& ioVariables) {
@@ -29,6 +44,7 @@ KOVDlgDialog* BuildTabAreaDialog(const KOVDialogToolArgs& iArgs, KOVDialog* iPar
         ioPercent = ioVariables.AddInOutInt("ioPercent", percent);
     else
         ioVariables.AddAbsent("ioPercent");
+    WarnAboutTheSettingsFile();
     // The two unused inputs of the constructor have no key: nothing the dialog does reads them.
     return new KOVMMediaCaptureSizeTabAreaSelectionDialog(iParent, xPixel, yPixel, 0, 0, defaultDpi, oXPixel, oYPixel,
                                                           ioXDpi, ioYDpi, maxPixel, ioPercent);
