@@ -105,19 +105,18 @@ int Run(int argc, char** argv) {
     if (!options.hasArgs)
         throw KOVDialogToolError("--args is required (see --help)");
 
+    // An unreadable script is refused before the dialog is built, so nothing is printed.
+    std::ifstream file;
+    if (options.hasScript && options.script != "-") {
+        file.open(options.script);
+        if (!file)
+            throw KOVDialogToolError("cannot read the script " + options.script, KOVDialogToolError::Unreadable);
+    }
     const KOVDialogToolArgs args(options.args);
     KOVDialogToolSession session(*command, args);
     Print(session);
-    if (!options.hasScript)
-        return 0;
-    if (options.script == "-") {
-        Replay(session, std::cin);
-        return 0;
-    }
-    std::ifstream script(options.script);
-    if (!script)
-        throw KOVDialogToolError("cannot read the script " + options.script, KOVDialogToolError::Unreadable);
-    Replay(session, script);
+    if (options.hasScript)
+        Replay(session, options.script == "-" ? std::cin : file);
     return 0;
 }
 

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+// One run of kovdialog: its exit code, its stdout split into lines, and its stderr.
+struct KOVDialogRun {
+    int exitCode = -1; // -1 when it did not exit normally
+    std::vector<std::string> lines;
+    std::string err;
+};
+
+// Runs kovdialog with iArgs; when iScript is given it is written to a file in iWorkDir and
+// passed with --script.
+KOVDialogRun KOVRunDialogTool(const std::vector<std::string>& iArgs, const std::string& iWorkDir,
+                              const std::vector<std::string>* iScript = nullptr);
