@@ -24,9 +24,18 @@ constexpr KOVDlgAttachment kTrailing = KOVDlgAttachTrailing;
 constexpr KOVDlgAttachment kBoth = KOVDlgAttachBoth;
 
 // Slider numbers handed to cb_sliderModified as its data.
-enum SliderNumber { kXPixelSlider = 1, kYPixelSlider, kPercentSlider, kWidthSlider, kHeightSlider, kDpiSlider };
+enum SliderNumber {
+    kXPixelSlider = 1,
+    kYPixelSlider,
+    kPercentSlider,
+    kWidthSlider,
+    kHeightSlider,
+    kDpiSlider
+};
 
-void* SliderData(SliderNumber iNumber) { return reinterpret_cast<void*>(static_cast<std::intptr_t>(iNumber)); }
+void* SliderData(SliderNumber iNumber) {
+    return reinterpret_cast<void*>(static_cast<std::intptr_t>(iNumber));
+}
 
 // A label, its editor and its slider hang in one frame.
 void AttachGroup(KOVDialog* iFrame, KOVDlgAttachment iLabelKind) {
@@ -49,9 +58,9 @@ void AttachStack(KOVDialog* iFrame) {
 
 } // namespace
 
-KOVMMediaCaptureSizeDialog::KOVMMediaCaptureSizeDialog(KOVDialog* iParent, int iXPixel, int iYPixel, float iDpi,
-                                                       int* oXPixel, int* oYPixel, float* oDpi, int iMaxPixel,
-                                                       int* ioPercent)
+KOVMMediaCaptureSizeDialog::KOVMMediaCaptureSizeDialog(KOVDialog* iParent, int iXPixel, int iYPixel,
+                                                       float iDpi, int* oXPixel, int* oYPixel, float* oDpi,
+                                                       int iMaxPixel, int* ioPercent)
     : KOVDlgDialog(iParent, "PixelOption", kBoxStyle), _dpiMin(Rules::DpiMin()), _initialXPixel(iXPixel),
       _initialYPixel(iYPixel), _initialDpi(iDpi), _oXPixel(oXPixel), _oYPixel(oYPixel), _oDpi(oDpi),
       _ioPercent(ioPercent) {
@@ -154,7 +163,8 @@ void KOVMMediaCaptureSizeDialog::SetMaximumAndSliderRanges(int iMaxPixel) {
     constexpr int kSteps = Rules::SliderSteps;
     _xPixelSlider->SetRange(static_cast<float>(_refXPixel), static_cast<float>(_maxXPixel), kSteps);
     _yPixelSlider->SetRange(static_cast<float>(_refYPixel), static_cast<float>(_maxYPixel), kSteps);
-    _percentSlider->SetRange(100.0f, Rules::PercentSliderMax(_maxXPixel, _maxYPixel, _refXPixel, _refYPixel), kSteps);
+    _percentSlider->SetRange(100.0f, Rules::PercentSliderMax(_maxXPixel, _maxYPixel, _refXPixel, _refYPixel),
+                             kSteps);
     SetLengthSliderRange(_widthSlider, _maxXPixel);
     SetLengthSliderRange(_heightSlider, _maxYPixel);
     _dpiSlider->SetRange(Rules::DpiSliderMin(0), Rules::DpiSliderMax(0), kSteps);
@@ -205,19 +215,23 @@ void KOVMMediaCaptureSizeDialog::Subscribe() {
     AddAnalyseNotificationCB(this, GetDiaOKNotification(), &D::cb_OK, nullptr);
     AddAnalyseNotificationCB(this, GetDiaCANCELNotification(), &D::cb_CANCEL, nullptr);
     AddAnalyseNotificationCB(this, GetWindCloseNotification(), &D::cb_CANCEL, nullptr);
-    AddAnalyseNotificationCB(_xPixelEdt, _xPixelEdt->GetEditModifyNotification(), &D::cb_nbXPixelChanged, nullptr);
-    AddAnalyseNotificationCB(_yPixelEdt, _yPixelEdt->GetEditModifyNotification(), &D::cb_nbYPixelChanged, nullptr);
+    AddAnalyseNotificationCB(_xPixelEdt, _xPixelEdt->GetEditModifyNotification(), &D::cb_nbXPixelChanged,
+                             nullptr);
+    AddAnalyseNotificationCB(_yPixelEdt, _yPixelEdt->GetEditModifyNotification(), &D::cb_nbYPixelChanged,
+                             nullptr);
     AddAnalyseNotificationCB(_xPixelSlider, _xPixelSlider->GetSliderDragNotification(), &D::cb_sliderModified,
                              SliderData(kXPixelSlider));
     AddAnalyseNotificationCB(_yPixelSlider, _yPixelSlider->GetSliderDragNotification(), &D::cb_sliderModified,
                              SliderData(kYPixelSlider));
-    AddAnalyseNotificationCB(_percentEdt, _percentEdt->GetEditModifyNotification(), &D::cb_nbPercentChanged, nullptr);
-    AddAnalyseNotificationCB(_percentSlider, _percentSlider->GetSliderDragNotification(), &D::cb_sliderModified,
-                             SliderData(kPercentSlider));
+    AddAnalyseNotificationCB(_percentEdt, _percentEdt->GetEditModifyNotification(), &D::cb_nbPercentChanged,
+                             nullptr);
+    AddAnalyseNotificationCB(_percentSlider, _percentSlider->GetSliderDragNotification(),
+                             &D::cb_sliderModified, SliderData(kPercentSlider));
     AddAnalyseNotificationCB(_widthEdt, _widthEdt->GetEditModifyNotification(), &D::cb_widthChanged, nullptr);
     AddAnalyseNotificationCB(_widthSlider, _widthSlider->GetSliderDragNotification(), &D::cb_sliderModified,
                              SliderData(kWidthSlider));
-    AddAnalyseNotificationCB(_heightEdt, _heightEdt->GetEditModifyNotification(), &D::cb_heightChanged, nullptr);
+    AddAnalyseNotificationCB(_heightEdt, _heightEdt->GetEditModifyNotification(), &D::cb_heightChanged,
+                             nullptr);
     AddAnalyseNotificationCB(_heightSlider, _heightSlider->GetSliderDragNotification(), &D::cb_sliderModified,
                              SliderData(kHeightSlider));
     AddAnalyseNotificationCB(_dpiEdt, _dpiEdt->GetEditModifyNotification(), &D::cb_dpiChanged, nullptr);
@@ -225,8 +239,8 @@ void KOVMMediaCaptureSizeDialog::Subscribe() {
                              SliderData(kDpiSlider));
     AddAnalyseNotificationCB(_lengthUnit, _lengthUnit->GetComboSelectNotification(), &D::cb_lengthUnitChanged,
                              nullptr);
-    AddAnalyseNotificationCB(_dpiUnitCombo, _dpiUnitCombo->GetComboSelectNotification(), &D::cb_dpiUnitChanged,
-                             nullptr);
+    AddAnalyseNotificationCB(_dpiUnitCombo, _dpiUnitCombo->GetComboSelectNotification(),
+                             &D::cb_dpiUnitChanged, nullptr);
 }
 
 // ---------------------------------------------------------------- displays
@@ -345,12 +359,17 @@ void KOVMMediaCaptureSizeDialog::cb_nbPercentChanged(KOVCommand*, KOVNotificatio
     ShowLengthsOfPixels();
 }
 
-void KOVMMediaCaptureSizeDialog::cb_widthChanged(KOVCommand*, KOVNotification*, void*) { ApplyLength(true); }
+void KOVMMediaCaptureSizeDialog::cb_widthChanged(KOVCommand*, KOVNotification*, void*) {
+    ApplyLength(true);
+}
 
-void KOVMMediaCaptureSizeDialog::cb_heightChanged(KOVCommand*, KOVNotification*, void*) { ApplyLength(false); }
+void KOVMMediaCaptureSizeDialog::cb_heightChanged(KOVCommand*, KOVNotification*, void*) {
+    ApplyLength(false);
+}
 
 void KOVMMediaCaptureSizeDialog::ApplyLength(bool iWidthTyped) {
-    const float typed = Rules::LengthFromEditor((iWidthTyped ? _widthEdt : _heightEdt)->GetFloatValue(), _lengthUnitCm);
+    const float typed =
+        Rules::LengthFromEditor((iWidthTyped ? _widthEdt : _heightEdt)->GetFloatValue(), _lengthUnitCm);
     if (iWidthTyped)
         _width = typed;
     else

@@ -19,8 +19,8 @@ class KOV_TILING_API KOVMMediaCaptureSizeDialog : public KOVDlgDialog {
 public:
     // iDpi in pixels per inch; ioPercent, when given, is the percentage that iXPixel x iYPixel
     // stands for and receives the chosen one on OK.
-    KOVMMediaCaptureSizeDialog(KOVDialog* iParent, int iXPixel, int iYPixel, float iDpi, int* oXPixel, int* oYPixel,
-                               float* oDpi, int iMaxPixel, int* ioPercent);
+    KOVMMediaCaptureSizeDialog(KOVDialog* iParent, int iXPixel, int iYPixel, float iDpi, int* oXPixel,
+                               int* oYPixel, float* oDpi, int iMaxPixel, int* ioPercent);
     ~KOVMMediaCaptureSizeDialog() override;
 
     // A copy would share the original's controls, owned and destroyed by the original.

@@ -8,7 +8,9 @@ namespace {
 constexpr double kCm = KOVMMediaCaptureSizeRules::CmPerInch;
 }
 
-float KOVMMediaCaptureSizeRules::DpiMin() { return static_cast<float>(254.0 / 2.78); }
+float KOVMMediaCaptureSizeRules::DpiMin() {
+    return static_cast<float>(254.0 / 2.78);
+}
 
 int KOVMMediaCaptureSizeRules::Trunc(double iValue) {
     if (std::isnan(iValue))
@@ -20,13 +22,21 @@ int KOVMMediaCaptureSizeRules::Trunc(double iValue) {
     return static_cast<int>(iValue);
 }
 
-int KOVMMediaCaptureSizeRules::TruncFloat(float iValue) { return Trunc(static_cast<double>(iValue)); }
+int KOVMMediaCaptureSizeRules::TruncFloat(float iValue) {
+    return Trunc(static_cast<double>(iValue));
+}
 
-int KOVMMediaCaptureSizeRules::SafeSize(int iPixel) { return iPixel > 0 ? iPixel : 1; }
+int KOVMMediaCaptureSizeRules::SafeSize(int iPixel) {
+    return iPixel > 0 ? iPixel : 1;
+}
 
-int KOVMMediaCaptureSizeRules::SafePercent(int iPercent) { return iPercent > 0 ? iPercent : 100; }
+int KOVMMediaCaptureSizeRules::SafePercent(int iPercent) {
+    return iPercent > 0 ? iPercent : 100;
+}
 
-float KOVMMediaCaptureSizeRules::SafeDpi(float iDpi) { return iDpi > 0.0f ? iDpi : DpiMin(); }
+float KOVMMediaCaptureSizeRules::SafeDpi(float iDpi) {
+    return iDpi > 0.0f ? iDpi : DpiMin();
+}
 
 int KOVMMediaCaptureSizeRules::ReferenceSize(int iPixel, int iPercent) {
     // A reference of 0 pixels would divide the maximum and the percentage by zero.
@@ -102,7 +112,8 @@ int KOVMMediaCaptureSizeRules::PixelsFromLength(float iLengthCm, float iDpi, int
     return PixelLimit(Trunc(iLengthCm / kCm * iDpi), iMax, iRef);
 }
 
-int KOVMMediaCaptureSizeRules::AspectPixels(float iNumerator, float iDenominator, int iOther, int iMax, int iRef) {
+int KOVMMediaCaptureSizeRules::AspectPixels(float iNumerator, float iDenominator, int iOther, int iMax,
+                                            int iRef) {
     const float ratio = iNumerator / iDenominator;
     return PixelLimit(TruncFloat(ratio * static_cast<float>(iOther)), iMax, iRef);
 }

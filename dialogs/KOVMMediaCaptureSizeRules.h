@@ -15,30 +15,30 @@ public:
     static constexpr float DpiMax = 1000.0f;
     static constexpr int SliderSteps = 10;
 
-    static float DpiMin();                // 254 / 2.78 in single precision
-    static int Trunc(double iValue);      // toward zero, saturated to int
-    static int TruncFloat(float iValue);  // the same for a single-precision value
+    static float DpiMin();               // 254 / 2.78 in single precision
+    static int Trunc(double iValue);     // toward zero, saturated to int
+    static int TruncFloat(float iValue); // the same for a single-precision value
 
     // --- construction inputs a caller got wrong: each would be a divisor
-    static int SafeSize(int iPixel);        // 0 or less counts as 1
-    static int SafePercent(int iPercent);   // 0 or less counts as 100
-    static float SafeDpi(float iDpi);       // 0 or less (or not a number) counts as DpiMin
+    static int SafeSize(int iPixel);      // 0 or less counts as 1
+    static int SafePercent(int iPercent); // 0 or less counts as 100
+    static float SafeDpi(float iDpi);     // 0 or less (or not a number) counts as DpiMin
 
     // --- construction (inputs already made safe by the caller)
-    static int ReferenceSize(int iPixel, int iPercent);                    // iPixel*100/iPercent, at least 1
+    static int ReferenceSize(int iPixel, int iPercent); // iPixel*100/iPercent, at least 1
     static void MaximumSize(int iRefX, int iRefY, int iMaxPixel, int& oMaxX, int& oMaxY);
-    static float LimitedDpi(float iDpi);                                   // [DpiMin, 1000]
-    static float Length(int iPixel, float iDpi);                           // float(n*2.54/dpi)
-    static int FirstPercentage(int iNbX, int iRefX);                        // integer division
+    static float LimitedDpi(float iDpi);             // [DpiMin, 1000]
+    static float Length(int iPixel, float iDpi);     // float(n*2.54/dpi)
+    static int FirstPercentage(int iNbX, int iRefX); // integer division
 
     // --- displays
     static float ResolutionDisplay(float iDpi, int iDpiUnit);
     static float LengthDisplay(int iPixel, float iDpi, int iLengthUnitCm);
-    static double Percentage(int iNbX, int iRefX);                          // nbX/refX*100
-    static float InchShown(float iLengthCm);                                // 1 inch at least
+    static double Percentage(int iNbX, int iRefX); // nbX/refX*100
+    static float InchShown(float iLengthCm);       // 1 inch at least
 
     // --- limits
-    static int PixelLimit(int iPixel, int iMax, int iRef);                  // max first, then ref
+    static int PixelLimit(int iPixel, int iMax, int iRef); // max first, then ref
     static void LengthLimit(float& ioLength, float iMax, float iMin);
     static int PixelsFromLength(float iLengthCm, float iDpi, int iMax, int iRef);
     // trunc((iNumerator / iDenominator) * iOther) in single precision, then the pixel limit
@@ -52,9 +52,9 @@ public:
     static float DpiSliderMax(int iDpiUnit);
 
     // --- rules
-    static float LengthFromEditor(float iValue, int iLengthUnitCm);         // to centimetres
-    static float OtherLength(int iRefOther, float iLength, int iRef);       // single, product first
-    static float DpiFromEditor(float iValue, int iDpiUnit);                 // to pixels per inch
+    static float LengthFromEditor(float iValue, int iLengthUnitCm);   // to centimetres
+    static float OtherLength(int iRefOther, float iLength, int iRef); // single, product first
+    static float DpiFromEditor(float iValue, int iDpiUnit);           // to pixels per inch
     // a typed resolution: at least 1, then lowered until width and height fit their maxima
     static float TypedDpi(float iDpi, float iWidth, float iHeight, int iMaxX, int iMaxY);
     // the resolution unit rule's value d, in pixels per inch, from the editor's value

@@ -55,8 +55,9 @@ void AttachLabelAndEditor(KOVDialog* iFrame) {
 } // namespace
 
 KOVMMediaCaptureSizeSelectionDialog::KOVMMediaCaptureSizeSelectionDialog(KOVDialog* iParent, int iXPixel,
-                                                                         int iYPixel, float iDpi, int* oXPixel,
-                                                                         int* oYPixel, float* oDpi, int iMaxPixel,
+                                                                         int iYPixel, float iDpi,
+                                                                         int* oXPixel, int* oYPixel,
+                                                                         float* oDpi, int iMaxPixel,
                                                                          int* ioPercent)
     : KOVDlgDialog(iParent, "PixelOption", kBoxStyle), _dpiMin(Rules::DpiMin()), _initialXPixel(iXPixel),
       _initialYPixel(iYPixel), _initialDpi(iDpi), _oXPixel(oXPixel), _oYPixel(oYPixel), _oDpi(oDpi),
@@ -150,14 +151,15 @@ void KOVMMediaCaptureSizeSelectionDialog::Subscribe() {
     AddAnalyseNotificationCB(this, GetDiaOKNotification(), &D::cb_OK, nullptr);
     AddAnalyseNotificationCB(this, GetDiaCANCELNotification(), &D::cb_CANCEL, nullptr);
     AddAnalyseNotificationCB(this, GetWindCloseNotification(), &D::cb_CANCEL, nullptr);
-    AddAnalyseNotificationCB(_percentEdt, _percentEdt->GetEditModifyNotification(), &D::cb_nbPercentChanged, nullptr);
-    AddAnalyseNotificationCB(_percentSlider, _percentSlider->GetSliderDragNotification(), &D::cb_sliderModified,
-                             reinterpret_cast<void*>(kPercentSlider));
+    AddAnalyseNotificationCB(_percentEdt, _percentEdt->GetEditModifyNotification(), &D::cb_nbPercentChanged,
+                             nullptr);
+    AddAnalyseNotificationCB(_percentSlider, _percentSlider->GetSliderDragNotification(),
+                             &D::cb_sliderModified, reinterpret_cast<void*>(kPercentSlider));
     AddAnalyseNotificationCB(_dpiEdt, _dpiEdt->GetEditModifyNotification(), &D::cb_dpiChanged, nullptr);
     AddAnalyseNotificationCB(_dpiSlider, _dpiSlider->GetSliderDragNotification(), &D::cb_sliderModified,
                              reinterpret_cast<void*>(kDpiSlider));
-    AddAnalyseNotificationCB(_dpiUnitCombo, _dpiUnitCombo->GetComboSelectNotification(), &D::cb_dpiUnitChanged,
-                             nullptr);
+    AddAnalyseNotificationCB(_dpiUnitCombo, _dpiUnitCombo->GetComboSelectNotification(),
+                             &D::cb_dpiUnitChanged, nullptr);
 }
 
 void KOVMMediaCaptureSizeSelectionDialog::cb_OK(KOVCommand*, KOVNotification*, void*) {

@@ -16,8 +16,9 @@ class KOVNotification;
 // the construction values, and the box then destroys itself.
 class KOV_TILING_API KOVMMediaCaptureSizeSelectionDialog : public KOVDlgDialog {
 public:
-    KOVMMediaCaptureSizeSelectionDialog(KOVDialog* iParent, int iXPixel, int iYPixel, float iDpi, int* oXPixel,
-                                        int* oYPixel, float* oDpi, int iMaxPixel, int* ioPercent);
+    KOVMMediaCaptureSizeSelectionDialog(KOVDialog* iParent, int iXPixel, int iYPixel, float iDpi,
+                                        int* oXPixel, int* oYPixel, float* oDpi, int iMaxPixel,
+                                        int* ioPercent);
     ~KOVMMediaCaptureSizeSelectionDialog() override;
 
     // A copy would share the original's controls, owned and destroyed by the original.

@@ -19,7 +19,8 @@ void KOVCommand::AddHandler(KOVCommand* iNotifier, KOVNotification* iNotificatio
                             void* iData) {
     if (!iNotifier || !iNotification || !iHandler)
         return;
-    iNotifier->_subscriptions.push_back({iNotifier->_nextId++, this, iNotification, std::move(iHandler), iData});
+    iNotifier->_subscriptions.push_back(
+        {iNotifier->_nextId++, this, iNotification, std::move(iHandler), iData});
     _notifiers.push_back(iNotifier);
 }
 
@@ -37,8 +38,9 @@ void KOVCommand::SendNotification(KOVNotification* iNotification) {
 }
 
 int KOVCommand::CountSubscriptions(const KOVNotification* iNotification) const {
-    return static_cast<int>(std::count_if(_subscriptions.begin(), _subscriptions.end(),
-                                          [&](const Subscription& s) { return s.notification == iNotification; }));
+    return static_cast<int>(
+        std::count_if(_subscriptions.begin(), _subscriptions.end(),
+                      [&](const Subscription& s) { return s.notification == iNotification; }));
 }
 
 bool KOVCommand::HasSubscription(unsigned long iId) const {

@@ -22,9 +22,10 @@ public:
     void AddAnalyseNotificationCB(KOVCommand* iNotifier, KOVNotification* iNotification,
                                   void (T::*iMethod)(KOVCommand*, KOVNotification*, void*), void* iData) {
         T* self = static_cast<T*>(this);
-        AddHandler(iNotifier, iNotification,
-                   [self, iMethod](KOVCommand* c, KOVNotification* n, void* d) { (self->*iMethod)(c, n, d); },
-                   iData);
+        AddHandler(
+            iNotifier, iNotification,
+            [self, iMethod](KOVCommand* c, KOVNotification* n, void* d) { (self->*iMethod)(c, n, d); },
+            iData);
     }
 
     // Delivers iNotification to every subscriber, in the order they subscribed.

@@ -47,7 +47,9 @@ KOVUnicodeString KOVDialog::GetTitle() const {
     return KOVUnicodeString();
 }
 
-const char* KOVDialog::GetResourceFilename(int) const { return nullptr; }
+const char* KOVDialog::GetResourceFilename(int) const {
+    return nullptr;
+}
 
 void KOVDialog::ReportChange(const char* iWhat) {
     for (KOVDialog* node = this; node; node = node->_parent) {
@@ -79,7 +81,8 @@ void KOVDialog::RemoveChild(KOVDialog* iChild) {
 
 void KOVDialog::Detach(const KOVDialog* iControl) {
     for (KOVDlgTabLine& line : _attachments)
-        line.controls.erase(std::remove(line.controls.begin(), line.controls.end(), iControl), line.controls.end());
+        line.controls.erase(std::remove(line.controls.begin(), line.controls.end(), iControl),
+                            line.controls.end());
 }
 
 bool KOVDialog::FindResourceText(const KOVString& iKey, KOVUnicodeString& oText) const {

@@ -34,12 +34,10 @@ public:
 
     // (tab line, kind, controls...): the list of controls ends at the first null, as callers
     // traditionally end it with an explicit null.
-    template <class... C>
-    void SetHorizontalAttachment(int iTabLine, KOVDlgAttachment iKind, C... iControls) {
+    template <class... C> void SetHorizontalAttachment(int iTabLine, KOVDlgAttachment iKind, C... iControls) {
         AddTabLine(true, iTabLine, iKind, {static_cast<KOVDialog*>(iControls)...});
     }
-    template <class... C>
-    void SetVerticalAttachment(int iTabLine, KOVDlgAttachment iKind, C... iControls) {
+    template <class... C> void SetVerticalAttachment(int iTabLine, KOVDlgAttachment iKind, C... iControls) {
         AddTabLine(false, iTabLine, iKind, {static_cast<KOVDialog*>(iControls)...});
     }
     const std::vector<KOVDlgTabLine>& GetAttachments() const { return _attachments; }
@@ -55,7 +53,8 @@ protected:
     void ReportChange(const char* iWhat);
 
 private:
-    void AddTabLine(bool iHorizontal, int iTabLine, KOVDlgAttachment iKind, std::initializer_list<KOVDialog*> iControls);
+    void AddTabLine(bool iHorizontal, int iTabLine, KOVDlgAttachment iKind,
+                    std::initializer_list<KOVDialog*> iControls);
     void RemoveChild(KOVDialog* iChild);
     void Detach(const KOVDialog* iControl);
     bool FindResourceText(const KOVString& iKey, KOVUnicodeString& oText) const;

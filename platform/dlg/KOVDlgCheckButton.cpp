@@ -10,4 +10,6 @@ void KOVDlgCheckButton::SetState(int iState, int iNotify) {
         SendNotification(&_modifyNotification);
 }
 
-void KOVDlgCheckButton::UserSetState(bool iTicked) { SetState(iTicked ? Checked : Unchecked, 1); }
+void KOVDlgCheckButton::UserSetState(bool iTicked) {
+    SetState(iTicked ? Checked : Unchecked, 1);
+}

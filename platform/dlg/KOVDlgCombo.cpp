@@ -21,7 +21,9 @@ KOVUnicodeString KOVDlgCombo::GetLine(int iIndex) const {
     return _lines[iIndex].text;
 }
 
-int KOVDlgCombo::GetSelect() const { return _lines.empty() ? -1 : _select; }
+int KOVDlgCombo::GetSelect() const {
+    return _lines.empty() ? -1 : _select;
+}
 
 void KOVDlgCombo::SetSelect(int iIndex, int iNotify) {
     if (iIndex < 0 || iIndex >= GetLineCount())

@@ -14,7 +14,9 @@ std::string TrimSpaces(const std::string& s) {
 }
 
 // from_chars, unlike strtod, ignores the locale; it only lacks the leading '+'.
-const char* SkipPlus(const std::string& s) { return s.c_str() + (!s.empty() && s[0] == '+' && s.size() > 1 ? 1 : 0); }
+const char* SkipPlus(const std::string& s) {
+    return s.c_str() + (!s.empty() && s[0] == '+' && s.size() > 1 ? 1 : 0);
+}
 
 bool ParseInteger(const std::string& text, int& oValue) {
     const char* first = SkipPlus(text);
@@ -75,7 +77,9 @@ void KOVDlgEditor::SetIntegerValue(int iValue, int iNotify) {
     Notify(iNotify);
 }
 
-int KOVDlgEditor::GetIntegerValue() const { return _decimal ? SaturatedInt(_floatValue) : _intValue; }
+int KOVDlgEditor::GetIntegerValue() const {
+    return _decimal ? SaturatedInt(_floatValue) : _intValue;
+}
 
 void KOVDlgEditor::SetFloatValue(float iValue, int iNotify) {
     if (_decimal) {
@@ -88,7 +92,9 @@ void KOVDlgEditor::SetFloatValue(float iValue, int iNotify) {
     Notify(iNotify);
 }
 
-float KOVDlgEditor::GetFloatValue() const { return _decimal ? _floatValue : static_cast<float>(_intValue); }
+float KOVDlgEditor::GetFloatValue() const {
+    return _decimal ? _floatValue : static_cast<float>(_intValue);
+}
 
 bool KOVDlgEditor::UserTypeText(const std::string& iText) {
     const std::string text = TrimSpaces(iText);
@@ -117,7 +123,8 @@ void KOVDlgEditor::Notify(int iNotify) {
 
 std::string KOVDlgEditor::FormatFloat(float iValue) const {
     char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, iValue, std::chars_format::fixed, _precision);
+    const auto result =
+        std::to_chars(buffer, buffer + sizeof buffer, iValue, std::chars_format::fixed, _precision);
     std::string text(buffer, result.ec == std::errc() ? result.ptr : buffer);
     if (text.find('.') != std::string::npos) {
         text.erase(text.find_last_not_of('0') + 1);

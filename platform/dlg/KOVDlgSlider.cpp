@@ -20,7 +20,9 @@ void KOVDlgSlider::SetCurrentValue(float iValue, int iNotify) {
         SendNotification(&_dragNotification);
 }
 
-void KOVDlgSlider::UserDragSlider(float iValue) { SetCurrentValue(iValue, 1); }
+void KOVDlgSlider::UserDragSlider(float iValue) {
+    SetCurrentValue(iValue, 1);
+}
 
 float KOVDlgSlider::Limited(float iValue) const {
     if (std::isnan(iValue))

@@ -7,8 +7,14 @@ KOVDlgWindow::KOVDlgWindow(KOVDialog* iParent, const KOVString& iName, int iStyl
 
 KOVDlgWindow::~KOVDlgWindow() = default;
 
-void KOVDlgWindow::RequestDelayedDestruction() { KOVNotificationDispatch::RequestDestruction(this); }
+void KOVDlgWindow::RequestDelayedDestruction() {
+    KOVNotificationDispatch::RequestDestruction(this);
+}
 
-bool KOVDlgWindow::IsDestructionRequested() const { return KOVNotificationDispatch::IsDestructionPending(this); }
+bool KOVDlgWindow::IsDestructionRequested() const {
+    return KOVNotificationDispatch::IsDestructionPending(this);
+}
 
-void KOVDlgWindow::UserPressClose() { SendNotification(&_closeNotification); }
+void KOVDlgWindow::UserPressClose() {
+    SendNotification(&_closeNotification);
+}

@@ -20,14 +20,18 @@ DispatchState& State() {
 
 } // namespace
 
-KOVNotificationDispatch::Scope::Scope() { ++State().depth; }
+KOVNotificationDispatch::Scope::Scope() {
+    ++State().depth;
+}
 
 KOVNotificationDispatch::Scope::~Scope() {
     if (--State().depth == 0)
         DeletePending();
 }
 
-bool KOVNotificationDispatch::IsDispatching() { return State().depth > 0; }
+bool KOVNotificationDispatch::IsDispatching() {
+    return State().depth > 0;
+}
 
 void KOVNotificationDispatch::RequestDestruction(KOVCommand* iCommand) {
     if (!iCommand || IsDestructionPending(iCommand))

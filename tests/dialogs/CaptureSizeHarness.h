@@ -9,6 +9,7 @@
 #include "KOVDlgDialog.h"
 #include "KOVDlgEditor.h"
 #include "KOVDlgSlider.h"
+#include "KOVNotificationDispatch.h"
 
 #include <gtest/gtest.h>
 
@@ -69,8 +70,7 @@ private:
     }
 };
 
-template <class Dialog>
-class CaptureSizeHarness {
+template <class Dialog> class CaptureSizeHarness {
 public:
     static constexpr int kUnwrittenInt = INT_MIN;
 
@@ -89,8 +89,7 @@ public:
 
     bool IsDestroyed() const { return _mainWindow.GetChildren().empty(); }
 
-    template <class Control>
-    Control* Find(const std::string& iName) const {
+    template <class Control> Control* Find(const std::string& iName) const {
         auto* control = dynamic_cast<Control*>(dialog->FindChild(iName));
         EXPECT_NE(control, nullptr) << "no control " << iName;
         return control;

@@ -32,7 +32,8 @@ std::string Describe(const KOVDialog* c) {
         settings = " chars " + std::to_string(e->GetMaxCharacterWidth()) + "/" +
                    std::to_string(e->GetVisibleTextWidth());
         if (e->IsDecimal())
-            settings += " precision " + std::to_string(e->GetPrecision()) + "," + std::to_string(e->GetPrecisionMode());
+            settings += " precision " + std::to_string(e->GetPrecision()) + "," +
+                        std::to_string(e->GetPrecisionMode());
     } else if (auto* s = dynamic_cast<const KOVDlgSlider*>(c)) {
         kind = "slider";
         settings = " steps " + std::to_string(s->GetSteps());
@@ -46,8 +47,8 @@ std::string Describe(const KOVDialog* c) {
     } else if (dynamic_cast<const KOVDlgLabel*>(c)) {
         kind = "label";
     }
-    return c->GetName().str() + " " + kind + " " + Hex(c->GetStyle()) + " " + c->GetParent()->GetName().str() +
-           settings;
+    return c->GetName().str() + " " + kind + " " + Hex(c->GetStyle()) + " " +
+           c->GetParent()->GetName().str() + settings;
 }
 
 void DescribeTree(const KOVDialog* node, std::vector<std::string>& out) {
@@ -63,8 +64,8 @@ std::map<std::string, std::vector<std::string>> Attachments(const KOVDialog* box
     std::vector<const KOVDialog*> nodes = {box};
     for (size_t i = 0; i < nodes.size(); ++i) {
         for (const KOVDlgTabLine& line : nodes[i]->GetAttachments()) {
-            std::string text = std::string(line.horizontal ? "H " : "V ") + std::to_string(line.tabLine) + " " +
-                               std::to_string(line.kind) + ":";
+            std::string text = std::string(line.horizontal ? "H " : "V ") + std::to_string(line.tabLine) +
+                               " " + std::to_string(line.kind) + ":";
             for (const KOVDialog* c : line.controls)
                 text += " " + c->GetName().str();
             all[nodes[i]->GetName().str()].push_back(text);
@@ -129,15 +130,19 @@ TEST(CaptureSizeDialogLayout, TabLineAttachments) {
     auto* box = new KOVMMediaCaptureSizeDialog(&f.host, 1000, 500, 100, &f.x, &f.y, &f.dpi, 4000, nullptr);
     const auto group = [](const char* label, const char* editor, const char* slider, int labelKind) {
         const std::string k = std::to_string(labelKind);
-        return std::vector<std::string>{"H 1 " + k + ": " + label + " " + editor, std::string("H 2 5: ") + slider,
-                                        std::string("V 1 1: ") + label + " " + slider,
-                                        std::string("V 2 4: ") + editor + " " + slider};
+        return std::vector<std::string>{
+            "H 1 " + k + ": " + label + " " + editor, std::string("H 2 5: ") + slider,
+            std::string("V 1 1: ") + label + " " + slider, std::string("V 2 4: ") + editor + " " + slider};
     };
     const auto stack = [](const char* a, const char* b, const char* c) {
         const std::string sa = a, sb = b, sc = c;
         return std::vector<std::string>{"H 1 5: " + sa + " " + sb + " " + sc,
-                                        "V 1 1: " + sa, "V 2 4: " + sa, "V 3 1: " + sb,
-                                        "V 4 4: " + sb, "V 5 1: " + sc, "V 6 4: " + sc};
+                                        "V 1 1: " + sa,
+                                        "V 2 4: " + sa,
+                                        "V 3 1: " + sb,
+                                        "V 4 4: " + sb,
+                                        "V 5 1: " + sc,
+                                        "V 6 4: " + sc};
     };
     const std::map<std::string, std::vector<std::string>> expected = {
         {"PixelOption",
@@ -153,15 +158,16 @@ TEST(CaptureSizeDialogLayout, TabLineAttachments) {
         {"Frame312", group("Height", "HeightEdt", "heightSlider", 1)},
         {"Frame313", group("Dpi", "DpiEdt", "dpiSlider", 1)},
         {"Frame32",
-         {"H 1 5: LengthUnit DpiUnit", "V 1 1: LengthUnit", "V 2 4: LengthUnit", "V 3 1: DpiUnit", "V 4 4: DpiUnit"}},
+         {"H 1 5: LengthUnit DpiUnit", "V 1 1: LengthUnit", "V 2 4: LengthUnit", "V 3 1: DpiUnit",
+          "V 4 4: DpiUnit"}},
     };
     EXPECT_EQ(Attachments(box), expected);
 }
 
 TEST(CaptureSizeSelectionDialogLayout, ControlsAndAttachments) {
     BoxFixture f;
-    auto* box =
-        new KOVMMediaCaptureSizeSelectionDialog(&f.host, 1000, 500, 100, &f.x, &f.y, &f.dpi, 4000, &f.percent);
+    auto* box = new KOVMMediaCaptureSizeSelectionDialog(&f.host, 1000, 500, 100, &f.x, &f.y, &f.dpi, 4000,
+                                                        &f.percent);
     EXPECT_EQ(box->GetName().str(), "PixelOption");
     EXPECT_EQ(box->GetStyle(), 0xC0E00);
     EXPECT_EQ(box->GetDefaultButton(), 0);
@@ -184,8 +190,8 @@ TEST(CaptureSizeSelectionDialogLayout, ControlsAndAttachments) {
     };
     EXPECT_EQ(tree, expectedTree);
     const auto pair = [](const std::string& a, const std::string& b) {
-        return std::vector<std::string>{"H 1 1: " + a, "H 2 4: " + a, "H 3 1: " + b, "H 4 4: " + b,
-                                        "V 1 1: " + a + " " + b, "V 2 4: " + a + " " + b};
+        return std::vector<std::string>{"H 1 1: " + a, "H 2 4: " + a,           "H 3 1: " + b,
+                                        "H 4 4: " + b, "V 1 1: " + a + " " + b, "V 2 4: " + a + " " + b};
     };
     const auto labelled = [](const std::string& label, const std::string& editor) {
         return std::vector<std::string>{"H 1 1: " + label + " " + editor, "H 2 4: " + label + " " + editor,
@@ -196,7 +202,8 @@ TEST(CaptureSizeSelectionDialogLayout, ControlsAndAttachments) {
         {"Frame1", pair("Frame11", "Frame12")},
         {"Frame2", pair("Frame21", "Frame22")},
         {"Frame11", labelled("Percent", "percentEdt")},
-        {"Frame12", {"H 1 1: percentSlider", "H 2 4: percentSlider", "V 1 1: percentSlider", "V 2 4: percentSlider"}},
+        {"Frame12",
+         {"H 1 1: percentSlider", "H 2 4: percentSlider", "V 1 1: percentSlider", "V 2 4: percentSlider"}},
         {"Frame21", labelled("Dpi", "DpiEdt")},
         {"Frame22", pair("dpiSlider", "DpiUnit")},
     };
@@ -215,8 +222,8 @@ TEST(CaptureSizeDialogLayout, OneSubscriptionPerNotification) {
         ASSERT_NE(e, nullptr) << name;
         EXPECT_EQ(e->CountSubscriptions(e->GetEditModifyNotification()), 1) << name;
     }
-    for (const char* name : {"XpixelSlider", "YpixelSlider", "percentSlider", "widthSlider", "heightSlider",
-                             "dpiSlider"}) {
+    for (const char* name :
+         {"XpixelSlider", "YpixelSlider", "percentSlider", "widthSlider", "heightSlider", "dpiSlider"}) {
         auto* s = dynamic_cast<KOVDlgSlider*>(box->FindChild(name));
         ASSERT_NE(s, nullptr) << name;
         EXPECT_EQ(s->CountSubscriptions(s->GetSliderDragNotification()), 1) << name;
@@ -231,7 +238,8 @@ TEST(CaptureSizeDialogLayout, OneSubscriptionPerNotification) {
 TEST(CaptureSizeDialogLayout, ResourceNamesAndShippedTexts) {
     BoxFixture f;
     auto* full = new KOVMMediaCaptureSizeDialog(&f.host, 1000, 500, 100, &f.x, &f.y, &f.dpi, 4000, nullptr);
-    auto* reduced = new KOVMMediaCaptureSizeSelectionDialog(&f.host, 1000, 500, 100, &f.x, &f.y, &f.dpi, 4000, nullptr);
+    auto* reduced =
+        new KOVMMediaCaptureSizeSelectionDialog(&f.host, 1000, 500, 100, &f.x, &f.y, &f.dpi, 4000, nullptr);
     EXPECT_STREQ(full->GetResourceFilename(0), "KOVMMediaCaptureSizeDialog");
     EXPECT_EQ(full->GetResourceFilename(1), nullptr);
     EXPECT_STREQ(reduced->GetResourceFilename(0), "KOVMMediaCaptureSizeSelectionDialog");

@@ -19,7 +19,7 @@ struct ReferenceCase {
 };
 
 TEST(CaptureSizeRules, ReferenceSizeIsIntegerDivisionAtLeastOne) {
-    const ReferenceCase cases[] = {{1000, 100, 1000}, {600, 50, 1200}, {999, 200, 499},
+    const ReferenceCase cases[] = {{1000, 100, 1000}, {600, 50, 1200},       {999, 200, 499},
                                    {1, 200, 1},       {INT_MAX, 1, INT_MAX}, {INT_MAX, 100, INT_MAX}};
     for (const auto& c : cases)
         EXPECT_EQ(R::ReferenceSize(c.pixel, c.percent), c.expected) << c.pixel << " at " << c.percent;
@@ -87,8 +87,11 @@ struct TypedDpiCase {
 TEST(CaptureSizeRules, TypedResolutionIsAtLeastOneAndFitsTheMaxima) {
     const float w = static_cast<float>(1000 * 2.54 / 100), h = static_cast<float>(500 * 2.54 / 100);
     const TypedDpiCase cases[] = {
-        {300, w, h, 4000, 2000, 300},  {500, w, h, 4000, 2000, 400}, {0, w, h, 4000, 2000, 1},
-        {-5, w, h, 4000, 2000, 1},     {2000, w, h, 100000, 50000, 2000},
+        {300, w, h, 4000, 2000, 300},
+        {500, w, h, 4000, 2000, 400},
+        {0, w, h, 4000, 2000, 1},
+        {-5, w, h, 4000, 2000, 1},
+        {2000, w, h, 100000, 50000, 2000},
         {500, w, h, 4000, 1000, 200}, // the height's limit applies after the width's
     };
     for (const auto& c : cases)

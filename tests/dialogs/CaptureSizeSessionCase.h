@@ -29,7 +29,9 @@ struct SessionCase {
     OutputCheck outputs;
 };
 
-inline std::ostream& operator<<(std::ostream& out, const SessionCase& c) { return out << c.name; }
+inline std::ostream& operator<<(std::ostream& out, const SessionCase& c) {
+    return out << c.name;
+}
 
 // The editor each slider types into.
 inline std::string EditorOfSlider(const std::string& iSlider) {
@@ -40,8 +42,7 @@ inline std::string EditorOfSlider(const std::string& iSlider) {
     return it == editors.end() ? std::string() : it->second;
 }
 
-template <class Dialog>
-void CheckControl(const CaptureSizeHarness<Dialog>& h, const ControlCheck& c) {
+template <class Dialog> void CheckControl(const CaptureSizeHarness<Dialog>& h, const ControlCheck& c) {
     SCOPED_TRACE(c.control + "." + c.field);
     KOVDialog* control = h.dialog->FindChild(c.control);
     ASSERT_NE(control, nullptr);
@@ -66,8 +67,7 @@ void CheckControl(const CaptureSizeHarness<Dialog>& h, const ControlCheck& c) {
 // Plays the session. Along the way it holds the dialog to two promises: the controls a handler
 // writes send nothing (only the control the user touched notifies, plus the editor a slider
 // types into), and the caller's variables stay untouched until OK, Cancel or the close.
-template <class Dialog>
-void PlaySession(const SessionCase& c) {
+template <class Dialog> void PlaySession(const SessionCase& c) {
     CaptureSizeHarness<Dialog> h(c.args);
     const int initialPercent = h.percentVariable;
     bool closed = false;
@@ -75,7 +75,8 @@ void PlaySession(const SessionCase& c) {
         const UserAction& a = c.actions[i];
         SCOPED_TRACE("action " + std::to_string(i) + " on " + a.control);
         ASSERT_FALSE(closed) << "no action can follow the closing one";
-        closed = a.kind == UserAction::PressOK || a.kind == UserAction::PressCancel || a.kind == UserAction::Close;
+        closed =
+            a.kind == UserAction::PressOK || a.kind == UserAction::PressCancel || a.kind == UserAction::Close;
         if (closed)
             for (const ControlCheck& check : c.controls)
                 CheckControl(h, check);
@@ -97,7 +98,9 @@ void PlaySession(const SessionCase& c) {
             CheckControl(h, check);
         return;
     }
-    const auto untouchedOr = [](std::optional<int> v) { return v.value_or(CaptureSizeHarness<Dialog>::kUnwrittenInt); };
+    const auto untouchedOr = [](std::optional<int> v) {
+        return v.value_or(CaptureSizeHarness<Dialog>::kUnwrittenInt);
+    };
     EXPECT_EQ(h.oXPixel, untouchedOr(c.outputs.oXPixel));
     EXPECT_EQ(h.oYPixel, untouchedOr(c.outputs.oYPixel));
     if (c.outputs.oDpi)

@@ -71,7 +71,8 @@ TEST(KovDialog, ReplaysTheSizeDialogSessionLineByLine) {
     }
     EXPECT_TRUE(s[5]["destroyed"].get<bool>());
     EXPECT_FALSE(s[5].contains("controls"));
-    EXPECT_EQ(s[5]["outputs"], json::parse(R"({"oXPixel":2500,"oYPixel":1250,"oDpi":400.0,"ioPercent":250})"));
+    EXPECT_EQ(s[5]["outputs"],
+              json::parse(R"({"oXPixel":2500,"oYPixel":1250,"oDpi":400.0,"ioPercent":250})"));
 }
 
 struct Closing {
@@ -79,7 +80,9 @@ struct Closing {
     const char* press;
 };
 
-std::ostream& operator<<(std::ostream& out, const Closing& c) { return out << c.name; }
+std::ostream& operator<<(std::ostream& out, const Closing& c) {
+    return out << c.name;
+}
 
 class KovDialogClosing : public ::testing::TestWithParam<Closing> {};
 
@@ -124,7 +127,8 @@ TEST(KovDialog, ReplaysTheSelectionDialog) {
     EXPECT_EQ(Value(s[1], "percentEdt"), 400);
     EXPECT_EQ(Value(s[2], "percentSlider"), 250);
     EXPECT_EQ(Value(s[3], "DpiEdt"), 400);
-    EXPECT_EQ(s[4]["outputs"], json::parse(R"({"oXPixel":2500,"oYPixel":1250,"oDpi":400.0,"ioPercent":250})"));
+    EXPECT_EQ(s[4]["outputs"],
+              json::parse(R"({"oXPixel":2500,"oYPixel":1250,"oDpi":400.0,"ioPercent":250})"));
 }
 
 TEST(KovDialog, WithoutPercentVariableItStaysNull) {
@@ -135,7 +139,8 @@ TEST(KovDialog, WithoutPercentVariableItStaysNull) {
     const std::vector<json> s = Parse(run);
     ASSERT_EQ(s.size(), 2u);
     EXPECT_TRUE(s[0]["outputs"]["ioPercent"].is_null());
-    EXPECT_EQ(s[1]["outputs"], json::parse(R"({"oXPixel":1000,"oYPixel":500,"oDpi":100.0,"ioPercent":null})"));
+    EXPECT_EQ(s[1]["outputs"],
+              json::parse(R"({"oXPixel":1000,"oYPixel":500,"oDpi":100.0,"ioPercent":null})"));
 }
 
 struct BadLine {
@@ -157,7 +162,9 @@ const BadLine kBadLines[] = {
     {"AfterClose", R"({"press":"OK"})", "already closed"},
 };
 
-std::ostream& operator<<(std::ostream& out, const BadLine& c) { return out << c.name; }
+std::ostream& operator<<(std::ostream& out, const BadLine& c) {
+    return out << c.name;
+}
 
 class KovDialogBadScript : public ::testing::TestWithParam<BadLine> {};
 
@@ -165,7 +172,8 @@ class KovDialogBadScript : public ::testing::TestWithParam<BadLine> {};
 TEST_P(KovDialogBadScript, ExitsTwoNamingTheLine) {
     TempDir dir;
     const bool afterClose = std::string(GetParam().name) == "AfterClose";
-    const std::vector<std::string> script = {afterClose ? R"({"press":"Cancel"})" : R"({"type":"XpixelEdt","text":"2000"})",
+    const std::vector<std::string> script = {afterClose ? R"({"press":"Cancel"})"
+                                                        : R"({"type":"XpixelEdt","text":"2000"})",
                                              "", GetParam().line, R"({"press":"OK"})"};
     const KOVDialogRun run = KOVRunDialogTool({"size", "--args", kSizeArgs}, dir.path(), &script);
     EXPECT_EQ(run.exitCode, 2);
@@ -184,7 +192,9 @@ struct BadArgs {
     const char* message;
 };
 
-std::ostream& operator<<(std::ostream& out, const BadArgs& c) { return out << c.name; }
+std::ostream& operator<<(std::ostream& out, const BadArgs& c) {
+    return out << c.name;
+}
 
 class KovDialogBadArgs : public ::testing::TestWithParam<BadArgs> {};
 
@@ -198,27 +208,31 @@ TEST_P(KovDialogBadArgs, AreRefusedNamingTheValue) {
 
 INSTANTIATE_TEST_SUITE_P(
     Args, KovDialogBadArgs,
-    ::testing::Values(BadArgs{"NoDialog", {"--args", "{}"}, 2, "which dialog"},
-                      BadArgs{"UnknownDialog", {"sizes", "--args", "{}"}, 2, "unknown dialog \"sizes\""},
-                      BadArgs{"NoArgs", {"size"}, 2, "--args is required"},
-                      BadArgs{"ArgsNotJson", {"size", "--args", "{iXPixel:1}"}, 2, "not valid JSON"},
-                      BadArgs{"MissingKey", {"size", "--args", R"({"iXPixel":1000})"}, 2, "missing \"iYPixel\""},
-                      BadArgs{"UnknownKey",
-                              {"size", "--args",
-                               R"({"iXPixel":1000,"iYPixel":500,"iDpi":100,"iMaxPixel":4000,"iPercent":1})"},
-                              2, "unknown key \"iPercent\""},
-                      BadArgs{"NotAnInteger",
-                              {"size", "--args", R"({"iXPixel":10.5,"iYPixel":500,"iDpi":100,"iMaxPixel":4000})"}, 2,
-                              "\"iXPixel\" must be an integer, got 10.5"},
-                      BadArgs{"OutOfRange",
-                              {"size", "--args",
-                               R"({"iXPixel":3000000000,"iYPixel":500,"iDpi":100,"iMaxPixel":4000})"},
-                              2, "\"iXPixel\" is out of range"},
-                      BadArgs{"UnknownOption", {"size", "--arg", "{}"}, 2, "unknown option --arg"},
-                      BadArgs{"UnreadableScript",
-                              {"size", "--args", R"({"iXPixel":1000,"iYPixel":500,"iDpi":100,"iMaxPixel":4000})",
-                               "--script", "/nonexistent/session.jsonl"},
-                              3, "cannot read the script"}),
+    ::testing::Values(
+        BadArgs{"NoDialog", {"--args", "{}"}, 2, "which dialog"},
+        BadArgs{"UnknownDialog", {"sizes", "--args", "{}"}, 2, "unknown dialog \"sizes\""},
+        BadArgs{"NoArgs", {"size"}, 2, "--args is required"},
+        BadArgs{"ArgsNotJson", {"size", "--args", "{iXPixel:1}"}, 2, "not valid JSON"},
+        BadArgs{"MissingKey", {"size", "--args", R"({"iXPixel":1000})"}, 2, "missing \"iYPixel\""},
+        BadArgs{
+            "UnknownKey",
+            {"size", "--args", R"({"iXPixel":1000,"iYPixel":500,"iDpi":100,"iMaxPixel":4000,"iPercent":1})"},
+            2,
+            "unknown key \"iPercent\""},
+        BadArgs{"NotAnInteger",
+                {"size", "--args", R"({"iXPixel":10.5,"iYPixel":500,"iDpi":100,"iMaxPixel":4000})"},
+                2,
+                "\"iXPixel\" must be an integer, got 10.5"},
+        BadArgs{"OutOfRange",
+                {"size", "--args", R"({"iXPixel":3000000000,"iYPixel":500,"iDpi":100,"iMaxPixel":4000})"},
+                2,
+                "\"iXPixel\" is out of range"},
+        BadArgs{"UnknownOption", {"size", "--arg", "{}"}, 2, "unknown option --arg"},
+        BadArgs{"UnreadableScript",
+                {"size", "--args", R"({"iXPixel":1000,"iYPixel":500,"iDpi":100,"iMaxPixel":4000})",
+                 "--script", "/nonexistent/session.jsonl"},
+                3,
+                "cannot read the script"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(KovDialog, HelpNamesTheDialogsAndTheScriptActions) {
@@ -228,7 +242,8 @@ TEST(KovDialog, HelpNamesTheDialogsAndTheScriptActions) {
     std::string text;
     for (const std::string& line : run.lines)
         text += line + "\n";
-    for (const char* word : {"size", "selection", "--args", "--script", "\"drag\"", "\"press\"", "Exit status"})
+    for (const char* word :
+         {"size", "selection", "--args", "--script", "\"drag\"", "\"press\"", "Exit status"})
         EXPECT_NE(text.find(word), std::string::npos) << word;
 }
 

@@ -29,7 +29,9 @@ void KOVDialogToolArgs::AcceptOnly(std::initializer_list<const char*> iKnown) co
     }
 }
 
-bool KOVDialogToolArgs::Has(const char* iKey) const { return _object.contains(iKey) && !_object[iKey].is_null(); }
+bool KOVDialogToolArgs::Has(const char* iKey) const {
+    return _object.contains(iKey) && !_object[iKey].is_null();
+}
 
 const nlohmann::json& KOVDialogToolArgs::Required(const char* iKey) const {
     if (!_object.contains(iKey))
@@ -41,10 +43,12 @@ int KOVDialogToolArgs::Int(const char* iKey) const {
     const nlohmann::json& value = Required(iKey);
     if (value.is_number_integer()) {
         const bool tooLarge = value.is_number_unsigned() &&
-                              value.get<unsigned long long>() > static_cast<unsigned long long>(std::numeric_limits<int>::max());
+                              value.get<unsigned long long>() >
+                                  static_cast<unsigned long long>(std::numeric_limits<int>::max());
         const long long n = tooLarge ? 0 : value.get<long long>();
         if (tooLarge || n < std::numeric_limits<int>::min() || n > std::numeric_limits<int>::max())
-            throw KOVDialogToolError(std::string("--args: \"") + iKey + "\" is out of range: " + value.dump());
+            throw KOVDialogToolError(std::string("--args: \"") + iKey +
+                                     "\" is out of range: " + value.dump());
         return static_cast<int>(n);
     }
     throw KOVDialogToolError(std::string("--args: \"") + iKey + "\" must be an integer, got " + value.dump());
@@ -53,7 +57,8 @@ int KOVDialogToolArgs::Int(const char* iKey) const {
 float KOVDialogToolArgs::Float(const char* iKey) const {
     const nlohmann::json& value = Required(iKey);
     if (!value.is_number())
-        throw KOVDialogToolError(std::string("--args: \"") + iKey + "\" must be a number, got " + value.dump());
+        throw KOVDialogToolError(std::string("--args: \"") + iKey + "\" must be a number, got " +
+                                 value.dump());
     const double d = value.get<double>();
     if (!std::isfinite(static_cast<float>(d)))
         throw KOVDialogToolError(std::string("--args: \"") + iKey + "\" is out of range: " + value.dump());

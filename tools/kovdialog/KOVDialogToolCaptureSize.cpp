@@ -4,7 +4,7 @@
 #include "KOVDialogToolVariables.h"
 
 KOVDialogToolCaptureSizeInputs KOVDialogToolCaptureSizeInputs::Read(const KOVDialogToolArgs& iArgs,
-                                                                     KOVDialogToolVariables& ioVariables) {
+                                                                    KOVDialogToolVariables& ioVariables) {
     iArgs.AcceptOnly({"iXPixel", "iYPixel", "iDpi", "iMaxPixel", "ioPercent"});
     KOVDialogToolCaptureSizeInputs in{};
     in.iXPixel = iArgs.Int("iXPixel");

@@ -15,6 +15,7 @@ struct KOVDialogToolCaptureSizeInputs {
     float* oDpi;
     int* ioPercent; // null when --args has none
 
-    static KOVDialogToolCaptureSizeInputs Read(const KOVDialogToolArgs& iArgs, KOVDialogToolVariables& ioVariables);
+    static KOVDialogToolCaptureSizeInputs Read(const KOVDialogToolArgs& iArgs,
+                                               KOVDialogToolVariables& ioVariables);
     static const char* ArgsHelp();
 };

@@ -79,7 +79,9 @@ Options ParseOptions(int argc, char** argv) {
     return options;
 }
 
-void Print(const KOVDialogToolSession& iSession) { std::cout << iSession.State().dump() << std::endl; }
+void Print(const KOVDialogToolSession& iSession) {
+    std::cout << iSession.State().dump() << std::endl;
+}
 
 void Replay(KOVDialogToolSession& ioSession, std::istream& iScript) {
     std::string line;
@@ -110,7 +112,8 @@ int Run(int argc, char** argv) {
     if (options.hasScript && options.script != "-") {
         file.open(options.script);
         if (!file)
-            throw KOVDialogToolError("cannot read the script " + options.script, KOVDialogToolError::Unreadable);
+            throw KOVDialogToolError("cannot read the script " + options.script,
+                                     KOVDialogToolError::Unreadable);
     }
     const KOVDialogToolArgs args(options.args);
     KOVDialogToolSession session(*command, args);

@@ -15,7 +15,9 @@
 
 namespace {
 
-std::string LinePrefix(int iLineNumber) { return "script line " + std::to_string(iLineNumber) + ": "; }
+std::string LinePrefix(int iLineNumber) {
+    return "script line " + std::to_string(iLineNumber) + ": ";
+}
 
 [[noreturn]] void Fail(int iLineNumber, const std::string& iMessage) {
     throw KOVDialogToolError(LinePrefix(iLineNumber) + iMessage);
@@ -82,7 +84,8 @@ void ExpectKeys(const nlohmann::json& iAction, const char* iAction1, const char*
 
 } // namespace
 
-KOVDialogToolSession::KOVDialogToolSession(const KOVDialogToolCommand& iCommand, const KOVDialogToolArgs& iArgs)
+KOVDialogToolSession::KOVDialogToolSession(const KOVDialogToolCommand& iCommand,
+                                           const KOVDialogToolArgs& iArgs)
     : _mainWindow(std::make_unique<KOVDialog>(nullptr, "kovdialog", 0)) {
     _dialog = iCommand.build(iArgs, _mainWindow.get(), _variables);
 }
@@ -90,7 +93,9 @@ KOVDialogToolSession::KOVDialogToolSession(const KOVDialogToolCommand& iCommand,
 // Deleting the main window deletes a dialog still open, which then writes nothing.
 KOVDialogToolSession::~KOVDialogToolSession() = default;
 
-bool KOVDialogToolSession::IsDestroyed() const { return _mainWindow->GetChildren().empty(); }
+bool KOVDialogToolSession::IsDestroyed() const {
+    return _mainWindow->GetChildren().empty();
+}
 
 nlohmann::ordered_json KOVDialogToolSession::State() const {
     nlohmann::ordered_json state = nlohmann::ordered_json::object();
@@ -107,7 +112,8 @@ nlohmann::ordered_json KOVDialogToolSession::State() const {
 }
 
 template <class Control>
-Control* KOVDialogToolSession::FindControl(const nlohmann::json& iName, const char* iKind, int iLineNumber) const {
+Control* KOVDialogToolSession::FindControl(const nlohmann::json& iName, const char* iKind,
+                                           int iLineNumber) const {
     if (!iName.is_string())
         Fail(iLineNumber, std::string("the ") + iKind + " must be named by a string, got " + iName.dump());
     const std::string name = iName.get<std::string>();
@@ -147,8 +153,8 @@ void KOVDialogToolSession::ApplyAction(const nlohmann::json& iAction, int iLineN
         auto* combo = FindControl<KOVDlgCombo>(iAction["select"], "combo", iLineNumber);
         const int line = IntegerMember(iAction, "line", iLineNumber);
         if (!combo->UserSelectLine(line))
-            Fail(iLineNumber, "\"" + combo->GetName().str() + "\" has no line " + std::to_string(line) + " (it has " +
-                                  std::to_string(combo->GetLineCount()) + ")");
+            Fail(iLineNumber, "\"" + combo->GetName().str() + "\" has no line " + std::to_string(line) +
+                                  " (it has " + std::to_string(combo->GetLineCount()) + ")");
     } else if (iAction.contains("check")) {
         ExpectKeys(iAction, "check", "state", iLineNumber);
         auto* check = FindControl<KOVDlgCheckButton>(iAction["check"], "check button", iLineNumber);

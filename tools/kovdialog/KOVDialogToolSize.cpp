@@ -7,10 +7,11 @@
 
 namespace {
 
-KOVDlgDialog* BuildSizeDialog(const KOVDialogToolArgs& iArgs, KOVDialog* iParent, KOVDialogToolVariables& ioVariables) {
+KOVDlgDialog* BuildSizeDialog(const KOVDialogToolArgs& iArgs, KOVDialog* iParent,
+                              KOVDialogToolVariables& ioVariables) {
     const auto in = KOVDialogToolCaptureSizeInputs::Read(iArgs, ioVariables);
-    return new KOVMMediaCaptureSizeDialog(iParent, in.iXPixel, in.iYPixel, in.iDpi, in.oXPixel, in.oYPixel, in.oDpi,
-                                          in.iMaxPixel, in.ioPercent);
+    return new KOVMMediaCaptureSizeDialog(iParent, in.iXPixel, in.iYPixel, in.iDpi, in.oXPixel, in.oYPixel,
+                                          in.oDpi, in.iMaxPixel, in.ioPercent);
 }
 
 const bool kRegistered = KOVDialogToolCommand::Register(

@@ -8,14 +8,17 @@
 namespace {
 // What an output variable holds until the dialog writes it.
 constexpr int kUnwrittenInt = std::numeric_limits<int>::min();
-}
+} // namespace
 
-KOVDialogToolVariables::Variable& KOVDialogToolVariables::Add(const std::string& iName, Kind iKind, bool iOutputOnly) {
+KOVDialogToolVariables::Variable& KOVDialogToolVariables::Add(const std::string& iName, Kind iKind,
+                                                              bool iOutputOnly) {
     _variables.push_back({iName, iKind, iOutputOnly, kUnwrittenInt, std::numeric_limits<float>::quiet_NaN()});
     return _variables.back();
 }
 
-int* KOVDialogToolVariables::AddOutputInt(const std::string& iName) { return &Add(iName, Kind::Int, true).intValue; }
+int* KOVDialogToolVariables::AddOutputInt(const std::string& iName) {
+    return &Add(iName, Kind::Int, true).intValue;
+}
 
 float* KOVDialogToolVariables::AddOutputFloat(const std::string& iName) {
     return &Add(iName, Kind::Float, true).floatValue;
@@ -33,7 +36,9 @@ float* KOVDialogToolVariables::AddInOutFloat(const std::string& iName, float iVa
     return &v.floatValue;
 }
 
-void KOVDialogToolVariables::AddAbsent(const std::string& iName) { Add(iName, Kind::Absent, false); }
+void KOVDialogToolVariables::AddAbsent(const std::string& iName) {
+    Add(iName, Kind::Absent, false);
+}
 
 nlohmann::ordered_json KOVDialogToolVariables::ToJson() const {
     nlohmann::ordered_json out = nlohmann::ordered_json::object();

@@ -16,16 +16,18 @@ struct TypedText {
     double value; // held after the text, when accepted
 };
 
-std::ostream& operator<<(std::ostream& out, const TypedText& t) { return out << '"' << t.text << '"'; }
+std::ostream& operator<<(std::ostream& out, const TypedText& t) {
+    return out << '"' << t.text << '"';
+}
 
 const TypedText kTyped[] = {
-    {"300", false, true, 300},      {" 42 ", false, true, 42},      {"+7", false, true, 7},
-    {"-5", false, true, -5},        {"0300", false, true, 300},     {"12.5", false, false, 0},
-    {"abc", false, false, 0},       {"", false, false, 0},          {"99999999999", false, false, 0},
-    {"+-3", false, false, 0},       {"2.54", true, true, 2.54},     {"1e3", true, true, 1000},
-    {"-0.5", true, true, -0.5},     {".5", true, true, 0.5},        {"nan", true, false, 0},
-    {"inf", true, false, 0},        {"1e40", true, false, 0},       {"3,5", true, false, 0},
-    {"12cm", true, false, 0},       {" ", true, false, 0},
+    {"300", false, true, 300},  {" 42 ", false, true, 42},  {"+7", false, true, 7},
+    {"-5", false, true, -5},    {"0300", false, true, 300}, {"12.5", false, false, 0},
+    {"abc", false, false, 0},   {"", false, false, 0},      {"99999999999", false, false, 0},
+    {"+-3", false, false, 0},   {"2.54", true, true, 2.54}, {"1e3", true, true, 1000},
+    {"-0.5", true, true, -0.5}, {".5", true, true, 0.5},    {"nan", true, false, 0},
+    {"inf", true, false, 0},    {"1e40", true, false, 0},   {"3,5", true, false, 0},
+    {"12cm", true, false, 0},   {" ", true, false, 0},
 };
 
 class EditorTyping : public ::testing::TestWithParam<TypedText> {};
@@ -33,7 +35,8 @@ class EditorTyping : public ::testing::TestWithParam<TypedText> {};
 TEST_P(EditorTyping, AcceptsNumbersOfItsKindOnly) {
     const TypedText& t = GetParam();
     KOVDialog host(nullptr, "host", 0);
-    auto* editor = new KOVDlgEditor(&host, "Edt", t.decimal ? KOVDlgEditor::DecimalStyle : KOVDlgEditor::IntegerStyle);
+    auto* editor =
+        new KOVDlgEditor(&host, "Edt", t.decimal ? KOVDlgEditor::DecimalStyle : KOVDlgEditor::IntegerStyle);
     editor->SetFloatValue(17.0f, 0);
     EXPECT_EQ(editor->UserTypeText(t.text), t.accepted);
     if (t.accepted) {
@@ -53,9 +56,10 @@ struct Shown {
 };
 
 TEST(Editor, HoldsTheExactFloatAndShowsItRounded) {
-    const Shown cases[] = {{25.4f, 4, "25.4"},   {1.0f / 3.0f, 4, "0.3333"}, {2.0f / 3.0f, 4, "0.6667"},
-                           {100.0f, 4, "100"},   {1.0f / 3.0f, 6, "0.333333"}, {-0.00001f, 4, "0"},
-                           {91.366905f, 4, "91.3669"}, {1.0f / 3.0f, 0, "0"}};
+    const Shown cases[] = {{25.4f, 4, "25.4"},           {1.0f / 3.0f, 4, "0.3333"},
+                           {2.0f / 3.0f, 4, "0.6667"},   {100.0f, 4, "100"},
+                           {1.0f / 3.0f, 6, "0.333333"}, {-0.00001f, 4, "0"},
+                           {91.366905f, 4, "91.3669"},   {1.0f / 3.0f, 0, "0"}};
     for (const Shown& c : cases) {
         KOVDialog host(nullptr, "host", 0);
         auto* editor = new KOVDlgEditor(&host, "Edt", KOVDlgEditor::DecimalStyle);
@@ -83,7 +87,9 @@ struct SliderCase {
 };
 
 TEST(Slider, ValueStaysInTheRangeMaximumFirst) {
-    const SliderCase cases[] = {{100, 400, 250, 250}, {100, 400, 500, 400}, {100, 400, 50, 100},
+    const SliderCase cases[] = {{100, 400, 250, 250},
+                                {100, 400, 500, 400},
+                                {100, 400, 50, 100},
                                 {1000, 800, 900, 1000}, // a range upside down: the minimum wins
                                 {0, 41, 41, 41}};
     for (const SliderCase& c : cases) {

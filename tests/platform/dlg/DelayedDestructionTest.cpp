@@ -9,7 +9,8 @@ namespace {
 // An editor that tells when it dies, to see when the box's controls go.
 class MortalEditor : public KOVDlgEditor {
 public:
-    MortalEditor(KOVDialog* iParent, bool* oDead) : KOVDlgEditor(iParent, "Edt", IntegerStyle), _dead(oDead) {}
+    MortalEditor(KOVDialog* iParent, bool* oDead)
+        : KOVDlgEditor(iParent, "Edt", IntegerStyle), _dead(oDead) {}
     ~MortalEditor() override { *_dead = true; }
 
 private:
@@ -22,7 +23,8 @@ public:
     SelfClosingBox(KOVDialog* iParent, bool* oEditorDead) : KOVDlgDialog(iParent, "Box", 0xC0E00) {
         editor = new MortalEditor(this, oEditorDead);
         AddAnalyseNotificationCB(this, GetDiaOKNotification(), &SelfClosingBox::cb_OK, nullptr);
-        AddAnalyseNotificationCB(editor, editor->GetEditModifyNotification(), &SelfClosingBox::cb_edit, nullptr);
+        AddAnalyseNotificationCB(editor, editor->GetEditModifyNotification(), &SelfClosingBox::cb_edit,
+                                 nullptr);
     }
     MortalEditor* editor;
     bool aliveAfterRequest = false;

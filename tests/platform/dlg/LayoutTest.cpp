@@ -57,9 +57,11 @@ TEST(Layout, TheNearestListenerHearsEveryChange) {
     auto* frame = new KOVDlgFrame(&host, "Frame1", 0);
     auto* slider = new KOVDlgSlider(frame, "Slider", 0x40000);
     std::vector<std::string> atHost, atFrame;
-    host.SetChangeListener([&](KOVDialog* c, const char* w) { atHost.push_back(c->GetName().str() + "." + w); });
+    host.SetChangeListener(
+        [&](KOVDialog* c, const char* w) { atHost.push_back(c->GetName().str() + "." + w); });
     slider->SetRange(0, 10, 10);
-    frame->SetChangeListener([&](KOVDialog* c, const char* w) { atFrame.push_back(c->GetName().str() + "." + w); });
+    frame->SetChangeListener(
+        [&](KOVDialog* c, const char* w) { atFrame.push_back(c->GetName().str() + "." + w); });
     slider->SetCurrentValue(5, 0);
     EXPECT_EQ(atHost, std::vector<std::string>{"Slider.range"});
     EXPECT_EQ(atFrame, std::vector<std::string>{"Slider.value"});

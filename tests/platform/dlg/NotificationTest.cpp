@@ -71,7 +71,8 @@ const Setter kSetters[] = {
     {"EditorFloat", [](LoggingBox& b, int f) { b.editor->SetFloatValue(5.0f, f); }, "Edt", 1},
     {"Slider", [](LoggingBox& b, int f) { b.slider->SetCurrentValue(5.0f, f); }, "Slider", 2},
     {"Combo", [](LoggingBox& b, int f) { b.combo->SetSelect(1, f); }, "Combo", 3},
-    {"CheckButton", [](LoggingBox& b, int f) { b.check->SetState(KOVDlgCheckButton::Checked, f); }, "Check", 4},
+    {"CheckButton", [](LoggingBox& b, int f) { b.check->SetState(KOVDlgCheckButton::Checked, f); }, "Check",
+     4},
 };
 
 class SetterFlag : public ::testing::TestWithParam<Setter> {};
@@ -100,10 +101,10 @@ TEST(Notification, UserActionsNotify) {
     EXPECT_TRUE(box->UserPressOK());
     EXPECT_TRUE(box->UserPressCancel());
     box->UserPressClose();
-    const std::vector<LoggingBox::Entry> expected = {
-        {"Edt", "EditModify", 1},  {"Slider", "SliderDrag", 2}, {"Combo", "ComboSelect", 3},
-        {"Check", "ChkBModify", 4}, {"Box", "DiaOK", 5},        {"Box", "DiaCANCEL", 6},
-        {"Box", "WindClose", 7}};
+    const std::vector<LoggingBox::Entry> expected = {{"Edt", "EditModify", 1},    {"Slider", "SliderDrag", 2},
+                                                     {"Combo", "ComboSelect", 3}, {"Check", "ChkBModify", 4},
+                                                     {"Box", "DiaOK", 5},         {"Box", "DiaCANCEL", 6},
+                                                     {"Box", "WindClose", 7}};
     EXPECT_EQ(box->log, expected);
     EXPECT_EQ(box->editor->GetIntegerValue(), 42);
     EXPECT_EQ(box->check->GetState(), 0x40000);
@@ -163,7 +164,8 @@ TEST(Notification, ADeadSubscriberIsNotCalled) {
         void cb(KOVCommand*, KOVNotification*, void*) { ++count; }
     };
     auto* listener = new Listener;
-    listener->AddAnalyseNotificationCB(box->editor, box->editor->GetEditModifyNotification(), &Listener::cb, nullptr);
+    listener->AddAnalyseNotificationCB(box->editor, box->editor->GetEditModifyNotification(), &Listener::cb,
+                                       nullptr);
     EXPECT_EQ(box->editor->CountSubscriptions(box->editor->GetEditModifyNotification()), 2);
     delete listener;
     EXPECT_EQ(box->editor->CountSubscriptions(box->editor->GetEditModifyNotification()), 1);
@@ -179,7 +181,8 @@ TEST(Notification, ASubscriberOutlivesItsDeadNotifier) {
     {
         KOVDialog host(nullptr, "host", 0);
         auto* editor = new KOVDlgEditor(&host, "Edt", KOVDlgEditor::IntegerStyle);
-        listener.AddAnalyseNotificationCB(editor, editor->GetEditModifyNotification(), &Listener::cb, nullptr);
+        listener.AddAnalyseNotificationCB(editor, editor->GetEditModifyNotification(), &Listener::cb,
+                                          nullptr);
         editor->SetIntegerValue(1, 1);
     }
     // The dead editor is forgotten: the listener still works with a new one, and its own

@@ -49,7 +49,8 @@ class ResourceLookup : public ::testing::Test {
 protected:
     void SetUp() override {
         Write("SpecificBox.rsc", "Title = \"Specific\";\nPercent.Title = \"Percentage:\";\n");
-        Write("GenericBox.rsc", "Title = \"Generic\";\nDpi.Title = \"Resolution:\";\nPercent.Title = \"x\";\n");
+        Write("GenericBox.rsc",
+              "Title = \"Generic\";\nDpi.Title = \"Resolution:\";\nPercent.Title = \"x\";\n");
         const char* old = std::getenv("KOV_DLG_RESOURCE_PATH");
         _old = old ? old : "";
         _hadOld = old != nullptr;
