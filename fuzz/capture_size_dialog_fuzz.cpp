@@ -1,0 +1,152 @@
+// Plays arbitrary user sessions on the two capture size dialogs, built with arbitrary
+// constructor arguments. Beyond "no crash, no undefined behaviour", it holds them to their
+// promises: after a pixel, percentage or length edit the pixel width shown lies between the
+// reference and the maximum (the reference winning), the caller's variables are untouched until
+// OK, Cancel or the close, and OK then writes what the controls showed.
+#include "KOVDlgCombo.h"
+#include "KOVDlgEditor.h"
+#include "KOVDlgSlider.h"
+#include "KOVMMediaCaptureSizeDialog.h"
+#include "KOVMMediaCaptureSizeSelectionDialog.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+[[noreturn]] void fail(const char* why) {
+    std::fprintf(stderr, "capture_size_dialog_fuzz: %s\n", why);
+    std::abort();
+}
+
+class Bytes {
+public:
+    Bytes(const uint8_t* data, size_t size) : _data(data), _size(size) {}
+    bool empty() const { return _pos >= _size; }
+    uint8_t byte() { return _pos < _size ? _data[_pos++] : 0; }
+    uint32_t word() {
+        uint32_t w = 0;
+        for (int i = 0; i < 4; ++i)
+            w = (w << 8) | byte();
+        return w;
+    }
+    int integer() { return static_cast<int>(word()); }
+    float real() {
+        const uint32_t w = word();
+        float f;
+        std::memcpy(&f, &w, sizeof f);
+        return f;
+    }
+
+private:
+    const uint8_t* _data;
+    size_t _size;
+    size_t _pos = 0;
+};
+
+const char* const kEditors[] = {"XpixelEdt", "YpixelEdt", "percentEdt", "WidthEdt", "HeightEdt", "DpiEdt"};
+const char* const kSliders[] = {"XpixelSlider", "YpixelSlider", "percentSlider",
+                                "widthSlider",  "heightSlider", "dpiSlider"};
+const char* const kCombos[] = {"LengthUnit", "DpiUnit"};
+
+std::string TypedText(Bytes& in) {
+    char text[64];
+    switch (in.byte() % 4) {
+    case 0:
+        std::snprintf(text, sizeof text, "%d", in.integer() % 100000);
+        break;
+    case 1:
+        std::snprintf(text, sizeof text, "%d", in.integer());
+        break;
+    case 2:
+        std::snprintf(text, sizeof text, "%.9g", static_cast<double>(in.real()));
+        break;
+    default:
+        std::snprintf(text, sizeof text, "%c%c", static_cast<char>(in.byte()), static_cast<char>(in.byte()));
+        break;
+    }
+    return text;
+}
+
+template <class Dialog>
+void Play(Bytes& in) {
+    KOVDialog host(nullptr, "host", 0);
+    int oX = INT_MIN, oY = INT_MIN, percent = in.integer();
+    float oDpi = NAN;
+    const bool hasPercent = in.byte() & 1;
+    const int x = in.integer(), y = in.integer(), maxPixel = in.integer();
+    const float dpi = in.real();
+    const int initialPercent = percent;
+    auto* box = new Dialog(&host, x, y, dpi, &oX, &oY, &oDpi, maxPixel, hasPercent ? &percent : nullptr);
+    auto* xEdt = dynamic_cast<KOVDlgEditor*>(box->FindChild("XpixelEdt"));
+    auto* xSlider = dynamic_cast<KOVDlgSlider*>(box->FindChild("XpixelSlider"));
+    bool pixelsEdited = false;
+    while (!in.empty() && !host.GetChildren().empty()) {
+        const uint8_t op = in.byte();
+        if (op % 8 < 3) {
+            const char* name = kEditors[in.byte() % 6];
+            if (auto* e = dynamic_cast<KOVDlgEditor*>(box->FindChild(name))) {
+                const bool accepted = e->UserTypeText(TypedText(in));
+                pixelsEdited = pixelsEdited || (accepted && std::string(name) != "DpiEdt");
+            }
+        } else if (op % 8 < 6) {
+            const char* name = kSliders[in.byte() % 6];
+            if (auto* s = dynamic_cast<KOVDlgSlider*>(box->FindChild(name))) {
+                s->UserDragSlider(in.real());
+                pixelsEdited = pixelsEdited || std::string(name) != "dpiSlider";
+            }
+        } else if (op % 8 == 6) {
+            if (auto* c = dynamic_cast<KOVDlgCombo*>(box->FindChild(kCombos[in.byte() % 2])))
+                c->UserSelectLine(in.byte() % 3);
+        } else {
+            const int shownX = xEdt ? xEdt->GetIntegerValue() : 0;
+            switch (in.byte() % 3) {
+            case 0:
+                box->UserPressOK();
+                if (xEdt && oX != shownX)
+                    fail("OK wrote another width than the one shown");
+                break;
+            case 1:
+                box->UserPressCancel();
+                if (oX != x || oY != y)
+                    fail("Cancel did not write back the construction size");
+                break;
+            default:
+                box->UserPressClose();
+                if (oX != x || oY != y)
+                    fail("closing did not write back the construction size");
+                break;
+            }
+            if (!host.GetChildren().empty())
+                fail("the box outlived its answer");
+            return;
+        }
+        if (oX != INT_MIN || oY != INT_MIN || !std::isnan(oDpi) || percent != initialPercent)
+            fail("a caller's variable was written before the answer");
+        if (xEdt && xSlider && pixelsEdited) {
+            // The slider holds the limits as floats, exact up to 2^24 pixels only.
+            const double ref = xSlider->GetMinimum(), max = std::max(ref, double(xSlider->GetMaximum()));
+            const double shown = xEdt->GetIntegerValue();
+            if (shown < ref - std::fabs(ref) * 1e-6 - 1 || shown > max + std::fabs(max) * 1e-6 + 1)
+                fail("the pixel width left its limits");
+        }
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    Bytes in(data, size);
+    if (in.byte() & 1)
+        Play<KOVMMediaCaptureSizeDialog>(in);
+    else
+        Play<KOVMMediaCaptureSizeSelectionDialog>(in);
+    return 0;
+}
