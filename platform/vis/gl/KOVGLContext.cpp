@@ -43,15 +43,17 @@ void QueryMaxPBuffer(EGLDisplay display, int size[2]) {
 
 KOVGLContext* KOVGLContext::Get() {
     // Opened once; a failed attempt is remembered so that a machine without GL does not retry
-    // on every support creation.
-    static std::unique_ptr<KOVGLContext> instance;
+    // on every support creation. The context lives as long as the process: closing it from a
+    // static destructor would unload the driver under its own exit handlers, and under other
+    // static objects that may still hold GL names.
+    static KOVGLContext* instance = nullptr;
     static std::once_flag once;
     std::call_once(once, [] {
         std::unique_ptr<KOVGLContext> context(new KOVGLContext());
         if (context->Open())
-            instance = std::move(context);
+            instance = context.release();
     });
-    return instance.get();
+    return instance;
 }
 
 bool KOVGLContext::Open() {
