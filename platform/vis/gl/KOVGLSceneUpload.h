@@ -15,8 +15,8 @@ public:
     // Triangles per chunk: a mesh is cut into about TargetChunks pieces, so that a tile of a
     // finely tiled capture draws little more than its share; visible chunks next to each other
     // are drawn in one call, so a whole frame still costs few calls.
-    static constexpr size_t TargetChunks = 1024;
-    static constexpr size_t MinChunkTriangles = 128;
+    static constexpr size_t TargetChunks = 4096;
+    static constexpr size_t MinChunkTriangles = 64;
     static constexpr size_t MaxChunkTriangles = 16384;
     static size_t ChunkTrianglesFor(size_t triangles);
 
