@@ -173,6 +173,7 @@ const DeliveryCase kDeliveries[] = {
     {"FilesSingle", "files", "single", "620x500"},   {"MemorySideBySide", "memory", "2h", "500x400"},
     {"CallbackStacked", "callback", "2v", "500x400"}, {"FilesTwoByTwo", "files", "2x2", "500x400"},
     {"MemoryTwoByTwo", "memory", "2x2", "500x400"},   {"CallbackSinglePass", "callback", "single", "200x160"},
+    {"CallbackMixed", "callback", "mixed", "600x480"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Tiles, KovcaptureDelivery, ::testing::ValuesIn(kDeliveries),
@@ -236,6 +237,9 @@ const ReferenceCase kReferences[] = {
     {"SideBySide", {"--size", "500x400", "--layout", "2h"}},
     {"Stacked", {"--size", "700x560", "--layout", "2v", "--view", "front"}},
     {"TwoByTwoWithDrawing", {"--size", "500x400", "--layout", "2x2", "--format", "rgb"}},
+    // Even viewpoint widths: the capture centres a viewpoint on whole pixels (half its width
+    // in integers), so an odd width would shift its picture by half a window pixel.
+    {"MixedThirds", {"--window", "210x168", "--size", "630x504", "--layout", "mixed"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Views, KovcaptureReference, ::testing::ValuesIn(kReferences),
@@ -272,6 +276,19 @@ TEST(Kovcapture, RendersAnStlModelFramed) {
     };
     EXPECT_GT(dark(w / 4, 3 * w / 4, h / 4, 3 * h / 4), w * h / 40) << "the model should fill the middle";
     EXPECT_EQ(dark(0, w, 0, 3), 0) << "the bottom lines should be background";
+}
+
+// Viewpoints of unequal widths leave tiles that the combined grid's equal cells never take:
+// kovcapture says so rather than write a picture with holes.
+TEST(Kovcapture, CombinedListOfUnequalViewpointsIsRefusedNotWrittenWithHoles) {
+    TempDir dir;
+    const KOVProcessResult run =
+        KOVRunCapture(With(kSmallWindow, {"--layout", "mixed", "--size", "600x480", "--tiles", "memory", "-o", "out.png"}),
+                      dir.path());
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find("not the 600x480 picture"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("--tiles callback"), std::string::npos) << run.err;
+    EXPECT_FALSE(Exists(dir.file("out.png")));
 }
 
 TEST(Kovcapture, ShortMemoryGivesNoFileAndSaysWhatWasNeeded) {

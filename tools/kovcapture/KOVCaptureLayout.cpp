@@ -81,6 +81,10 @@ std::vector<KOVLayoutCell> KOVLayoutCells(KOVCaptureOptions::Layout layout, int 
                 {halfW, halfH, w - halfW, h - halfH, false},
                 {0, 0, halfW, halfH, false},
                 {halfW, 0, w - halfW, halfH, true}};
+    case L::Mixed: {
+        const int left = w * 2 / 3;
+        return {{0, 0, left, h, false}, {left, 0, w - left, h, true}};
+    }
     case L::Single: break;
     }
     return {{0, 0, w, h, false}};

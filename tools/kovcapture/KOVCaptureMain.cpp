@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <dirent.h>
 #include <sys/stat.h>
 #include <vector>
 
@@ -67,9 +68,10 @@ KOVScene* LoadScene(const KOVCaptureOptions& options, std::string& error) {
     return KOVCreateDemoPart();
 }
 
-// The 2D cell of the 2x2 layout shows the demo part's drawing, or a model's top view.
+// The 2D cell of a layout shows the demo part's drawing, or a model's top view.
 KOVScene* DrawingFor(const KOVCaptureOptions& options, KOVScene* model) {
-    if (options.layout != KOVCaptureOptions::Layout::TwoByTwo)
+    using L = KOVCaptureOptions::Layout;
+    if (options.layout != L::TwoByTwo && options.layout != L::Mixed)
         return nullptr;
     if (options.model.empty() && options.demoMeshTriangles == 0)
         return KOVCreateDemoDrawing();
@@ -114,6 +116,28 @@ bool FileExists(const std::string& path) {
 
 std::string TileFileName(const std::string& directory, int column, int row) {
     return directory + "image_0_" + std::to_string(column) + "_" + std::to_string(row) + ".bmp";
+}
+
+// Tile files of the directory that the combined grid did not take: they keep their
+// viewpoint's name.
+std::vector<std::string> ListOtherTileFiles(const std::string& directory, const std::vector<std::string>& combined) {
+    std::vector<std::string> others;
+    DIR* dir = ::opendir(directory.c_str());
+    if (!dir)
+        return others;
+    while (const dirent* entry = ::readdir(dir)) {
+        int k = 0, c = 0, r = 0, consumed = 0;
+        const std::string name = entry->d_name;
+        if (std::sscanf(name.c_str(), "image_%d_%d_%d.bmp%n", &k, &c, &r, &consumed) != 3 ||
+            consumed != static_cast<int>(name.size()))
+            continue;
+        const std::string path = directory + name;
+        if (std::find(combined.begin(), combined.end(), path) == combined.end())
+            others.push_back(path);
+    }
+    ::closedir(dir);
+    std::sort(others.begin(), others.end());
+    return others;
 }
 
 // The combined tile files, row by row from the bottom.
@@ -173,6 +197,11 @@ Picture AssembleTiles(const KOVCaptureOptions& options, KOVPictureFrame frame, c
     if (!picture.image) {
         picture.code = kNoImage;
         picture.reason = error;
+        // The combined grid has cells of one size: viewpoints of unequal widths or heights
+        // leave tiles it never takes. Positions handed to the callback have no such limit.
+        if (list && options.ViewpointCount() > 1)
+            picture.reason += "; the combined tile grid cannot hold viewpoints of unequal sizes, "
+                              "--tiles callback can";
         return picture;
     }
     KOVCutAndResample(picture.image, frame);
@@ -269,6 +298,7 @@ int Run(const KOVCaptureOptions& options) {
             report.listTiles = true;
             report.tileDirectory = tileDirectory;
             report.tileFiles = ListTileFiles(tileDirectory, outcome.columns, outcome.rows);
+            report.otherTileFiles = ListOtherTileFiles(tileDirectory, report.tileFiles);
             if (options.output.empty()) {
                 report.peakRssMib = KOVPeakResidentMib();
                 if (options.json)

@@ -176,6 +176,8 @@ std::map<std::string, Parser::Option> Parser::Table() {
              using L = KOVCaptureOptions::Layout;
              return ParseChoice("--layout", v,
                                 {{"single", [&o] { o.layout = L::Single; }},
+                                 {"1", [&o] { o.layout = L::Single; }},
+                                 {"mixed", [&o] { o.layout = L::Mixed; }},
                                  {"2h", [&o] { o.layout = L::SideBySide; }},
                                  {"2v", [&o] { o.layout = L::Stacked; }},
                                  {"2x2", [&o] { o.layout = L::TwoByTwo; }}});
@@ -319,7 +321,8 @@ int KOVCaptureOptions::ViewpointCount() const {
     switch (layout) {
     case Layout::Single: return 1;
     case Layout::SideBySide:
-    case Layout::Stacked: return 2;
+    case Layout::Stacked:
+    case Layout::Mixed: return 2;
     case Layout::TwoByTwo: return 4;
     }
     return 1;
@@ -344,8 +347,10 @@ Scene
   --demo-mesh N          replace the demo part with a generated mesh of about N triangles
                          (a tessellated terrain; for benchmarks), N from 20 to 50000000
   --window WxH           the viewer's drawing area in pixels (default 1000x800)
-  --layout L             single, 2h (two views side by side), 2v (two stacked),
-                         2x2 (three 3D views and a 2D drawing) (default single)
+  --layout L             single (or 1), 2h (two views side by side), 2v (two stacked),
+                         2x2 (three 3D views and a 2D drawing), mixed (a 3D view
+                         on the left two thirds, the 2D drawing on the right third)
+                         (default single)
   --view V               iso, front, back, left, right, top, bottom (default iso);
                          the first viewpoint of a layout, the others show other sides
   --projection P         perspective or parallel (default perspective)
@@ -374,8 +379,11 @@ Output
   -o OUT                 .png (with its resolution) or .bmp; written under a temporary name
                          and renamed, missing directories are created
   --dpi N                resolution written into the PNG (default 96)
-  --json                 one JSON line on stdout: width, height, columns, rows, viewpoints,
-                         grab_seconds, peak_rss_mib, output (path, or the tile files)
+  --json                 one JSON line on stdout: width, height, columns, rows (the tile
+                         grid of the last grab; with --tiles memory or files the combined
+                         grid), viewpoints, grab_seconds (the grab alone), peak_rss_mib,
+                         output (the path; with --tiles files the list of tile files, with
+                         tile_directory, untaken_tile_files and image when -o is given)
   --help                 this text
 
 Progress is shown on stderr as a bar when stderr is a terminal.

@@ -5,7 +5,7 @@
 // What the user asked kovcapture for, after parsing and checking. Every value here is valid:
 // the parser refuses anything else with a message naming the offending text.
 struct KOVCaptureOptions {
-    enum class Layout { Single, SideBySide, Stacked, TwoByTwo };
+    enum class Layout { Single, SideBySide, Stacked, TwoByTwo, Mixed };
     enum class Tiles { Compose, Memory, Files, Callback };
 
     std::string model;    // empty: the built-in part (or the generated mesh)

@@ -120,6 +120,12 @@ std::string KOVFormatReport(const KOVCaptureReport& r) {
             json << (i ? "," : "") << JsonString(r.tileFiles[i]);
         json << "]";
         json << ",\"tile_directory\":" << JsonString(r.tileDirectory);
+        if (!r.otherTileFiles.empty()) {
+            json << ",\"untaken_tile_files\":[";
+            for (size_t i = 0; i < r.otherTileFiles.size(); ++i)
+                json << (i ? "," : "") << JsonString(r.otherTileFiles[i]);
+            json << "]";
+        }
         if (!r.output.empty())
             json << ",\"image\":" << JsonString(r.output);
     } else {

@@ -24,6 +24,7 @@ struct KOVCaptureReport {
     double peakRssMib = 0.0;
     std::string output;                  // the file written, or empty
     std::vector<std::string> tileFiles;  // --tiles files: listed as the output
+    std::vector<std::string> otherTileFiles; // tiles the combined grid did not take
     bool listTiles = false;
     std::string tileDirectory;           // --tiles files
 };
