@@ -14,19 +14,29 @@ public:
     Splitter(const std::vector<float>& positions, size_t maxTriangles)
         : _positions(positions), _maxTriangles(std::max<size_t>(maxTriangles, 1)) {}
 
-    void Split(std::vector<Triangle>& triangles, size_t begin, size_t end) {
+    // Builds the subtree of triangles [begin, end) and returns its node index.
+    int Split(std::vector<Triangle>& triangles, size_t begin, size_t end) {
+        const int index = static_cast<int>(_nodes.size());
+        _nodes.emplace_back();
+        _nodes[static_cast<size_t>(index)].firstChunk = _ranges.size();
         if (end - begin <= _maxTriangles) {
             _ranges.emplace_back(begin, end);
-            return;
+        } else {
+            const int axis = WidestCentroidAxis(triangles, begin, end);
+            const size_t middle = begin + (end - begin) / 2;
+            std::nth_element(
+                triangles.begin() + static_cast<std::ptrdiff_t>(begin),
+                triangles.begin() + static_cast<std::ptrdiff_t>(middle),
+                triangles.begin() + static_cast<std::ptrdiff_t>(end),
+                [axis](const Triangle& a, const Triangle& b) { return a.centroid[axis] < b.centroid[axis]; });
+            const int left = Split(triangles, begin, middle);
+            const int right = Split(triangles, middle, end);
+            _nodes[static_cast<size_t>(index)].left = left;
+            _nodes[static_cast<size_t>(index)].right = right;
         }
-        const int axis = WidestCentroidAxis(triangles, begin, end);
-        const size_t middle = begin + (end - begin) / 2;
-        std::nth_element(triangles.begin() + static_cast<std::ptrdiff_t>(begin),
-                         triangles.begin() + static_cast<std::ptrdiff_t>(middle),
-                         triangles.begin() + static_cast<std::ptrdiff_t>(end),
-                         [axis](const Triangle& a, const Triangle& b) { return a.centroid[axis] < b.centroid[axis]; });
-        Split(triangles, begin, middle);
-        Split(triangles, middle, end);
+        KOVGLChunkNode& node = _nodes[static_cast<size_t>(index)];
+        node.chunkCount = _ranges.size() - node.firstChunk;
+        return index;
     }
 
     KOVGLMeshChunk MakeChunk(const std::vector<Triangle>& triangles, size_t begin, size_t end) const {
@@ -53,6 +63,7 @@ public:
     }
 
     const std::vector<std::pair<size_t, size_t>>& Ranges() const { return _ranges; }
+    std::vector<KOVGLChunkNode>& Nodes() { return _nodes; }
 
 private:
     static int WidestCentroidAxis(const std::vector<Triangle>& triangles, size_t begin, size_t end) {
@@ -72,11 +83,27 @@ private:
     const std::vector<float>& _positions;
     size_t _maxTriangles;
     std::vector<std::pair<size_t, size_t>> _ranges;
+    std::vector<KOVGLChunkNode> _nodes;
 };
+
+// Node bounds: the union of its chunks' bounds.
+void SetNodeBounds(std::vector<KOVGLChunkNode>& nodes, const std::vector<KOVGLMeshChunk>& chunks) {
+    for (KOVGLChunkNode& node : nodes) {
+        for (int axis = 0; axis < 3; ++axis) {
+            node.min[axis] = 1e30f;
+            node.max[axis] = -1e30f;
+        }
+        for (size_t c = node.firstChunk; c < node.firstChunk + node.chunkCount; ++c)
+            for (int axis = 0; axis < 3; ++axis) {
+                node.min[axis] = std::min(node.min[axis], chunks[c].min[axis]);
+                node.max[axis] = std::max(node.max[axis], chunks[c].max[axis]);
+            }
+    }
+}
 } // namespace
 
-std::vector<KOVGLMeshChunk> KOVGLSplitMesh(const std::vector<float>& positions, std::vector<uint32_t>& indices,
-                                           size_t maxTriangles) {
+KOVGLMeshChunks KOVGLSplitMesh(const std::vector<float>& positions, std::vector<uint32_t>& indices,
+                               size_t maxTriangles) {
     const size_t vertexCount = positions.size() / 3;
     std::vector<Triangle> triangles;
     triangles.reserve(indices.size() / 3);
@@ -100,8 +127,10 @@ std::vector<KOVGLMeshChunk> KOVGLSplitMesh(const std::vector<float>& positions, 
     indices.clear();
     for (const Triangle& triangle : triangles)
         indices.insert(indices.end(), triangle.vertices.begin(), triangle.vertices.end());
-    std::vector<KOVGLMeshChunk> chunks;
+    KOVGLMeshChunks result;
     for (const auto& range : splitter.Ranges())
-        chunks.push_back(splitter.MakeChunk(triangles, range.first, range.second));
-    return chunks;
+        result.chunks.push_back(splitter.MakeChunk(triangles, range.first, range.second));
+    result.nodes = std::move(splitter.Nodes());
+    SetNodeBounds(result.nodes, result.chunks);
+    return result;
 }

@@ -44,34 +44,64 @@ void SetViewportUniforms(const KOVGLProgram& program, const KOVGLViewDraw& view)
     glUniform2f(Uniform(program, "uViewportOrigin"), static_cast<float>(view.x), static_cast<float>(view.y));
 }
 
-// Contiguous runs of the chunks the frustum may see, merged into one draw each.
-GLsizei DrawVisibleChunks(const KOVGLSceneUpload::Mesh& mesh, const KOVGLFrustum* frustum) {
-    size_t runStart = 0, runEnd = 0, drawn = 0, culled = 0;
-    GLsizei indices = 0;
-    auto flush = [&] {
-        if (runEnd > runStart) {
-            glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(runEnd - runStart), GL_UNSIGNED_INT,
-                           reinterpret_cast<const void*>(runStart * sizeof(uint32_t)));
-            indices += static_cast<GLsizei>(runEnd - runStart);
+// Draws the chunks a frustum may see, walking the split tree: whole subtrees are taken or
+// skipped on one test, and contiguous runs of taken chunks go to GL in one call.
+class ChunkDrawer {
+public:
+    ChunkDrawer(const KOVGLMeshChunks& mesh, const KOVGLFrustum* frustum) : _mesh(mesh), _frustum(frustum) {}
+
+    // Returns the number of indices drawn.
+    size_t Draw() {
+        if (!_mesh.nodes.empty()) {
+            if (_frustum)
+                Visit(0);
+            else
+                Take(_mesh.nodes[0]);
         }
-        runStart = runEnd = 0;
-    };
-    for (const KOVGLMeshChunk& chunk : mesh.chunks) {
-        if (frustum && !frustum->MayIntersectBox(chunk.min, chunk.max)) {
-            ++culled;
-            continue;
-        }
-        ++drawn;
-        if (runEnd != chunk.firstIndex || runEnd == runStart) {
-            flush();
-            runStart = chunk.firstIndex;
-        }
-        runEnd = chunk.firstIndex + chunk.indexCount;
+        Flush();
+        KOVGLStatistics::CountChunks(_drawnChunks, _culledChunks);
+        return _indices;
     }
-    flush();
-    KOVGLStatistics::CountChunks(drawn, culled);
-    return indices;
-}
+
+private:
+    void Visit(int index) {
+        const KOVGLChunkNode& node = _mesh.nodes[static_cast<size_t>(index)];
+        const KOVGLFrustum::Side side = _frustum->Classify(node.min, node.max);
+        if (side == KOVGLFrustum::Side::Outside) {
+            _culledChunks += node.chunkCount;
+        } else if (side == KOVGLFrustum::Side::Inside || node.left < 0) {
+            Take(node);
+        } else {
+            Visit(node.left);
+            Visit(node.right);
+        }
+    }
+
+    void Take(const KOVGLChunkNode& node) {
+        const KOVGLMeshChunk& first = _mesh.chunks[node.firstChunk];
+        const KOVGLMeshChunk& last = _mesh.chunks[node.firstChunk + node.chunkCount - 1];
+        if (_runEnd != first.firstIndex || _runEnd == _runStart) {
+            Flush();
+            _runStart = first.firstIndex;
+        }
+        _runEnd = last.firstIndex + last.indexCount;
+        _drawnChunks += node.chunkCount;
+    }
+
+    void Flush() {
+        if (_runEnd > _runStart) {
+            glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(_runEnd - _runStart), GL_UNSIGNED_INT,
+                           reinterpret_cast<const void*>(_runStart * sizeof(uint32_t)));
+            _indices += _runEnd - _runStart;
+        }
+        _runStart = _runEnd = 0;
+    }
+
+    const KOVGLMeshChunks& _mesh;
+    const KOVGLFrustum* _frustum;
+    size_t _runStart = 0, _runEnd = 0, _indices = 0;
+    uint64_t _drawnChunks = 0, _culledChunks = 0;
+};
 } // namespace
 
 KOVGLRenderer::KOVGLRenderer()
@@ -202,11 +232,11 @@ void KOVGLRenderer::DrawMeshes(const KOVGLSceneUpload& scene, const KOVGLCamera&
     glUseProgram(_meshProgram.Get());
     SetMatrix(_meshProgram, camera.modelToClip);
     glUniform3fv(Uniform(_meshProgram, "uLight"), 1, camera.light);
-    GLsizei indices = 0;
+    size_t indices = 0;
     for (const KOVGLSceneUpload::Mesh& mesh : scene.Meshes()) {
         glUniform1i(Uniform(_meshProgram, "uLit"), mesh.lit && camera.is3D ? 1 : 0);
         glBindVertexArray(mesh.vertexArray.Get());
-        indices += DrawVisibleChunks(mesh, options.culling ? &frustum : nullptr);
+        indices += ChunkDrawer(mesh.chunks, options.culling ? &frustum : nullptr).Draw();
     }
     glBindVertexArray(0);
     KOVGLStatistics::CountTriangles(static_cast<uint64_t>(indices / 3));

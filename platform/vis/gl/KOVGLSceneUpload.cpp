@@ -93,7 +93,7 @@ void KOVGLSceneUpload::UploadMesh(const KOVSceneMesh& source) {
             vertex.normal[0] = vertex.normal[1] = vertex.normal[2] = 0.f; // shaded as facing the light
         StoreColor(mesh.perVertexColor ? source.colors[i] : source.color, vertex.color);
     }
-    if (mesh.chunks.empty())
+    if (mesh.chunks.chunks.empty())
         return;
     mesh.vertexArray = KOVGLMakeVertexArray();
     mesh.vertices = KOVGLMakeBuffer();

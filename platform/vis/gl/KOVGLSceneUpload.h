@@ -13,10 +13,11 @@
 class KOVGLSceneUpload {
 public:
     // Triangles per chunk: a mesh is cut into about TargetChunks pieces, so that a tile of a
-    // finely tiled capture draws little more than its share; visible chunks next to each other
-    // are drawn in one call, so a whole frame still costs few calls.
-    static constexpr size_t TargetChunks = 4096;
-    static constexpr size_t MinChunkTriangles = 64;
+    // finely tiled capture draws little more than its share. The split tree lets a camera take
+    // or skip whole subtrees, and visible chunks next to each other are drawn in one call, so a
+    // whole frame still costs a handful of tests and calls.
+    static constexpr size_t TargetChunks = 16384;
+    static constexpr size_t MinChunkTriangles = 48;
     static constexpr size_t MaxChunkTriangles = 16384;
     static size_t ChunkTrianglesFor(size_t triangles);
 
@@ -26,7 +27,7 @@ public:
         KOVGLVertexArray vertexArray;
         KOVGLBuffer vertices;
         KOVGLBuffer indices;
-        std::vector<KOVGLMeshChunk> chunks;
+        KOVGLMeshChunks chunks;
         bool lit = true;
         bool perVertexColor = false;
         KOVColor color;
