@@ -16,7 +16,7 @@ packages=(
 )
 for flag in "$@"; do
   case "$flag" in
-    --bench) packages+=(libbenchmark-dev imagemagick python3-vtk9 hyperfine) ;;
+    --bench) packages+=(libbenchmark-dev imagemagick python3-vtk9 xvfb xauth hyperfine) ;;
     --fuzz) packages+=(clang-14 libclang-rt-14-dev) ;;
   esac
 done

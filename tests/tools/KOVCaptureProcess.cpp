@@ -1,6 +1,8 @@
 #include "KOVCaptureProcess.h"
 
+#include <cerrno>
 #include <cstdlib>
+#include <pty.h>
 #include <fcntl.h>
 #include <fstream>
 #include <sstream>
@@ -55,6 +57,40 @@ KOVProcessResult KOVRunProcess(const std::string& program, const std::vector<std
     result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     result.out = ReadAll(outPath);
     result.err = ReadAll(errPath);
+    return result;
+}
+
+KOVProcessResult KOVRunOnTerminal(const std::string& program, const std::vector<std::string>& args,
+                                  const std::string& workDir) {
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(program.c_str()));
+    for (const std::string& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    KOVProcessResult result;
+    int terminal = -1;
+    const pid_t pid = forkpty(&terminal, nullptr, nullptr, nullptr);
+    if (pid == 0) {
+        if (::chdir(workDir.c_str()) != 0)
+            _exit(127);
+        ::execv(program.c_str(), argv.data());
+        _exit(127);
+    }
+    if (pid < 0)
+        return result;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = ::read(terminal, buffer, sizeof buffer);
+        if (n > 0)
+            result.err.append(buffer, static_cast<size_t>(n));
+        else if (n == 0 || errno != EINTR)
+            break; // EIO once the child has closed its side
+    }
+    ::close(terminal);
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0) {
+    }
+    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return result;
 }
 

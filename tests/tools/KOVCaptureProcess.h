@@ -17,6 +17,11 @@ KOVProcessResult KOVRunProcess(const std::string& program, const std::vector<std
                                const std::vector<std::pair<std::string, std::string>>& env,
                                const std::string& workDir);
 
+// Runs `program` with stdin, stdout and stderr on a new pseudo-terminal, as from a shell in
+// a terminal window; `err` gets everything the terminal showed.
+KOVProcessResult KOVRunOnTerminal(const std::string& program, const std::vector<std::string>& args,
+                                  const std::string& workDir);
+
 // kovcapture, as built.
 inline KOVProcessResult KOVRunCapture(const std::vector<std::string>& args, const std::string& workDir,
                                       const std::vector<std::pair<std::string, std::string>>& env = {}) {

@@ -307,6 +307,19 @@ TEST(Kovcapture, ShortMemoryGivesNoFileAndSaysWhatWasNeeded) {
     }
 }
 
+// On a terminal the library's progress shows as a bar that ends full; in a pipe nothing of it.
+TEST(Kovcapture, ShowsProgressOnATerminalOnly) {
+    TempDir dir;
+    const std::vector<std::string> args = With(kSmallWindow, {"--layout", "2h", "--size", "600x480", "-o", "out.png"});
+    const KOVProcessResult terminal = KOVRunOnTerminal(KOVCAPTURE_PATH, args, dir.path());
+    EXPECT_EQ(terminal.exitCode, 0) << terminal.err;
+    EXPECT_NE(terminal.err.find("capturing ["), std::string::npos) << terminal.err;
+    EXPECT_NE(terminal.err.find("100%  view 2/2"), std::string::npos) << terminal.err;
+    const KOVProcessResult pipe = KOVRunCapture(args, dir.path());
+    EXPECT_EQ(pipe.exitCode, 0);
+    EXPECT_EQ(pipe.err, "");
+}
+
 TEST(Kovcapture, NoOpenGlExitsOneWithAClearMessage) {
     TempDir dir;
     // The vendor-neutral EGL loader finds no driver through a list that names none.

@@ -8,9 +8,9 @@ if(TARGET kovcapture)
   set(kovcapture_dir ${CMAKE_CURRENT_LIST_DIR})
   # Refused arguments and inputs: no OpenGL is reached.
   kov_add_test(kovcapture_args_test
-    SOURCES ${kovcapture_dir}/KOVCaptureArgsTest.cpp ${kovcapture_dir}/KOVCaptureProcess.cpp)
+    SOURCES ${kovcapture_dir}/KOVCaptureArgsTest.cpp ${kovcapture_dir}/KOVCaptureProcess.cpp LIBS util)
   kov_add_test(kovcapture_test LABELS gl
-    SOURCES ${kovcapture_dir}/KOVCaptureToolTest.cpp ${kovcapture_dir}/KOVCaptureProcess.cpp)
+    SOURCES ${kovcapture_dir}/KOVCaptureToolTest.cpp ${kovcapture_dir}/KOVCaptureProcess.cpp LIBS util)
   foreach(test kovcapture_args_test kovcapture_test)
     target_compile_definitions(${test} PRIVATE KOVCAPTURE_PATH="$<TARGET_FILE:kovcapture>"
       KOV_PYTHON3="${KOV_SYSTEM_PYTHON3}")
