@@ -15,9 +15,10 @@
 #endif
 
 namespace {
-// Framebuffers kept for reuse, and the size above which one is freed after its picture.
-constexpr size_t KeptTargets = 3;
-constexpr long long KeptTargetPixels = 4096LL * 2048LL;
+// Framebuffers kept for reuse (the tiles of a grab come in up to four sizes), within a budget
+// of pixels: one tile of the largest offscreen buffer, not several.
+constexpr size_t KeptTargets = 4;
+constexpr long long KeptTargetPixels = 4096LL * 4096LL;
 // Lines and points are drawn this much nearer (normalised depth) than the faces they lie on,
 // points nearer than lines through them: equal depths would be decided by rounding, which
 // differs between a tile and the full picture. A constant in normalised depth is the same for
@@ -149,8 +150,15 @@ KOVGLRenderTarget* KOVGLRenderer::AcquireTarget(int width, int height) {
     if (!target->IsComplete())
         return nullptr;
     _targets.insert(_targets.begin(), std::move(target));
-    if (_targets.size() > KeptTargets)
-        _targets.pop_back();
+    long long pixels = 0;
+    for (size_t i = 0; i < _targets.size(); ++i) {
+        pixels += static_cast<long long>(_targets[i]->GetWidth()) * _targets[i]->GetHeight();
+        // The newest one stays whatever its size: it is about to be drawn into.
+        if (i > 0 && (i >= KeptTargets || pixels > KeptTargetPixels)) {
+            _targets.resize(i);
+            break;
+        }
+    }
     return _targets.front().get();
 }
 
