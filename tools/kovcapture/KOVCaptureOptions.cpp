@@ -219,7 +219,8 @@ std::map<std::string, Parser::Option> Parser::Table() {
         {"--tiles", {true, [this, &o](const std::string& v) {
              using T = KOVCaptureOptions::Tiles;
              return ParseChoice("--tiles", v,
-                                {{"memory", [&o] { o.tiles = T::Memory; }},
+                                {{"compose", [&o] { o.tiles = T::Compose; }},
+                                 {"memory", [&o] { o.tiles = T::Memory; }},
                                  {"files", [&o] { o.tiles = T::Files; }},
                                  {"callback", [&o] { o.tiles = T::Callback; }}});
          }}},
@@ -342,7 +343,8 @@ Captures the picture of a 3D/2D viewer at any size, tile by tile, and writes it.
 
 Scene
   --model FILE           scene file read with assimp (STL, OBJ, PLY, glTF/GLB, 3DS, ...);
-                         triangulated, normals generated when missing; the view frames it
+                         triangulated, faceted where the file has no usable normals, in
+                         grey where it has no material; the view frames it
                          (default: the built-in demo part, a flange with bolt holes)
   --demo-mesh N          replace the demo part with a generated mesh of about N triangles
                          (a tessellated terrain; for benchmarks), N from 20 to 50000000
@@ -352,7 +354,7 @@ Scene
                          on the left two thirds, the 2D drawing on the right third)
                          (default single)
   --view V               iso, front, back, left, right, top, bottom (default iso);
-                         the first viewpoint of a layout, the others show other sides
+                         the top-left viewpoint of a layout, the others show other sides
   --projection P         perspective or parallel (default perspective)
 
 Capture
@@ -365,7 +367,8 @@ Capture
   --no-uniform-background  keep the viewer's own background (a vertical gradient)
   --multithread          copy finished tiles on copy threads
   --text-blanking 0|1    filled box behind labels (default 1)
-  --tiles T              hand the tiles out instead of composing them in the library:
+  --tiles T              compose (the library composes the picture; the default), or
+                         hand the tiles out instead:
                          memory   the tile list; kovcapture assembles it into OUT
                          callback the pixel callback; kovcapture assembles it into OUT
                          files    BMP tile files in the tile directory; OUT is optional
