@@ -141,8 +141,10 @@ float R::LengthEditorValue(float iLengthCm, int iLengthUnitCm) {
 }
 
 float R::DpiFromEditor(float iValue, int iDpiUnit) {
+    // At least 1 pixel per inch, which also keeps a tiny positive value from making the lengths
+    // it divides overflow.
     const float dpi = iDpiUnit ? ToFloat(iValue * CmPerInch) : iValue;
-    return dpi > 0.0f ? dpi : 1.0f;
+    return dpi >= 1.0f ? dpi : 1.0f;
 }
 
 float R::DpiShown(float iDpi, int iDpiUnit) {

@@ -57,7 +57,7 @@ public:
     static float LengthEditorValue(float iLengthCm, int iLengthUnitCm);
 
     // --- resolutions
-    static float DpiFromEditor(float iValue, int iDpiUnit); // to pixels per inch, at least 1
+    static float DpiFromEditor(float iValue, int iDpiUnit); // to pixels per inch; below 1 counts as 1
     static float DpiShown(float iDpi, int iDpiUnit);        // dpi, or dpi / 2.54 per centimetre
     static float DpiFromLength(int iPixel, float iLengthCm); // n*2.54/length
 };

@@ -117,6 +117,13 @@ const SessionCase kSessions[] = {
     {"ANegativeResolutionBecomesOne", kBase, {A::TypeInto("XDpiEdt", "-5")},
      {{"XDpiEdt", "value", 1}, {"XdpiSlider", "value", 1}, {"WidthEdt", "value", 2540},
       {"widthSlider", "max", 4096 * 2.54 + 1}, {"XpixelEdt", "value", 1000}}},
+    // Held at 1 pixel per inch at least, so a tiny positive value cannot blow the lengths up.
+    {"AResolutionBelowOneBecomesOne", kBase, {A::TypeInto("XDpiEdt", "0.0001")},
+     {{"XDpiEdt", "value", 1}, {"WidthEdt", "value", 2540}}},
+    {"AResolutionPerCmBelowOnePerInchBecomesOnePerInch", kBase,
+     {A::Choose("DpiUnit", 1), A::TypeInto("YDpiEdt", "0.2"), A::OK()},
+     {{"YDpiEdt", "value", 0.39370078}, {"HeightEdt", "value", 1270}},
+     Outputs{1000, 500, 100, 1, 100}},
     {"AResolutionEditKeepsThePixelsAndTheOtherAxis", kBase, {A::TypeInto("YDpiEdt", "254")},
      {{"YDpiEdt", "value", 254}, {"HeightEdt", "value", 5}, {"heightSlider", "max", 2048 / 100.0 + 1},
       {"YpixelEdt", "value", 500}, {"XDpiEdt", "value", 100}, {"WidthEdt", "value", 25.4}}},
