@@ -110,13 +110,21 @@ std::string utcStamp() {
 
 } // namespace
 
+// "/a/b//" and "/a/b" name one directory, so they give one repository object.
+std::string withoutTrailingSlashes(const char* path) {
+    std::string text = path;
+    while (text.size() > 1 && text.back() == '/')
+        text.pop_back();
+    return text == "/" ? std::string() : text;
+}
+
 std::string KOVSettingDirectory() {
     const char* xdg = std::getenv("XDG_CONFIG_HOME");
     if (isAbsolute(xdg))
-        return std::string(xdg) + "/" + kProjectFolder;
+        return withoutTrailingSlashes(xdg) + "/" + kProjectFolder;
     const char* home = std::getenv("HOME");
     if (isAbsolute(home))
-        return std::string(home) + "/.config/" + kProjectFolder;
+        return withoutTrailingSlashes(home) + "/.config/" + kProjectFolder;
     return {};
 }
 

@@ -36,6 +36,11 @@ TEST(SettingRepositoryLocation, FollowsXdgConfigHomeThenHome) {
         ASSERT_NE(writable(), nullptr);
         EXPECT_EQ(writable()->GetFilePath(), xdg.path() + "/KOVVisTiling/Capture.json");
     }
+    {
+        const std::string slashed = xdg.path() + "//";
+        ScopedEnv xdgEnv("XDG_CONFIG_HOME", slashed.c_str());
+        EXPECT_EQ(writable()->GetFilePath(), xdg.path() + "/KOVVisTiling/Capture.json");
+    }
     // Unset, empty and relative values of XDG_CONFIG_HOME all fall back to HOME.
     for (const char* value : {static_cast<const char*>(nullptr), "", "relative/dir"}) {
         ScopedEnv xdgEnv("XDG_CONFIG_HOME", value);
