@@ -52,8 +52,8 @@ KOVDlgDialog* BuildTabAreaDialog(const KOVDialogToolArgs& iArgs, KOVDialog* iPar
 
 const bool kRegistered = KOVDialogToolCommand::Register(
     {"tabarea",
-     "the capture size dialog with a resolution per axis; \"Save As Default\" keeps the resolutions and the "
-     "percentage in the settings repository \"Capture\" under $XDG_CONFIG_HOME (or ~/.config)",
+     "the capture size dialog with a resolution per axis; its saved defaults live in\n"
+     "            $XDG_CONFIG_HOME/KOVVisTiling/Capture.json (or ~/.config/...)",
      "iXPixel, iYPixel (int), iDefaultDpi (pixels per inch, taken where a resolution is 0), ioXDpi, ioYDpi "
      "(pixels per inch), iMaxPixel (int), ioPercent (int, optional)",
      &BuildTabAreaDialog});
