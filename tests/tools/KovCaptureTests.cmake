@@ -6,12 +6,17 @@ if(TARGET kovcapture)
     find_program(KOV_SYSTEM_PYTHON3 NAMES python3 REQUIRED)
   endif()
   set(kovcapture_dir ${CMAKE_CURRENT_LIST_DIR})
-  # Refused arguments and inputs: no OpenGL is reached.
-  kov_add_test(kovcapture_args_test
-    SOURCES ${kovcapture_dir}/KOVCaptureArgsTest.cpp ${kovcapture_dir}/KOVCaptureProcess.cpp LIBS util)
+  # Refused arguments and inputs (no OpenGL is reached), PNG files and the tile assembly.
+  kov_add_test(kovcapture_nogl_test
+    SOURCES ${kovcapture_dir}/KOVCaptureArgsTest.cpp ${kovcapture_dir}/KOVPngFileTest.cpp
+            ${kovcapture_dir}/KOVTileAssemblyTest.cpp ${kovcapture_dir}/KOVCaptureProcess.cpp
+            ${CMAKE_SOURCE_DIR}/tools/kovcapture/KOVTileAssembly.cpp
+            ${CMAKE_SOURCE_DIR}/tools/kovcapture/KOVCapturePicture.cpp
+    LIBS util)
+  target_include_directories(kovcapture_nogl_test PRIVATE ${CMAKE_SOURCE_DIR}/tools/kovcapture)
   kov_add_test(kovcapture_test LABELS gl
     SOURCES ${kovcapture_dir}/KOVCaptureToolTest.cpp ${kovcapture_dir}/KOVCaptureProcess.cpp LIBS util)
-  foreach(test kovcapture_args_test kovcapture_test)
+  foreach(test kovcapture_nogl_test kovcapture_test)
     target_compile_definitions(${test} PRIVATE KOVCAPTURE_PATH="$<TARGET_FILE:kovcapture>"
       KOV_PYTHON3="${KOV_SYSTEM_PYTHON3}")
     add_dependencies(${test} kovcapture)

@@ -299,6 +299,8 @@ int Run(const KOVCaptureOptions& options) {
             report.tileDirectory = tileDirectory;
             report.tileFiles = ListTileFiles(tileDirectory, outcome.columns, outcome.rows);
             report.otherTileFiles = ListOtherTileFiles(tileDirectory, report.tileFiles);
+            if (report.tileFiles.empty() && report.otherTileFiles.empty())
+                return Fail(kNoImage, "the capture wrote no tile files into " + tileDirectory);
             if (options.output.empty()) {
                 report.peakRssMib = KOVPeakResidentMib();
                 if (options.json)
