@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <memory>
@@ -245,38 +246,88 @@ const ReferenceCase kReferences[] = {
 INSTANTIATE_TEST_SUITE_P(Views, KovcaptureReference, ::testing::ValuesIn(kReferences),
                          [](const ::testing::TestParamInfo<ReferenceCase>& info) { return info.param.name; });
 
-// A real model through assimp: framed, so it shows in the middle of the picture.
-TEST(Kovcapture, RendersAnStlModelFramed) {
-    TempDir dir;
-    {
-        std::ofstream stl(dir.file("wedge.stl"));
-        stl << "solid wedge\n";
-        const float v[4][3] = {{0, 0, 0}, {40, 0, 0}, {0, 30, 0}, {0, 0, 25}};
-        const int faces[4][3] = {{0, 2, 1}, {0, 1, 3}, {0, 3, 2}, {1, 2, 3}};
-        for (const auto& f : faces) {
-            stl << "facet normal 0 0 0\nouter loop\n";
-            for (int i : f)
-                stl << "vertex " << v[i][0] << " " << v[i][1] << " " << v[i][2] << "\n";
-            stl << "endloop\nendfacet\n";
-        }
-        stl << "endsolid wedge\n";
+// A unit-less box from (10, 20, 30) to (50, 50, 50), as three of assimp's formats write it.
+const float kBox[8][3] = {{10, 20, 30}, {50, 20, 30}, {50, 50, 30}, {10, 50, 30},
+                          {10, 20, 50}, {50, 20, 50}, {50, 50, 50}, {10, 50, 50}};
+const int kBoxFaces[12][3] = {{0, 2, 1}, {0, 3, 2}, {4, 5, 6}, {4, 6, 7}, {0, 1, 5}, {0, 5, 4},
+                              {1, 2, 6}, {1, 6, 5}, {2, 3, 7}, {2, 7, 6}, {3, 0, 4}, {3, 4, 7}};
+
+std::string BoxStl() { // without normals, as many exporters write them
+    std::ostringstream out;
+    out << "solid box\n";
+    for (const auto& f : kBoxFaces) {
+        out << "facet normal 0 0 0\nouter loop\n";
+        for (int i : f)
+            out << "vertex " << kBox[i][0] << " " << kBox[i][1] << " " << kBox[i][2] << "\n";
+        out << "endloop\nendfacet\n";
     }
-    Capture(dir, {"--model", "wedge.stl", "--size", "200x160", "--format", "grey", "-o", "wedge.png"});
-    ImagePtr picture = ReadPng(dir.file("wedge.png"));
+    return out.str() + "endsolid box\n";
+}
+
+std::string BoxObj() {
+    std::ostringstream out;
+    for (const auto& v : kBox)
+        out << "v " << v[0] << " " << v[1] << " " << v[2] << "\n";
+    for (const auto& f : kBoxFaces)
+        out << "f " << f[0] + 1 << " " << f[1] + 1 << " " << f[2] + 1 << "\n";
+    return out.str();
+}
+
+std::string BoxPly() {
+    std::ostringstream out;
+    out << "ply\nformat ascii 1.0\nelement vertex 8\nproperty float x\nproperty float y\nproperty float z\n"
+           "element face 12\nproperty list uchar int vertex_indices\nend_header\n";
+    for (const auto& v : kBox)
+        out << v[0] << " " << v[1] << " " << v[2] << "\n";
+    for (const auto& f : kBoxFaces)
+        out << "3 " << f[0] << " " << f[1] << " " << f[2] << "\n";
+    return out.str();
+}
+
+struct ModelCase {
+    const char* name;
+    const char* file;
+    std::string (*content)();
+};
+
+void PrintTo(const ModelCase& c, std::ostream* os) { *os << c.name; }
+
+class KovcaptureModel : public ::testing::TestWithParam<ModelCase> {};
+
+// A model read through assimp is drawn, shaded, and framed: its picture sits in the middle.
+TEST_P(KovcaptureModel, IsDrawnFramedInTheMiddle) {
+    const ModelCase& c = GetParam();
+    TempDir dir;
+    std::ofstream(dir.file(c.file)) << c.content();
+    Capture(dir, {"--model", c.file, "--format", "grey", "-o", "model.png"});
+    ImagePtr picture = ReadPng(dir.file("model.png"));
     ASSERT_TRUE(picture);
     // The background is uniform white: the model is what is not.
-    const unsigned char* p = picture->GetPixelsToRead();
     const int w = picture->GetWidth(), h = picture->GetHeight();
-    auto dark = [&](int x0, int x1, int y0, int y1) {
-        int count = 0;
-        for (int y = y0; y < y1; ++y)
-            for (int x = x0; x < x1; ++x)
-                count += p[y * w + x] < 200;
-        return count;
-    };
-    EXPECT_GT(dark(w / 4, 3 * w / 4, h / 4, 3 * h / 4), w * h / 40) << "the model should fill the middle";
-    EXPECT_EQ(dark(0, w, 0, 3), 0) << "the bottom lines should be background";
+    int x0 = w, x1 = -1, y0 = h, y1 = -1;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if (picture->GetPixelsToRead()[y * w + x] < 230) {
+                x0 = std::min(x0, x);
+                x1 = std::max(x1, x);
+                y0 = std::min(y0, y);
+                y1 = std::max(y1, y);
+            }
+    ASSERT_GE(x1, 0) << "nothing drawn";
+    EXPECT_NEAR(0.5 * (x0 + x1), 0.5 * w, 0.1 * w);
+    EXPECT_NEAR(0.5 * (y0 + y1), 0.5 * h, 0.1 * h);
+    EXPECT_GT(y1 - y0, h / 3) << "framed to fill a good part of the height";
+    EXPECT_LT(y1 - y0, h) << "with a margin";
 }
+
+const ModelCase kModels[] = {
+    {"StlWithoutNormals", "box.stl", BoxStl},
+    {"Obj", "box.obj", BoxObj},
+    {"Ply", "box.ply", BoxPly},
+};
+
+INSTANTIATE_TEST_SUITE_P(Formats, KovcaptureModel, ::testing::ValuesIn(kModels),
+                         [](const ::testing::TestParamInfo<ModelCase>& info) { return info.param.name; });
 
 // Viewpoints of unequal widths leave tiles that the combined grid's equal cells never take:
 // kovcapture says so rather than write a picture with holes.
