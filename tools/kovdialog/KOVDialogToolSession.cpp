@@ -76,9 +76,9 @@ int IntegerMember(const nlohmann::json& iAction, const char* iKey, int iLineNumb
     return static_cast<int>(value);
 }
 
-void ExpectKeys(const nlohmann::json& iAction, const char* iAction1, const char* iValueKey, int iLineNumber) {
+void ExpectKeys(const nlohmann::json& iAction, const char* iActionKey, const char* iValueKey, int iLineNumber) {
     for (const auto& item : iAction.items())
-        if (item.key() != iAction1 && (!iValueKey || item.key() != iValueKey))
+        if (item.key() != iActionKey && (!iValueKey || item.key() != iValueKey))
             Fail(iLineNumber, "unexpected key \"" + item.key() + "\" in " + iAction.dump());
 }
 
