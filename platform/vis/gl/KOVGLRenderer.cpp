@@ -1,5 +1,6 @@
 #include "KOVGLRenderer.h"
 
+#include "KOVGLChunkDrawer.h"
 #include "KOVGLFrustum.h"
 #include "KOVGLLabelQuads.h"
 #include "KOVGLProgramBuilder.h"
@@ -45,64 +46,6 @@ void SetViewportUniforms(const KOVGLProgram& program, const KOVGLViewDraw& view)
     glUniform2f(Uniform(program, "uViewportOrigin"), static_cast<float>(view.x), static_cast<float>(view.y));
 }
 
-// Draws the chunks a frustum may see, walking the split tree: whole subtrees are taken or
-// skipped on one test, and contiguous runs of taken chunks go to GL in one call.
-class ChunkDrawer {
-public:
-    ChunkDrawer(const KOVGLMeshChunks& mesh, const KOVGLFrustum* frustum) : _mesh(mesh), _frustum(frustum) {}
-
-    // Returns the number of indices drawn.
-    size_t Draw() {
-        if (!_mesh.nodes.empty()) {
-            if (_frustum)
-                Visit(0);
-            else
-                Take(_mesh.nodes[0]);
-        }
-        Flush();
-        KOVGLStatistics::CountChunks(_drawnChunks, _culledChunks);
-        return _indices;
-    }
-
-private:
-    void Visit(int index) {
-        const KOVGLChunkNode& node = _mesh.nodes[static_cast<size_t>(index)];
-        const KOVGLFrustum::Side side = _frustum->Classify(node.min, node.max);
-        if (side == KOVGLFrustum::Side::Outside) {
-            _culledChunks += node.chunkCount;
-        } else if (side == KOVGLFrustum::Side::Inside || node.left < 0) {
-            Take(node);
-        } else {
-            Visit(node.left);
-            Visit(node.right);
-        }
-    }
-
-    void Take(const KOVGLChunkNode& node) {
-        const KOVGLMeshChunk& first = _mesh.chunks[node.firstChunk];
-        const KOVGLMeshChunk& last = _mesh.chunks[node.firstChunk + node.chunkCount - 1];
-        if (_runEnd != first.firstIndex || _runEnd == _runStart) {
-            Flush();
-            _runStart = first.firstIndex;
-        }
-        _runEnd = last.firstIndex + last.indexCount;
-        _drawnChunks += node.chunkCount;
-    }
-
-    void Flush() {
-        if (_runEnd > _runStart) {
-            glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(_runEnd - _runStart), GL_UNSIGNED_INT,
-                           reinterpret_cast<const void*>(_runStart * sizeof(uint32_t)));
-            _indices += _runEnd - _runStart;
-        }
-        _runStart = _runEnd = 0;
-    }
-
-    const KOVGLMeshChunks& _mesh;
-    const KOVGLFrustum* _frustum;
-    size_t _runStart = 0, _runEnd = 0, _indices = 0;
-    uint64_t _drawnChunks = 0, _culledChunks = 0;
-};
 } // namespace
 
 KOVGLRenderer::KOVGLRenderer()
@@ -244,7 +187,7 @@ void KOVGLRenderer::DrawMeshes(const KOVGLSceneUpload& scene, const KOVGLCamera&
     for (const KOVGLSceneUpload::Mesh& mesh : scene.Meshes()) {
         glUniform1i(Uniform(_meshProgram, "uLit"), mesh.lit && camera.is3D ? 1 : 0);
         glBindVertexArray(mesh.vertexArray.Get());
-        indices += ChunkDrawer(mesh.chunks, options.culling ? &frustum : nullptr).Draw();
+        indices += KOVGLChunkDrawer(mesh.chunks, options.culling ? &frustum : nullptr).Draw();
     }
     glBindVertexArray(0);
     KOVGLStatistics::CountTriangles(static_cast<uint64_t>(indices / 3));
@@ -255,10 +198,11 @@ void KOVGLRenderer::DrawScreenPrimitives(const KOVGLSceneUpload& scene, const KO
     struct Pass {
         const KOVGLProgram* program;
         const KOVGLSceneUpload::Primitives* primitives;
+        GLenum mode;
         float bias;
     };
-    const Pass passes[2] = {{&_lineProgram, &scene.Lines(), camera.is3D ? LineDepthBias : 0.f},
-                            {&_pointProgram, &scene.Points(), camera.is3D ? PointDepthBias : 0.f}};
+    const Pass passes[2] = {{&_lineProgram, &scene.Lines(), GL_LINES, camera.is3D ? LineDepthBias : 0.f},
+                            {&_pointProgram, &scene.Points(), GL_POINTS, camera.is3D ? PointDepthBias : 0.f}};
     for (const Pass& pass : passes) {
         if (pass.primitives->count == 0)
             continue;
@@ -268,7 +212,7 @@ void KOVGLRenderer::DrawScreenPrimitives(const KOVGLSceneUpload& scene, const KO
         SetViewportUniforms(program, view);
         glUniform1f(Uniform(program, "uDepthBias"), pass.bias);
         glBindVertexArray(pass.primitives->vertexArray.Get());
-        glDrawArrays(&program == &_lineProgram ? GL_LINES : GL_POINTS, 0, pass.primitives->count);
+        glDrawArrays(pass.mode, 0, pass.primitives->count);
     }
     glBindVertexArray(0);
 }
