@@ -160,7 +160,10 @@ TEST_P(KovcaptureDelivery, AssembledTilesEqualTheComposedPicture) {
     TempDir dir;
     const std::vector<std::string> common = {"--layout", c.layout, "--size", c.size, "--json"};
     const KOVProcessResult composed = Capture(dir, With(common, {"-o", "composed.png"}));
-    const KOVProcessResult delivered = Capture(dir, With(common, {"--tiles", c.tiles, "-o", "tiles.png"}));
+    std::vector<std::string> delivery = {"--tiles", c.tiles, "-o", "tiles.png"};
+    if (std::string(c.tiles) == "files") // inside the test's directory, removed with it
+        delivery = With(delivery, {"--tile-dir", "tiles"});
+    const KOVProcessResult delivered = Capture(dir, With(common, delivery));
     if (std::string(c.layout) == "single") { // one viewpoint: the combined grid is its own
         EXPECT_EQ(KOVJsonValue(composed.out, "columns"), KOVJsonValue(delivered.out, "columns"));
     }
