@@ -241,6 +241,7 @@ const ReferenceCase kReferences[] = {
     {"SideBySide", {"--size", "500x400", "--layout", "2h"}},
     {"Stacked", {"--size", "700x560", "--layout", "2v", "--view", "front"}},
     {"TwoByTwoWithDrawing", {"--size", "500x400", "--layout", "2x2", "--format", "rgb"}},
+    {"ParallelTwoByTwoWindowMode", {"--size", "600x480", "--layout", "2x2", "--projection", "parallel", "--mode", "window"}},
     // Even viewpoint widths: the capture centres a viewpoint on whole pixels (half its width
     // in integers), so an odd width would shift its picture by half a window pixel.
     {"MixedThirds", {"--window", "210x168", "--size", "630x504", "--layout", "mixed"}},
