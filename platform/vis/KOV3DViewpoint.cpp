@@ -1,7 +1,6 @@
 #include "KOV3DViewpoint.h"
 
 #include <algorithm>
-#include <cassert>
 #include <cmath>
 #include <cstring>
 
@@ -86,7 +85,8 @@ KOV3DPictureFrame KOV3DViewpoint::GetPictureFrame() const {
     if (frame.perspective) {
         const Vec3d sight = ToVec(_sight);
         const double along = Dot(sight, forward);
-        assert(along > 0. && "the sight direction must look forward through the picture plane");
+        // A sight that does not cross the picture plane ahead has no picture centre; the
+        // picture then stays centred on the projection direction.
         frame.centerX = along > 0. ? Dot(sight, right) / along : 0.;
         frame.centerY = along > 0. ? Dot(sight, up) / along : 0.;
         frame.halfHeight = tanHalf / zoom;

@@ -133,6 +133,19 @@ KOVGLCamera Make2D(const KOV2DViewpoint& viewpoint, int width, int height, const
     camera.gradientSlope = 2. * halfHeight / (height * 2. * span);
     return camera;
 }
+
+bool AllFinite(const double m[16]) {
+    for (int i = 0; i < 16; ++i)
+        if (!std::isfinite(m[i]))
+            return false;
+    return true;
+}
+
+bool Usable(const KOV3DPictureFrame& frame) {
+    const double forward = Dot3(frame.forward, frame.forward);
+    return frame.halfHeight > 0. && std::isfinite(frame.halfHeight) && forward > 0.5 &&
+           std::isfinite(frame.centerX) && std::isfinite(frame.centerY);
+}
 } // namespace
 
 KOVGLCamera KOVGLMakeCamera(const KOVViewpoint& viewpoint, int width, int height, const KOVGLSceneBounds& bounds,
@@ -140,11 +153,25 @@ KOVGLCamera KOVGLMakeCamera(const KOVViewpoint& viewpoint, int width, int height
     width = std::max(width, 1);
     height = std::max(height, 1);
     KOVGLCamera camera;
-    if (const auto* camera3D = dynamic_cast<const KOV3DViewpoint*>(&viewpoint))
+    if (const auto* camera3D = dynamic_cast<const KOV3DViewpoint*>(&viewpoint)) {
+        if (!Usable(camera3D->GetPictureFrame())) {
+            camera.drawable = false;
+            return camera;
+        }
         camera = Make3D(*camera3D, width, height, bounds);
-    else if (const auto* camera2D = dynamic_cast<const KOV2DViewpoint*>(&viewpoint))
+    } else if (const auto* camera2D = dynamic_cast<const KOV2DViewpoint*>(&viewpoint)) {
+        const double visible = camera2D->GetVisibleHeight();
+        if (!(visible > 0.) || !std::isfinite(visible)) {
+            camera.drawable = false;
+            camera.is3D = false;
+            return camera;
+        }
         camera = Make2D(*camera2D, width, height, bounds);
+    }
     if (jitterX != 0. || jitterY != 0.)
         AddJitter(camera.modelToClip, width, height, jitterX, jitterY);
+    camera.drawable = AllFinite(camera.modelToClip);
+    if (!camera.drawable)
+        camera.gradientBase = camera.gradientSlope = 0.;
     return camera;
 }

@@ -16,6 +16,9 @@ struct KOVGLCamera {
     double modelToClip[16] = {}; // column-major
     float light[3] = {0.f, 0.f, 1.f};
     bool is3D = true;
+    // False for a camera that shows nothing (zero field, zero or non-finite sizes, no forward
+    // axis): only its background is drawn.
+    bool drawable = true;
     // Background gradient parameter at window y (relative to the viewport's bottom edge, in
     // pixels): gradientBase + gradientSlope * y; 0 is the bottom colour, 1 the top one.
     double gradientBase = 0.;

@@ -4,6 +4,7 @@
 #include FT_FREETYPE_H
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 constexpr int AtlasWidth = 1024;
@@ -71,8 +72,14 @@ std::vector<char32_t> KOVGLFont::DecodeUtf8(const std::string& text) {
     return out;
 }
 
+int KOVGLFont::PixelSizeOf(float height) {
+    if (!(height > 0.f))
+        return 0;
+    return static_cast<int>(std::lround(std::min(height, static_cast<float>(MaxPixelHeight))));
+}
+
 const KOVGLGlyphAtlas* KOVGLFont::GetAtlas(int pixelHeight, const std::string& text) {
-    if (!_face || pixelHeight < 1)
+    if (!_face || pixelHeight < 1 || pixelHeight > MaxPixelHeight)
         return nullptr;
     std::set<char32_t>& known = _codepoints[pixelHeight];
     bool missing = !_atlases.count(pixelHeight);
@@ -89,16 +96,23 @@ std::unique_ptr<KOVGLGlyphAtlas> KOVGLFont::BuildAtlas(int pixelHeight, const st
     auto atlas = std::make_unique<KOVGLGlyphAtlas>();
     atlas->ascender = static_cast<int>((face->size->metrics.ascender + 63) >> 6);
     atlas->descender = static_cast<int>((-face->size->metrics.descender + 63) >> 6);
+    GLint maxTexture = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTexture);
+    const int maxHeight = std::max(1, std::min<int>(maxTexture, 16384));
     // Shelf packing, one pixel of space between glyphs so texel reads never bleed.
     std::vector<Bitmap> bitmaps;
     int x = 1, y = 1, shelf = 0;
     for (char32_t codepoint : codepoints) {
         Bitmap bitmap = Rasterise(face, codepoint);
+        if (bitmap.glyph.width + 2 > AtlasWidth)
+            continue;
         if (x + bitmap.glyph.width + 1 > AtlasWidth) {
             x = 1;
             y += shelf + 1;
             shelf = 0;
         }
+        if (y + bitmap.glyph.height + 1 > maxHeight)
+            continue; // the atlas is full: this glyph is not drawn
         bitmap.glyph.atlasX = x;
         bitmap.glyph.atlasY = y;
         x += bitmap.glyph.width + 1;
@@ -106,7 +120,7 @@ std::unique_ptr<KOVGLGlyphAtlas> KOVGLFont::BuildAtlas(int pixelHeight, const st
         atlas->glyphs[codepoint] = bitmap.glyph;
         bitmaps.push_back(std::move(bitmap));
     }
-    const int height = y + shelf + 1;
+    const int height = std::min(y + shelf + 1, maxHeight);
     std::vector<unsigned char> pixels(static_cast<size_t>(AtlasWidth) * static_cast<size_t>(height), 0);
     for (const Bitmap& bitmap : bitmaps)
         for (int row = 0; row < bitmap.glyph.height; ++row)

@@ -43,7 +43,13 @@ public:
     KOVGLFont& operator=(const KOVGLFont&) = delete;
 
     bool IsValid() const { return _face != nullptr; }
-    // Atlas of `pixelHeight` holding at least the glyphs of `text` (rebuilt when one is missing).
+    // Label sizes are limited to this many pixels: larger glyphs would not fit the atlas.
+    static constexpr int MaxPixelHeight = 256;
+    // Pixel size of a label's height: rounded, limited to [1, MaxPixelHeight]; 0 for a height
+    // that is not a positive number (the label is not drawn).
+    static int PixelSizeOf(float height);
+    // Atlas of `pixelHeight` holding at least the glyphs of `text` (rebuilt when one is missing);
+    // glyphs that no longer fit the largest texture are left out.
     const KOVGLGlyphAtlas* GetAtlas(int pixelHeight, const std::string& text);
     KOVGLTextLayout Layout(const KOVGLGlyphAtlas& atlas, const std::string& text) const;
 

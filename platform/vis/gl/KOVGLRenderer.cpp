@@ -137,7 +137,7 @@ void KOVGLRenderer::DrawView(const KOVGLViewDraw& view, const KOVGLDrawOptions& 
     const KOVGLCamera camera =
         KOVGLMakeCamera(*view.viewpoint, view.width, view.height, bounds, options.jitterX, options.jitterY);
     DrawBackground(view, camera, options);
-    if (!upload)
+    if (!upload || !camera.drawable)
         return;
     glDepthMask(GL_TRUE);
     glClear(GL_DEPTH_BUFFER_BIT);
@@ -232,8 +232,7 @@ void KOVGLRenderer::DrawLabels(const KOVGLSceneUpload& scene, const KOVGLCamera&
     glBindBuffer(GL_ARRAY_BUFFER, _textBuffer.Get());
     std::vector<KOVGLTextVertex> vertices;
     for (const KOVSceneLabel& label : scene.Labels()) {
-        const int pixelHeight = static_cast<int>(std::lround(label.pixelHeight));
-        const KOVGLGlyphAtlas* atlas = _font.GetAtlas(pixelHeight, label.text);
+        const KOVGLGlyphAtlas* atlas = _font.GetAtlas(KOVGLFont::PixelSizeOf(label.pixelHeight), label.text);
         int x = 0, y = 0;
         if (!atlas || !KOVGLPlaceLabel(label, camera, view.width, view.height, x, y))
             continue;

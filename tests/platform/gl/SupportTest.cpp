@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -133,6 +134,28 @@ TEST_F(Support, BlankingDrawsABoxBehindLabelsOnlyWhenOn) {
     EXPECT_GT(KOVGLCountColor(*plain, 0, 0, 0, 60), 20); // the glyphs themselves
     EXPECT_GT(KOVGLCountColor(*blanked, 255, 255, 0), 200);
     EXPECT_GT(KOVGLCountColor(*blanked, 0, 0, 0, 60), 20);
+}
+
+TEST_F(Support, LabelsOfUnusableHeightsAreLimitedOrLeftOut) {
+    KOVGLTestRef<KOVScene> labels(new KOVScene());
+    // Anchored near the picture's lower-left corner, so that large text fills the picture.
+    KOVMathPointf p1, p2;
+    static_cast<KOV3DViewpoint&>(*_camera).ComputeModelFromPixel(2.f, H - 2.f, p1, p2, W, H, 0.f, 0.f);
+    const float heights[] = {100000.f, 0.f, -3.f, std::nanf(""), 1e30f, 0.2f};
+    for (float height : heights) {
+        KOVSceneLabel label;
+        label.anchor = p1 + 0.5f * (p2 - p1);
+        label.text = "Wide WWW \xE2\x82\xAC";
+        label.pixelHeight = height;
+        label.color = {0.f, 0.f, 0.f, 1.f};
+        labels->labels.push_back(label);
+    }
+    _camera->SetScene(labels.get());
+    SetUniformBackground(255, 255, 255);
+    KOVGLTestRef<KOVPixelImage> picture = KOVGLDrawPicture(Window(), W, H);
+    ASSERT_TRUE(picture);
+    // The huge ones are drawn at the largest size: dark glyph pixels cover much of the picture.
+    EXPECT_GT(KOVGLCountColor(*picture, 0, 0, 0, 80), 1000);
 }
 
 TEST_F(Support, GenericAndOptimisedPathsGiveTheSamePixels) {

@@ -105,6 +105,42 @@ TEST(Viewpoint, ARestoredCopyDrawsThePictureOfTheOriginal) {
     EXPECT_TRUE(KOVImagesMatch(*after, *before, 0.0, 0, "viewpoint-restored"));
 }
 
+struct DegenerateCase {
+    const char* name;
+    void (*spoil)(KOV3DViewpoint&);
+};
+class DegenerateCamera : public ::testing::TestWithParam<DegenerateCase> {};
+
+// Cameras that show nothing draw their background and nothing else, without failing.
+TEST_P(DegenerateCamera, DrawsOnlyTheBackground) {
+    KOVGLTestRef<KOVViewer> viewer(KOVViewer::Create(64, 48));
+    if (!viewer)
+        GTEST_SKIP() << "no OpenGL device";
+    KOVGLTestRef<KOVScene> scene(KOVGLTestScene::MakeModel());
+    KOVGLTestRef<KOV3DViewpoint> camera(KOVGLTestScene::MakeCamera(*scene, 1));
+    GetParam().spoil(*camera);
+    viewer->AddViewpoint(camera.get(), 0, 0, 0, 0);
+    KOVGLTestRef<KOVVisInfiniteEnvPrintOverload> grey(KOVVisInfiniteEnvPrintOverload::Create());
+    grey->SetUniformBackgroundMode(90, 90, 90, 255);
+    viewer->GetSupport()->SetBackgroundOverload(grey.get());
+    KOVGLTestRef<KOVPixelImage> picture = KOVGLDrawPicture(*viewer->GetSupport(), 64, 48);
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(KOVGLCountColor(*picture, 90, 90, 90), 64 * 48);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cameras, DegenerateCamera,
+    ::testing::Values(
+        DegenerateCase{"zero_field", [](KOV3DViewpoint& c) { c.SetFieldAngle(0.f); }},
+        DegenerateCase{"zero_sight", [](KOV3DViewpoint& c) { c.SetSightDirection(KOVMathDirectionf(0.f, 0.f, 0.f)); }},
+        DegenerateCase{"infinite_origin", [](KOV3DViewpoint& c) { c.SetOrigin({INFINITY, 0.f, 0.f}); }},
+        DegenerateCase{"parallel_zero_focus",
+                       [](KOV3DViewpoint& c) {
+                           c.SetProjectionType(0);
+                           c.SetFocusDistance(0.f);
+                       }}),
+    [](const ::testing::TestParamInfo<DegenerateCase>& info) { return std::string(info.param.name); });
+
 enum class Kind { Perspective, Parallel, Drawing };
 
 struct PixelCase {
