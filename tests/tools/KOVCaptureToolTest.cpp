@@ -206,6 +206,13 @@ TEST(Kovcapture, TileFilesStayInTheTileDirectoryAndJsonListsThem) {
         }
     EXPECT_EQ(coveredWidth, 620);
     EXPECT_EQ(coveredHeight, 500);
+
+    // The directory again, for a smaller grid: the older tiles are not listed as this capture's.
+    const KOVProcessResult again = Capture(dir, {"--size", "410x330", "--tiles", "files", "--tile-dir", "tiles", "--json"});
+    const int columns2 = std::stoi(KOVJsonValue(again.out, "columns")), rows2 = std::stoi(KOVJsonValue(again.out, "rows"));
+    ASSERT_LT(columns2 * rows2, columns * rows) << again.out;
+    EXPECT_EQ(KOVJsonStringArray(again.out, "output").size(), static_cast<size_t>(columns2 * rows2)) << again.out;
+    EXPECT_EQ(again.out.find("untaken_tile_files"), std::string::npos) << again.out;
 }
 
 struct ReferenceCase {

@@ -11,6 +11,7 @@
 #include "KOVProgressBar.h"
 #include "KOVReferenceRender.h"
 #include "KOVScene.h"
+#include "KOVTileDirectory.h"
 #include "KOVSystem.h"
 #include "KOVViewer.h"
 
@@ -19,8 +20,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <dirent.h>
-#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -77,77 +76,6 @@ KOVScene* DrawingFor(const KOVCaptureOptions& options, KOVScene* model) {
         return KOVCreateDemoDrawing();
     model->AddRef();
     return model;
-}
-
-// The tile directory of --tiles files, pointed to by the library's variables. Single-pass
-// captures also write their one tile, so every capture leaves its picture in the directory.
-bool PrepareTileDelivery(const KOVCaptureOptions& options, std::string& directory, std::string& error) {
-    if (options.tiles != KOVCaptureOptions::Tiles::Files) {
-        // The library's variable would turn the tiles asked for into files.
-        ::unsetenv("CAPTURE_VIEWER_WITH_FILES");
-        return true;
-    }
-    if (!options.tileDir.empty()) {
-        directory = options.tileDir;
-        if (!KOVMakeDirectories(directory, error)) {
-            error = "--tile-dir: " + error;
-            return false;
-        }
-    } else {
-        std::string pattern = KOVGetTempDirectory().str() + "kovcapture-XXXXXX";
-        if (!::mkdtemp(pattern.data())) {
-            error = "cannot create a tile directory under " + KOVGetTempDirectory().str();
-            return false;
-        }
-        directory = pattern;
-    }
-    if (directory.back() != '/')
-        directory += '/';
-    ::setenv("CAPTURE_VIEWER_WITH_FILES", "1", 1);
-    ::setenv("TILING_TEMP_DIRECTORY", directory.c_str(), 1);
-    ::setenv("PRINT_TILING_DEBUG", "1", 1);
-    return true;
-}
-
-bool FileExists(const std::string& path) {
-    struct stat info {};
-    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
-}
-
-std::string TileFileName(const std::string& directory, int column, int row) {
-    return directory + "image_0_" + std::to_string(column) + "_" + std::to_string(row) + ".bmp";
-}
-
-// Tile files of the directory that the combined grid did not take: they keep their
-// viewpoint's name.
-std::vector<std::string> ListOtherTileFiles(const std::string& directory, const std::vector<std::string>& combined) {
-    std::vector<std::string> others;
-    DIR* dir = ::opendir(directory.c_str());
-    if (!dir)
-        return others;
-    while (const dirent* entry = ::readdir(dir)) {
-        int k = 0, c = 0, r = 0, consumed = 0;
-        const std::string name = entry->d_name;
-        if (std::sscanf(name.c_str(), "image_%d_%d_%d.bmp%n", &k, &c, &r, &consumed) != 3 ||
-            consumed != static_cast<int>(name.size()))
-            continue;
-        const std::string path = directory + name;
-        if (std::find(combined.begin(), combined.end(), path) == combined.end())
-            others.push_back(path);
-    }
-    ::closedir(dir);
-    std::sort(others.begin(), others.end());
-    return others;
-}
-
-// The combined tile files, row by row from the bottom.
-std::vector<std::string> ListTileFiles(const std::string& directory, int columns, int rows) {
-    std::vector<std::string> files;
-    for (int r = 1; r <= rows; ++r)
-        for (int c = 1; c <= columns; ++c)
-            if (FileExists(TileFileName(directory, c, r)))
-                files.push_back(TileFileName(directory, c, r));
-    return files;
 }
 
 struct Picture {
@@ -208,17 +136,22 @@ Picture AssembleTiles(const KOVCaptureOptions& options, KOVPictureFrame frame, c
     return picture;
 }
 
-std::vector<KOVCaptureRef<KOVPixelImage>> ReadTileFiles(const std::string& directory, int columns, int rows) {
+// The combined grid read back from this capture's tile files; cells without one stay null.
+std::vector<KOVCaptureRef<KOVPixelImage>> ReadTileFiles(const KOVTileDirectory& directory, int columns, int rows) {
+    const std::vector<std::string> made = directory.ListCombined(columns, rows);
     std::vector<KOVCaptureRef<KOVPixelImage>> list;
     for (int r = 1; r <= rows; ++r)
-        for (int c = 1; c <= columns; ++c)
-            list.emplace_back(KOVPixelImage::CreateFromFile(KOVString(TileFileName(directory, c, r)), 1, 0));
+        for (int c = 1; c <= columns; ++c) {
+            const std::string path = directory.CombinedTile(c, r);
+            const bool ours = std::find(made.begin(), made.end(), path) != made.end();
+            list.emplace_back(ours ? KOVPixelImage::CreateFromFile(KOVString(path), 1, 0) : nullptr);
+        }
     return list;
 }
 
 // The picture of a grab as -o gets it: the composed image, or the tiles put together.
 Picture PictureOfGrab(const KOVCaptureOptions& options, const KOVPictureFrame& frame, KOVGrabOutcome& outcome,
-                      const std::string& tileDirectory) {
+                      const KOVTileDirectory& tileDirectory) {
     using T = KOVCaptureOptions::Tiles;
     Picture picture;
     switch (options.tiles) {
@@ -269,8 +202,8 @@ int Run(const KOVCaptureOptions& options) {
     viewer->GetGraphicSize(&gw, &gh);
     const KOVPictureFrame frame = KOVMakePictureFrame(static_cast<int>(gw), static_cast<int>(gh), options.hasViewport,
                                                       options.viewport, options.width, options.height, maxPixel);
-    std::string tileDirectory;
-    if (!PrepareTileDelivery(options, tileDirectory, error))
+    KOVTileDirectory tileDirectory;
+    if (!tileDirectory.Prepare(options, error))
         return Fail(kNoImage, error);
 
     KOVCaptureReport report;
@@ -296,18 +229,18 @@ int Run(const KOVCaptureOptions& options) {
         report.rows = outcome.rows;
         if (options.tiles == KOVCaptureOptions::Tiles::Files) {
             report.listTiles = true;
-            report.tileDirectory = tileDirectory;
-            report.tileFiles = ListTileFiles(tileDirectory, outcome.columns, outcome.rows);
-            report.otherTileFiles = ListOtherTileFiles(tileDirectory, report.tileFiles);
+            report.tileDirectory = tileDirectory.Path();
+            report.tileFiles = tileDirectory.ListCombined(outcome.columns, outcome.rows);
+            report.otherTileFiles = tileDirectory.ListUntaken(report.tileFiles);
             if (report.tileFiles.empty() && report.otherTileFiles.empty())
-                return Fail(kNoImage, "the capture wrote no tile files into " + tileDirectory);
+                return Fail(kNoImage, "the capture wrote no tile files into " + tileDirectory.Path());
             if (options.output.empty()) {
                 report.peakRssMib = KOVPeakResidentMib();
                 if (options.json)
                     std::printf("%s\n", KOVFormatReport(report).c_str());
                 else
                     std::fprintf(stderr, "kovcapture: %zu tile files in %s\n", report.tileFiles.size(),
-                                 tileDirectory.c_str());
+                                 tileDirectory.Path().c_str());
                 return kWritten;
             }
         }
