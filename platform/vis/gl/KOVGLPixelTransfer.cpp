@@ -3,6 +3,7 @@
 #include "KOVPixelImage.h"
 
 #include <cstddef>
+#include <cstring>
 
 namespace {
 double Halton(int index, int base) {
@@ -29,6 +30,10 @@ bool KOVGLStorePicture(const std::vector<unsigned char>& rgba, bool mirrored, KO
     if (!out || rgba.size() != pixels * 4 ||
         (format != KOVPixelFormatGrey && format != KOVPixelFormatRGB && format != KOVPixelFormatRGBA))
         return false;
+    if (format == KOVPixelFormatRGBA && !mirrored) {
+        std::memcpy(out, rgba.data(), rgba.size());
+        return true;
+    }
     const size_t bytes = static_cast<size_t>(image.GetBytesPerPixel());
     for (int line = 0; line < height; ++line) {
         const size_t rowStart = static_cast<size_t>(line) * static_cast<size_t>(width);
