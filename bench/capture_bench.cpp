@@ -64,7 +64,9 @@ KOVScene* MakeTerrain() {
 }
 
 // Lets the peak resident size count from here (Linux: "5" resets the high-water mark).
-void ResetPeakResident() { std::ofstream("/proc/self/clear_refs") << "5"; }
+void ResetPeakResident() {
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
 
 double PeakResidentMib() {
     uint64_t total = 0, free = 0, swap = 0, available = 0, resident = 0, peak = 0;
@@ -130,7 +132,8 @@ void BM_TiledCapture(benchmark::State& state) {
         state.ResumeTiming();
     }
     const double pixels = static_cast<double>(width) * height;
-    state.counters["Mpix/s"] = benchmark::Counter(pixels / 1e6, benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["Mpix/s"] =
+        benchmark::Counter(pixels / 1e6, benchmark::Counter::kIsIterationInvariantRate);
     state.counters["peak_rss_MiB"] = peak;
     state.counters["picture_MiB"] = pixels * 4 / (1024.0 * 1024.0);
     state.counters["tiles"] = columns * rows;

@@ -16,7 +16,9 @@ struct RefusalCase {
     const char* mentioned; // the message names the offending value
 };
 
-void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const RefusalCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class KovcaptureRefusal : public ::testing::TestWithParam<RefusalCase> {};
 
@@ -47,9 +49,15 @@ const RefusalCase kRefusals[] = {
     {"UnknownOption", {"--colour", "-o", "out.png"}, {}, 2, "'--colour'"},
     {"MissingOutput", {"--size", "10x10"}, {}, 2, "-o"},
     {"OutputExtension", {"-o", "out.jpg"}, {}, 2, "'out.jpg'"},
-    {"BadMaxPixel", {"--viewport", "0,0,10,10", "-o", "out.png"}, {{"CAPTURE_MAX_PIXEL", "0"}}, 2,
+    {"BadMaxPixel",
+     {"--viewport", "0,0,10,10", "-o", "out.png"},
+     {{"CAPTURE_MAX_PIXEL", "0"}},
+     2,
      "CAPTURE_MAX_PIXEL='0'"},
-    {"MaxPixelNotANumber", {"--viewport", "0,0,10,10", "-o", "out.png"}, {{"CAPTURE_MAX_PIXEL", "big"}}, 2,
+    {"MaxPixelNotANumber",
+     {"--viewport", "0,0,10,10", "-o", "out.png"},
+     {{"CAPTURE_MAX_PIXEL", "big"}},
+     2,
      "CAPTURE_MAX_PIXEL='big'"},
     {"MissingModel", {"--model", "nowhere.stl", "-o", "out.png"}, {}, 3, "'nowhere.stl'"},
     {"UnsupportedModel", {"--model", "garbage.stl", "-o", "out.png"}, {}, 3, "'garbage.stl'"},
@@ -64,9 +72,10 @@ TEST(Kovcapture, HelpListsEveryOptionAndTheExitCodes) {
     TempDir dir;
     const KOVProcessResult run = KOVRunCapture({"--help"}, dir.path());
     EXPECT_EQ(run.exitCode, 0);
-    for (const char* option : {"--model", "--window", "--layout", "--view", "--projection", "--size", "--viewport",
-                               "--format", "--mode", "--background", "--no-uniform-background", "--multithread",
-                               "--text-blanking", "--tiles", "--reference", "--dpi", "--json", "-o"})
+    for (const char* option :
+         {"--model", "--window", "--layout", "--view", "--projection", "--size", "--viewport", "--format",
+          "--mode", "--background", "--no-uniform-background", "--multithread", "--text-blanking", "--tiles",
+          "--reference", "--dpi", "--json", "-o"})
         EXPECT_NE(run.out.find(option), std::string::npos) << option;
     EXPECT_NE(run.out.find("Exit codes"), std::string::npos);
 }

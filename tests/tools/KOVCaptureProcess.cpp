@@ -2,9 +2,9 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <pty.h>
 #include <fcntl.h>
 #include <fstream>
+#include <pty.h>
 #include <sstream>
 #include <sys/wait.h>
 #include <unistd.h>

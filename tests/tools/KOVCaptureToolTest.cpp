@@ -69,7 +69,9 @@ struct PillowView {
 
 PillowView OpenInPillow(const TempDir& dir, const std::string& path) {
     const std::string script = "from PIL import Image\n"
-                               "im = Image.open('" + path + "')\n"
+                               "im = Image.open('" +
+                               path +
+                               "')\n"
                                "im.load()\n"
                                "dpi = im.info.get('dpi', (0, 0))\n"
                                "print(im.size[0], im.size[1], im.mode, float(dpi[0]), float(dpi[1]))\n";
@@ -90,7 +92,9 @@ struct PngCase {
     const char* pillowMode;
 };
 
-void PrintTo(const PngCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const PngCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class KovcapturePng : public ::testing::TestWithParam<PngCase> {};
 
@@ -150,7 +154,9 @@ struct DeliveryCase {
     const char* size;
 };
 
-void PrintTo(const DeliveryCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const DeliveryCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class KovcaptureDelivery : public ::testing::TestWithParam<DeliveryCase> {};
 
@@ -173,10 +179,14 @@ TEST_P(KovcaptureDelivery, AssembledTilesEqualTheComposedPicture) {
 }
 
 const DeliveryCase kDeliveries[] = {
-    {"MemorySingle", "memory", "single", "620x500"}, {"CallbackSingle", "callback", "single", "620x500"},
-    {"FilesSingle", "files", "single", "620x500"},   {"MemorySideBySide", "memory", "2h", "500x400"},
-    {"CallbackStacked", "callback", "2v", "500x400"}, {"FilesTwoByTwo", "files", "2x2", "500x400"},
-    {"MemoryTwoByTwo", "memory", "2x2", "500x400"},   {"CallbackSinglePass", "callback", "single", "200x160"},
+    {"MemorySingle", "memory", "single", "620x500"},
+    {"CallbackSingle", "callback", "single", "620x500"},
+    {"FilesSingle", "files", "single", "620x500"},
+    {"MemorySideBySide", "memory", "2h", "500x400"},
+    {"CallbackStacked", "callback", "2v", "500x400"},
+    {"FilesTwoByTwo", "files", "2x2", "500x400"},
+    {"MemoryTwoByTwo", "memory", "2x2", "500x400"},
+    {"CallbackSinglePass", "callback", "single", "200x160"},
     {"CallbackMixed", "callback", "mixed", "600x480"},
 };
 
@@ -185,8 +195,10 @@ INSTANTIATE_TEST_SUITE_P(Tiles, KovcaptureDelivery, ::testing::ValuesIn(kDeliver
 
 TEST(Kovcapture, TileFilesStayInTheTileDirectoryAndJsonListsThem) {
     TempDir dir;
-    const KOVProcessResult run = Capture(dir, {"--size", "620x500", "--tiles", "files", "--tile-dir", "tiles", "--json"});
-    const int columns = std::stoi(KOVJsonValue(run.out, "columns")), rows = std::stoi(KOVJsonValue(run.out, "rows"));
+    const KOVProcessResult run =
+        Capture(dir, {"--size", "620x500", "--tiles", "files", "--tile-dir", "tiles", "--json"});
+    const int columns = std::stoi(KOVJsonValue(run.out, "columns")),
+              rows = std::stoi(KOVJsonValue(run.out, "rows"));
     ASSERT_GT(columns * rows, 1) << run.out;
     const std::vector<std::string> files = KOVJsonStringArray(run.out, "output");
     ASSERT_EQ(files.size(), static_cast<size_t>(columns * rows)) << run.out;
@@ -208,10 +220,13 @@ TEST(Kovcapture, TileFilesStayInTheTileDirectoryAndJsonListsThem) {
     EXPECT_EQ(coveredHeight, 500);
 
     // The directory again, for a smaller grid: the older tiles are not listed as this capture's.
-    const KOVProcessResult again = Capture(dir, {"--size", "410x330", "--tiles", "files", "--tile-dir", "tiles", "--json"});
-    const int columns2 = std::stoi(KOVJsonValue(again.out, "columns")), rows2 = std::stoi(KOVJsonValue(again.out, "rows"));
+    const KOVProcessResult again =
+        Capture(dir, {"--size", "410x330", "--tiles", "files", "--tile-dir", "tiles", "--json"});
+    const int columns2 = std::stoi(KOVJsonValue(again.out, "columns")),
+              rows2 = std::stoi(KOVJsonValue(again.out, "rows"));
     ASSERT_LT(columns2 * rows2, columns * rows) << again.out;
-    EXPECT_EQ(KOVJsonStringArray(again.out, "output").size(), static_cast<size_t>(columns2 * rows2)) << again.out;
+    EXPECT_EQ(KOVJsonStringArray(again.out, "output").size(), static_cast<size_t>(columns2 * rows2))
+        << again.out;
     EXPECT_EQ(again.out.find("untaken_tile_files"), std::string::npos) << again.out;
 }
 
@@ -220,7 +235,9 @@ struct ReferenceCase {
     std::vector<std::string> args;
 };
 
-void PrintTo(const ReferenceCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ReferenceCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class KovcaptureReference : public ::testing::TestWithParam<ReferenceCase> {};
 
@@ -248,7 +265,8 @@ const ReferenceCase kReferences[] = {
     {"SideBySide", {"--size", "500x400", "--layout", "2h"}},
     {"Stacked", {"--size", "700x560", "--layout", "2v", "--view", "front"}},
     {"TwoByTwoWithDrawing", {"--size", "500x400", "--layout", "2x2", "--format", "rgb"}},
-    {"ParallelTwoByTwoWindowMode", {"--size", "600x480", "--layout", "2x2", "--projection", "parallel", "--mode", "window"}},
+    {"ParallelTwoByTwoWindowMode",
+     {"--size", "600x480", "--layout", "2x2", "--projection", "parallel", "--mode", "window"}},
     // Even viewpoint widths: the capture centres a viewpoint on whole pixels (half its width
     // in integers), so an odd width would shift its picture by half a window pixel.
     {"MixedThirds", {"--window", "210x168", "--size", "630x504", "--layout", "mixed"}},
@@ -301,7 +319,9 @@ struct ModelCase {
     std::string (*content)();
 };
 
-void PrintTo(const ModelCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ModelCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class KovcaptureModel : public ::testing::TestWithParam<ModelCase> {};
 
@@ -344,9 +364,9 @@ INSTANTIATE_TEST_SUITE_P(Formats, KovcaptureModel, ::testing::ValuesIn(kModels),
 // kovcapture says so rather than write a picture with holes.
 TEST(Kovcapture, CombinedListOfUnequalViewpointsIsRefusedNotWrittenWithHoles) {
     TempDir dir;
-    const KOVProcessResult run =
-        KOVRunCapture(With(kSmallWindow, {"--layout", "mixed", "--size", "600x480", "--tiles", "memory", "-o", "out.png"}),
-                      dir.path());
+    const KOVProcessResult run = KOVRunCapture(
+        With(kSmallWindow, {"--layout", "mixed", "--size", "600x480", "--tiles", "memory", "-o", "out.png"}),
+        dir.path());
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_NE(run.err.find("not the 600x480 picture"), std::string::npos) << run.err;
     EXPECT_NE(run.err.find("--tiles callback"), std::string::npos) << run.err;
@@ -372,7 +392,8 @@ TEST(Kovcapture, ShortMemoryGivesNoFileAndSaysWhatWasNeeded) {
 // On a terminal the library's progress shows as a bar that ends full; in a pipe nothing of it.
 TEST(Kovcapture, ShowsProgressOnATerminalOnly) {
     TempDir dir;
-    const std::vector<std::string> args = With(kSmallWindow, {"--layout", "2h", "--size", "600x480", "-o", "out.png"});
+    const std::vector<std::string> args =
+        With(kSmallWindow, {"--layout", "2h", "--size", "600x480", "-o", "out.png"});
     const KOVProcessResult terminal = KOVRunOnTerminal(KOVCAPTURE_PATH, args, dir.path());
     EXPECT_EQ(terminal.exitCode, 0) << terminal.err;
     EXPECT_NE(terminal.err.find("capturing ["), std::string::npos) << terminal.err;

@@ -1,8 +1,8 @@
 // PNG files of pixel images: pixels, line order and resolution survive a round trip, and a
 // file that is not a PNG is refused with a reason.
+#include "KOVPngFile.h"
 #include "KOVCaptureProcess.h"
 #include "KOVPixelImage.h"
-#include "KOVPngFile.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -38,7 +38,9 @@ struct RoundTripCase {
     double dpi;
 };
 
-void PrintTo(const RoundTripCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const RoundTripCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class PngRoundTrip : public ::testing::TestWithParam<RoundTripCase> {};
 
@@ -79,7 +81,9 @@ TEST(PngFile, FileLinesRunTopFirstAsOtherReadersSeeThem) {
     std::string error;
     ASSERT_TRUE(KOVWritePngFile(*image, dir.file("a.png"), 96.0, error)) << error;
     const KOVProcessResult pillow = KOVRunProcess(
-        KOV_PYTHON3, {"-c", "from PIL import Image; im = Image.open('a.png'); print(im.getpixel((0, 0)), im.getpixel((0, 1)))"},
+        KOV_PYTHON3,
+        {"-c",
+         "from PIL import Image; im = Image.open('a.png'); print(im.getpixel((0, 0)), im.getpixel((0, 1)))"},
         {}, dir.path());
     ASSERT_EQ(pillow.exitCode, 0) << pillow.err;
     EXPECT_EQ(pillow.out, "200 10\n");

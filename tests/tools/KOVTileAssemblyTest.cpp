@@ -1,7 +1,7 @@
 // kovcapture's own arithmetic: where the requested picture lies in the full one, and tiles put
 // back together from a list or from callback positions.
-#include "KOVCapturePicture.h"
 #include "KOVTileAssembly.h"
+#include "KOVCapturePicture.h"
 
 #include <gtest/gtest.h>
 
@@ -18,13 +18,16 @@ struct FrameCase {
     int fullWidth, fullHeight;
 };
 
-void PrintTo(const FrameCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const FrameCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class PictureFrame : public ::testing::TestWithParam<FrameCase> {};
 
 TEST_P(PictureFrame, FullPictureSizeFollowsTheAreaAndTheBound) {
     const FrameCase& c = GetParam();
-    const KOVPictureFrame f = KOVMakePictureFrame(c.gw, c.gh, c.hasArea, c.area, c.width, c.height, c.maxPixel);
+    const KOVPictureFrame f =
+        KOVMakePictureFrame(c.gw, c.gh, c.hasArea, c.area, c.width, c.height, c.maxPixel);
     EXPECT_EQ(f.fullWidth, c.fullWidth);
     EXPECT_EQ(f.fullHeight, c.fullHeight);
     EXPECT_EQ(f.width, c.width);
@@ -51,7 +54,8 @@ KOVCaptureRef<KOVPixelImage> Tile(int width, int height, int format, unsigned ch
 }
 
 unsigned char At(const KOVPixelImage& image, int x, int line) {
-    return image.GetPixelsToRead()[(static_cast<size_t>(line) * image.GetWidth() + x) * image.GetBytesPerPixel()];
+    return image
+        .GetPixelsToRead()[(static_cast<size_t>(line) * image.GetWidth() + x) * image.GetBytesPerPixel()];
 }
 
 // A 3 x 2 grid of uneven tiles (edge tiles narrower, as edge correction cuts them), listed row
@@ -61,7 +65,8 @@ TEST(TileAssembly, ListPlacesTilesByIndexRowsFromTheBottom) {
     std::vector<KOVCaptureRef<KOVPixelImage>> list;
     for (int r = 0; r < 2; ++r)
         for (int c = 0; c < 3; ++c)
-            list.push_back(Tile(widths[c], heights[r], KOVPixelFormatGrey, static_cast<unsigned char>(10 * r + c + 1)));
+            list.push_back(
+                Tile(widths[c], heights[r], KOVPixelFormatGrey, static_cast<unsigned char>(10 * r + c + 1)));
     std::string error;
     KOVCaptureRef<KOVPixelImage> picture(KOVAssembleTileList(list, 3, 2, 10, 4, KOVPixelFormatGrey, error));
     ASSERT_TRUE(picture) << error;

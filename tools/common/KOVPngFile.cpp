@@ -34,10 +34,14 @@ void OnPngWarning(png_structp, png_const_charp) {}
 
 int ColourType(int format) {
     switch (format) {
-    case KOVPixelFormatGrey: return PNG_COLOR_TYPE_GRAY;
-    case KOVPixelFormatRGB: return PNG_COLOR_TYPE_RGB;
-    case KOVPixelFormatRGBA: return PNG_COLOR_TYPE_RGBA;
-    default: return -1;
+    case KOVPixelFormatGrey:
+        return PNG_COLOR_TYPE_GRAY;
+    case KOVPixelFormatRGB:
+        return PNG_COLOR_TYPE_RGB;
+    case KOVPixelFormatRGBA:
+        return PNG_COLOR_TYPE_RGBA;
+    default:
+        return -1;
     }
 }
 
@@ -106,10 +110,14 @@ bool ReadImage(png_structp png, png_infop info, png_bytepp rows) {
 
 int FormatOfChannels(int channels) {
     switch (channels) {
-    case 1: return KOVPixelFormatGrey;
-    case 3: return KOVPixelFormatRGB;
-    case 4: return KOVPixelFormatRGBA;
-    default: return -1;
+    case 1:
+        return KOVPixelFormatGrey;
+    case 3:
+        return KOVPixelFormatRGB;
+    case 4:
+        return KOVPixelFormatRGBA;
+    default:
+        return -1;
     }
 }
 
@@ -124,7 +132,8 @@ struct FileCloser {
 
 } // namespace
 
-bool KOVWritePngFile(const KOVPixelImage& image, const std::string& path, double dotsPerInch, std::string& error) {
+bool KOVWritePngFile(const KOVPixelImage& image, const std::string& path, double dotsPerInch,
+                     std::string& error) {
     const int colourType = ColourType(image.GetFormat());
     int width = 0, height = 0;
     image.GetSize(width, height);
@@ -193,7 +202,8 @@ KOVPixelImage* KOVReadPngFile(const std::string& path, KOVPngResolution* resolut
     if (ReadInfo(png, info, header)) {
         const int format = FormatOfChannels(header.channels);
         if (format >= 0)
-            image = new KOVPixelImage(static_cast<int>(header.width), static_cast<int>(header.height), format);
+            image =
+                new KOVPixelImage(static_cast<int>(header.width), static_cast<int>(header.height), format);
         if (image && image->GetFormat() == format) {
             const size_t stride = static_cast<size_t>(header.width) * static_cast<size_t>(header.channels);
             std::vector<png_bytep> rows(header.height);

@@ -11,7 +11,8 @@ class KOVPixelImage;
 
 // Writes `image` to `path` (created or truncated) with `dotsPerInch` in both directions.
 // Returns false with a one-line reason in `error`.
-bool KOVWritePngFile(const KOVPixelImage& image, const std::string& path, double dotsPerInch, std::string& error);
+bool KOVWritePngFile(const KOVPixelImage& image, const std::string& path, double dotsPerInch,
+                     std::string& error);
 
 // What a PNG file says about its resolution; zero when the file has no pHYs chunk in metres.
 struct KOVPngResolution {

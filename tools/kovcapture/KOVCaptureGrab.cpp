@@ -48,7 +48,8 @@ void Configure(KOVMMediaCaptureViewer& capture, const KOVCaptureOptions& o, bool
     capture.SetImageFormat(o.imageFormat);
     capture.SetMultiThreadMode(o.multithread ? 1 : 0);
     capture.SetTextBlankingMode(o.textBlanking);
-    capture.SetUniformBackgroundMode(o.uniformBackground ? 1 : 0, o.background[0], o.background[1], o.background[2]);
+    capture.SetUniformBackgroundMode(o.uniformBackground ? 1 : 0, o.background[0], o.background[1],
+                                     o.background[2]);
     capture.SetProgessIndicator(progress ? 1 : 0);
     capture.SetImageList(o.tiles == T::Memory || o.tiles == T::Files ? 1 : 0);
     capture.SetCallbackPixel(o.tiles == T::Callback ? &CollectTile : nullptr);

@@ -18,7 +18,7 @@ struct KOVGrabOutcome {
     int listWidth = 0; // the picture the tile list covers (image-list mode)
     int listHeight = 0;
     std::vector<KOVCaptureRef<KOVPixelImage>> list; // --tiles memory: columns x rows entries
-    std::vector<KOVDeliveredTile> delivered;       // --tiles callback, in delivery order
+    std::vector<KOVDeliveredTile> delivered;        // --tiles callback, in delivery order
     double seconds = 0.0;                           // the grab alone
 };
 

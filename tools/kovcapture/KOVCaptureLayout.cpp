@@ -37,14 +37,16 @@ ViewDirection DirectionOf(const std::string& view) {
 std::vector<std::string> LayoutViews(const std::string& first, int count) {
     std::vector<std::string> views{first};
     for (const char* next : {"front", "top", "right", "iso"})
-        if (static_cast<int>(views.size()) < count && std::find(views.begin(), views.end(), next) == views.end())
+        if (static_cast<int>(views.size()) < count &&
+            std::find(views.begin(), views.end(), next) == views.end())
             views.push_back(next);
     return views;
 }
 
 KOVViewpoint* New3DViewpoint(const KOVCaptureOptions& options, const std::string& view, KOVScene* model) {
     auto* viewpoint = new KOV3DViewpoint();
-    viewpoint->SetProjectionType(options.perspective ? KOV3DViewpoint::Perspective : KOV3DViewpoint::Parallel);
+    viewpoint->SetProjectionType(options.perspective ? KOV3DViewpoint::Perspective
+                                                     : KOV3DViewpoint::Parallel);
     KOVMathPointf min, max;
     if (model && model->GetBounds(min, max)) {
         const ViewDirection direction = DirectionOf(view);
@@ -74,8 +76,10 @@ std::vector<KOVLayoutCell> KOVLayoutCells(KOVCaptureOptions::Layout layout, int 
     using L = KOVCaptureOptions::Layout;
     const int halfW = w / 2, halfH = h / 2;
     switch (layout) {
-    case L::SideBySide: return {{0, 0, halfW, h, false}, {halfW, 0, w - halfW, h, false}};
-    case L::Stacked: return {{0, halfH, w, h - halfH, false}, {0, 0, w, halfH, false}};
+    case L::SideBySide:
+        return {{0, 0, halfW, h, false}, {halfW, 0, w - halfW, h, false}};
+    case L::Stacked:
+        return {{0, halfH, w, h - halfH, false}, {0, 0, w, halfH, false}};
     case L::TwoByTwo:
         return {{0, halfH, halfW, h - halfH, false},
                 {halfW, halfH, w - halfW, h - halfH, false},
@@ -85,15 +89,19 @@ std::vector<KOVLayoutCell> KOVLayoutCells(KOVCaptureOptions::Layout layout, int 
         const int left = w * 2 / 3;
         return {{0, 0, left, h, false}, {left, 0, w - left, h, true}};
     }
-    case L::Single: break;
+    case L::Single:
+        break;
     }
     return {{0, 0, w, h, false}};
 }
 
-std::vector<KOVCaptureRef<KOVViewpoint>> KOVAddLayoutViewpoints(KOVViewer& viewer, const KOVCaptureOptions& options,
-                                                               KOVScene* model, KOVScene* drawing) {
-    std::vector<KOVLayoutCell> cells = KOVLayoutCells(options.layout, options.windowWidth, options.windowHeight);
-    const int views3D = static_cast<int>(std::count_if(cells.begin(), cells.end(), [](const KOVLayoutCell& c) { return !c.drawing; }));
+std::vector<KOVCaptureRef<KOVViewpoint>> KOVAddLayoutViewpoints(KOVViewer& viewer,
+                                                                const KOVCaptureOptions& options,
+                                                                KOVScene* model, KOVScene* drawing) {
+    std::vector<KOVLayoutCell> cells =
+        KOVLayoutCells(options.layout, options.windowWidth, options.windowHeight);
+    const int views3D = static_cast<int>(
+        std::count_if(cells.begin(), cells.end(), [](const KOVLayoutCell& c) { return !c.drawing; }));
     const std::vector<std::string> views = LayoutViews(options.view, views3D);
     // Views are handed out in reading order (the asked one top left), but the viewer lists its
     // viewpoints from the bottom up and left to right: the capture's combined tile grid counts
@@ -107,7 +115,8 @@ std::vector<KOVCaptureRef<KOVViewpoint>> KOVAddLayoutViewpoints(KOVViewer& viewe
     });
     std::vector<KOVCaptureRef<KOVViewpoint>> viewpoints;
     for (const auto& [cell, view] : placed) {
-        KOVViewpoint* viewpoint = cell.drawing ? New2DViewpoint(cell, drawing) : New3DViewpoint(options, view, model);
+        KOVViewpoint* viewpoint =
+            cell.drawing ? New2DViewpoint(cell, drawing) : New3DViewpoint(options, view, model);
         viewpoint->SetGLViewport(cell.x, cell.y, cell.width, cell.height);
         viewer.AddViewpoint(viewpoint, cell.x, cell.y, cell.width, cell.height);
         viewpoints.emplace_back(viewpoint);

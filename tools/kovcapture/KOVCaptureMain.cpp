@@ -11,8 +11,8 @@
 #include "KOVProgressBar.h"
 #include "KOVReferenceRender.h"
 #include "KOVScene.h"
-#include "KOVTileDirectory.h"
 #include "KOVSystem.h"
+#include "KOVTileDirectory.h"
 #include "KOVViewer.h"
 
 #include <algorithm>
@@ -41,7 +41,9 @@ std::string Mib(uint64_t bytes) {
     return text;
 }
 
-std::string SizeText(int w, int h) { return std::to_string(w) + "x" + std::to_string(h); }
+std::string SizeText(int w, int h) {
+    return std::to_string(w) + "x" + std::to_string(h);
+}
 
 // The bound the library puts on the full picture when an area of interest is set. A value the
 // library would turn into no picture at all is refused here, naming it.
@@ -80,7 +82,7 @@ KOVScene* DrawingFor(const KOVCaptureOptions& options, KOVScene* model) {
 
 struct Picture {
     KOVCaptureRef<KOVPixelImage> image;
-    int code = 0;        // exit code when there is no image
+    int code = 0; // exit code when there is no image
     std::string reason;
 };
 
@@ -97,7 +99,8 @@ std::string NoImageReason(const KOVCaptureOptions& options, const KOVPictureFram
     const uint64_t perBuffer = std::max(KOVPictureBytes(frame.fullWidth, frame.fullHeight, code),
                                         KOVPictureBytes(frame.fullWidth, frame.fullHeight, 3));
     if (KOVAvailableMemory() <= perBuffer)
-        return MemoryShortReason("compose the " + SizeText(frame.fullWidth, frame.fullHeight) + " picture", perBuffer);
+        return MemoryShortReason("compose the " + SizeText(frame.fullWidth, frame.fullHeight) + " picture",
+                                 perBuffer);
     return "the capture gave no image (OpenGL could not draw it, or memory ran short while it ran)";
 }
 
@@ -113,15 +116,16 @@ Picture AssembleTiles(const KOVCaptureOptions& options, KOVPictureFrame frame, c
     const uint64_t needed = KOVPictureBytes(frame.fullWidth, frame.fullHeight, code);
     if (KOVAvailableMemory() <= needed) {
         picture.code = kNoImage;
-        picture.reason = MemoryShortReason(
-            "assemble the " + SizeText(frame.fullWidth, frame.fullHeight) + " picture from its tiles", needed);
+        picture.reason = MemoryShortReason("assemble the " + SizeText(frame.fullWidth, frame.fullHeight) +
+                                               " picture from its tiles",
+                                           needed);
         return picture;
     }
     std::string error;
-    picture.image.Reset(list ? KOVAssembleTileList(*list, outcome.columns, outcome.rows, frame.fullWidth,
-                                                   frame.fullHeight, code, error)
-                             : KOVAssembleDeliveredTiles(outcome.delivered, frame.fullWidth, frame.fullHeight, code,
-                                                         error));
+    picture.image.Reset(
+        list ? KOVAssembleTileList(*list, outcome.columns, outcome.rows, frame.fullWidth, frame.fullHeight,
+                                   code, error)
+             : KOVAssembleDeliveredTiles(outcome.delivered, frame.fullWidth, frame.fullHeight, code, error));
     if (!picture.image) {
         picture.code = kNoImage;
         picture.reason = error;
@@ -137,7 +141,8 @@ Picture AssembleTiles(const KOVCaptureOptions& options, KOVPictureFrame frame, c
 }
 
 // The combined grid read back from this capture's tile files; cells without one stay null.
-std::vector<KOVCaptureRef<KOVPixelImage>> ReadTileFiles(const KOVTileDirectory& directory, int columns, int rows) {
+std::vector<KOVCaptureRef<KOVPixelImage>> ReadTileFiles(const KOVTileDirectory& directory, int columns,
+                                                        int rows) {
     const std::vector<std::string> made = directory.ListCombined(columns, rows);
     std::vector<KOVCaptureRef<KOVPixelImage>> list;
     for (int r = 1; r <= rows; ++r)
@@ -164,10 +169,12 @@ Picture PictureOfGrab(const KOVCaptureOptions& options, const KOVPictureFrame& f
             return AssembleTiles(options, frame, outcome, nullptr);
         break; // a single pass hands out no tile: its image is the picture
     case T::Files: {
-        const std::vector<KOVCaptureRef<KOVPixelImage>> list = ReadTileFiles(tileDirectory, outcome.columns, outcome.rows);
+        const std::vector<KOVCaptureRef<KOVPixelImage>> list =
+            ReadTileFiles(tileDirectory, outcome.columns, outcome.rows);
         return AssembleTiles(options, frame, outcome, &list);
     }
-    case T::Compose: break;
+    case T::Compose:
+        break;
     }
     if (outcome.image) {
         picture.image = std::move(outcome.image);
@@ -200,8 +207,9 @@ int Run(const KOVCaptureOptions& options) {
 
     float gw = 0.f, gh = 0.f;
     viewer->GetGraphicSize(&gw, &gh);
-    const KOVPictureFrame frame = KOVMakePictureFrame(static_cast<int>(gw), static_cast<int>(gh), options.hasViewport,
-                                                      options.viewport, options.width, options.height, maxPixel);
+    const KOVPictureFrame frame =
+        KOVMakePictureFrame(static_cast<int>(gw), static_cast<int>(gh), options.hasViewport, options.viewport,
+                            options.width, options.height, maxPixel);
     KOVTileDirectory tileDirectory;
     if (!tileDirectory.Prepare(options, error))
         return Fail(kNoImage, error);

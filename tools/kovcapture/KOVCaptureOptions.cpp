@@ -16,7 +16,9 @@ constexpr int kMaxOutputSide = 200000; // keeps every W x H product far inside 6
 constexpr long kMinDemoMesh = 20;
 constexpr long kMaxDemoMesh = 50000000; // 50 M triangles already need several GiB
 
-std::string Quote(const std::string& text) { return "'" + text + "'"; }
+std::string Quote(const std::string& text) {
+    return "'" + text + "'";
+}
 
 // Whole decimal integer, nothing before or after it.
 bool ParseLong(const std::string& text, long& value) {
@@ -74,7 +76,8 @@ private:
         _error = message;
         return false;
     }
-    bool ParseSize(const std::string& name, const std::string& value, int minSide, int maxSide, int& w, int& h);
+    bool ParseSize(const std::string& name, const std::string& value, int minSide, int maxSide, int& w,
+                   int& h);
     bool ParseChoice(const std::string& name, const std::string& value,
                      const std::map<std::string, std::function<void()>>& choices);
     bool ParseViewport(const std::string& value);
@@ -165,89 +168,150 @@ bool Parser::ParseIntRange(const std::string& name, const std::string& value, lo
 std::map<std::string, Parser::Option> Parser::Table() {
     KOVCaptureOptions& o = _options;
     return {
-        {"--model", {true, [&o](const std::string& v) { o.model = v; return true; }}},
-        {"--demo-mesh", {true, [this, &o](const std::string& v) {
-             return ParseIntRange("--demo-mesh", v, kMinDemoMesh, kMaxDemoMesh, o.demoMeshTriangles);
-         }}},
-        {"--window", {true, [this, &o](const std::string& v) {
-             return ParseSize("--window", v, kMinWindowSide, kMaxWindowSide, o.windowWidth, o.windowHeight);
-         }}},
-        {"--layout", {true, [this, &o](const std::string& v) {
-             using L = KOVCaptureOptions::Layout;
-             return ParseChoice("--layout", v,
-                                {{"single", [&o] { o.layout = L::Single; }},
-                                 {"1", [&o] { o.layout = L::Single; }},
-                                 {"mixed", [&o] { o.layout = L::Mixed; }},
-                                 {"2h", [&o] { o.layout = L::SideBySide; }},
-                                 {"2v", [&o] { o.layout = L::Stacked; }},
-                                 {"2x2", [&o] { o.layout = L::TwoByTwo; }}});
-         }}},
-        {"--view", {true, [this, &o](const std::string& v) {
-             std::map<std::string, std::function<void()>> views;
-             for (const char* name : {"iso", "front", "back", "left", "right", "top", "bottom"})
-                 views[name] = [&o, name] { o.view = name; };
-             return ParseChoice("--view", v, views);
-         }}},
-        {"--projection", {true, [this, &o](const std::string& v) {
-             return ParseChoice("--projection", v,
-                                {{"perspective", [&o] { o.perspective = true; }},
-                                 {"parallel", [&o] { o.perspective = false; }}});
-         }}},
-        {"--size", {true, [this, &o](const std::string& v) {
-             _sizeGiven = true;
-             return ParseSize("--size", v, 1, kMaxOutputSide, o.width, o.height);
-         }}},
+        {"--model",
+         {true,
+          [&o](const std::string& v) {
+              o.model = v;
+              return true;
+          }}},
+        {"--demo-mesh",
+         {true,
+          [this, &o](const std::string& v) {
+              return ParseIntRange("--demo-mesh", v, kMinDemoMesh, kMaxDemoMesh, o.demoMeshTriangles);
+          }}},
+        {"--window",
+         {true,
+          [this, &o](const std::string& v) {
+              return ParseSize("--window", v, kMinWindowSide, kMaxWindowSide, o.windowWidth, o.windowHeight);
+          }}},
+        {"--layout",
+         {true,
+          [this, &o](const std::string& v) {
+              using L = KOVCaptureOptions::Layout;
+              return ParseChoice("--layout", v,
+                                 {{"single", [&o] { o.layout = L::Single; }},
+                                  {"1", [&o] { o.layout = L::Single; }},
+                                  {"mixed", [&o] { o.layout = L::Mixed; }},
+                                  {"2h", [&o] { o.layout = L::SideBySide; }},
+                                  {"2v", [&o] { o.layout = L::Stacked; }},
+                                  {"2x2", [&o] { o.layout = L::TwoByTwo; }}});
+          }}},
+        {"--view",
+         {true,
+          [this, &o](const std::string& v) {
+              std::map<std::string, std::function<void()>> views;
+              for (const char* name : {"iso", "front", "back", "left", "right", "top", "bottom"})
+                  views[name] = [&o, name] { o.view = name; };
+              return ParseChoice("--view", v, views);
+          }}},
+        {"--projection",
+         {true,
+          [this, &o](const std::string& v) {
+              return ParseChoice("--projection", v,
+                                 {{"perspective", [&o] { o.perspective = true; }},
+                                  {"parallel", [&o] { o.perspective = false; }}});
+          }}},
+        {"--size",
+         {true,
+          [this, &o](const std::string& v) {
+              _sizeGiven = true;
+              return ParseSize("--size", v, 1, kMaxOutputSide, o.width, o.height);
+          }}},
         {"--viewport", {true, [this](const std::string& v) { return ParseViewport(v); }}},
-        {"--format", {true, [this, &o](const std::string& v) {
-             return ParseChoice("--format", v,
-                                {{"rgba", [&o] { o.imageFormat = 1; }},
-                                 {"rgb", [&o] { o.imageFormat = 2; }},
-                                 {"grey", [&o] { o.imageFormat = 0; }}});
-         }}},
-        {"--mode", {true, [this, &o](const std::string& v) {
-             return ParseChoice("--mode", v,
-                                {{"offscreen", [&o] { o.captureMode = 0; }},
-                                 {"window", [&o] { o.captureMode = 1; }}});
-         }}},
+        {"--format",
+         {true,
+          [this, &o](const std::string& v) {
+              return ParseChoice("--format", v,
+                                 {{"rgba", [&o] { o.imageFormat = 1; }},
+                                  {"rgb", [&o] { o.imageFormat = 2; }},
+                                  {"grey", [&o] { o.imageFormat = 0; }}});
+          }}},
+        {"--mode",
+         {true,
+          [this, &o](const std::string& v) {
+              return ParseChoice(
+                  "--mode", v,
+                  {{"offscreen", [&o] { o.captureMode = 0; }}, {"window", [&o] { o.captureMode = 1; }}});
+          }}},
         {"--background", {true, [this](const std::string& v) { return ParseBackground(v); }}},
-        {"--no-uniform-background", {false, [&o](const std::string&) { o.uniformBackground = false; return true; }}},
-        {"--multithread", {false, [&o](const std::string&) { o.multithread = true; return true; }}},
-        {"--text-blanking", {true, [this, &o](const std::string& v) {
-             return ParseChoice("--text-blanking", v,
-                                {{"0", [&o] { o.textBlanking = 0; }}, {"1", [&o] { o.textBlanking = 1; }}});
-         }}},
-        {"--tiles", {true, [this, &o](const std::string& v) {
-             using T = KOVCaptureOptions::Tiles;
-             return ParseChoice("--tiles", v,
-                                {{"compose", [&o] { o.tiles = T::Compose; }},
-                                 {"memory", [&o] { o.tiles = T::Memory; }},
-                                 {"files", [&o] { o.tiles = T::Files; }},
-                                 {"callback", [&o] { o.tiles = T::Callback; }}});
-         }}},
-        {"--tile-dir", {true, [this, &o](const std::string& v) {
-             if (v.empty())
-                 return Fail("--tile-dir: '' is not a directory name");
-             _tileDirGiven = true;
-             o.tileDir = v;
-             return true;
-         }}},
-        {"--reference", {false, [&o](const std::string&) { o.reference = true; return true; }}},
-        {"--dpi", {true, [this, &o](const std::string& v) {
-             long dpi = 0;
-             if (!ParseIntRange("--dpi", v, 1, 100000, dpi))
-                 return false;
-             o.dpi = static_cast<int>(dpi);
-             return true;
-         }}},
-        {"--json", {false, [&o](const std::string&) { o.json = true; return true; }}},
-        {"-o", {true, [this, &o](const std::string& v) {
-             if (v.empty())
-                 return Fail("-o: '' is not a file name");
-             o.output = v;
-             return true;
-         }}},
-        {"--help", {false, [&o](const std::string&) { o.help = true; return true; }}},
-        {"-h", {false, [&o](const std::string&) { o.help = true; return true; }}},
+        {"--no-uniform-background",
+         {false,
+          [&o](const std::string&) {
+              o.uniformBackground = false;
+              return true;
+          }}},
+        {"--multithread",
+         {false,
+          [&o](const std::string&) {
+              o.multithread = true;
+              return true;
+          }}},
+        {"--text-blanking",
+         {true,
+          [this, &o](const std::string& v) {
+              return ParseChoice("--text-blanking", v,
+                                 {{"0", [&o] { o.textBlanking = 0; }}, {"1", [&o] { o.textBlanking = 1; }}});
+          }}},
+        {"--tiles",
+         {true,
+          [this, &o](const std::string& v) {
+              using T = KOVCaptureOptions::Tiles;
+              return ParseChoice("--tiles", v,
+                                 {{"compose", [&o] { o.tiles = T::Compose; }},
+                                  {"memory", [&o] { o.tiles = T::Memory; }},
+                                  {"files", [&o] { o.tiles = T::Files; }},
+                                  {"callback", [&o] { o.tiles = T::Callback; }}});
+          }}},
+        {"--tile-dir",
+         {true,
+          [this, &o](const std::string& v) {
+              if (v.empty())
+                  return Fail("--tile-dir: '' is not a directory name");
+              _tileDirGiven = true;
+              o.tileDir = v;
+              return true;
+          }}},
+        {"--reference",
+         {false,
+          [&o](const std::string&) {
+              o.reference = true;
+              return true;
+          }}},
+        {"--dpi",
+         {true,
+          [this, &o](const std::string& v) {
+              long dpi = 0;
+              if (!ParseIntRange("--dpi", v, 1, 100000, dpi))
+                  return false;
+              o.dpi = static_cast<int>(dpi);
+              return true;
+          }}},
+        {"--json",
+         {false,
+          [&o](const std::string&) {
+              o.json = true;
+              return true;
+          }}},
+        {"-o",
+         {true,
+          [this, &o](const std::string& v) {
+              if (v.empty())
+                  return Fail("-o: '' is not a file name");
+              o.output = v;
+              return true;
+          }}},
+        {"--help",
+         {false,
+          [&o](const std::string&) {
+              o.help = true;
+              return true;
+          }}},
+        {"-h",
+         {false,
+          [&o](const std::string&) {
+              o.help = true;
+              return true;
+          }}},
     };
 }
 
@@ -274,11 +338,11 @@ bool Parser::CheckCombination() {
     if (!o.output.empty() && !EndsWith(o.output, ".png") && !EndsWith(o.output, ".bmp"))
         return Fail("-o: " + Quote(o.output) + " does not end in .png or .bmp");
     if (o.hasViewport && (o.viewport[2] > o.windowWidth || o.viewport[3] > o.windowHeight))
-        return Fail("--viewport: " + Quote(std::to_string(o.viewport[0]) + "," + std::to_string(o.viewport[1]) +
-                                          "," + std::to_string(o.viewport[2]) + "," +
-                                          std::to_string(o.viewport[3])) +
-                    " lies outside the " + std::to_string(o.windowWidth) + "x" + std::to_string(o.windowHeight) +
-                    " window");
+        return Fail("--viewport: " +
+                    Quote(std::to_string(o.viewport[0]) + "," + std::to_string(o.viewport[1]) + "," +
+                          std::to_string(o.viewport[2]) + "," + std::to_string(o.viewport[3])) +
+                    " lies outside the " + std::to_string(o.windowWidth) + "x" +
+                    std::to_string(o.windowHeight) + " window");
     if (!_sizeGiven) {
         o.width = o.windowWidth;
         o.height = o.windowHeight;
@@ -320,16 +384,20 @@ bool Parser::Run(int argc, const char* const* argv) {
 
 int KOVCaptureOptions::ViewpointCount() const {
     switch (layout) {
-    case Layout::Single: return 1;
+    case Layout::Single:
+        return 1;
     case Layout::SideBySide:
     case Layout::Stacked:
-    case Layout::Mixed: return 2;
-    case Layout::TwoByTwo: return 4;
+    case Layout::Mixed:
+        return 2;
+    case Layout::TwoByTwo:
+        return 4;
     }
     return 1;
 }
 
-bool KOVParseCaptureOptions(int argc, const char* const* argv, KOVCaptureOptions& options, std::string& error) {
+bool KOVParseCaptureOptions(int argc, const char* const* argv, KOVCaptureOptions& options,
+                            std::string& error) {
     options = KOVCaptureOptions();
     error.clear();
     Parser parser(options, error);

@@ -8,7 +8,7 @@ struct KOVCaptureOptions {
     enum class Layout { Single, SideBySide, Stacked, TwoByTwo, Mixed };
     enum class Tiles { Compose, Memory, Files, Callback };
 
-    std::string model;    // empty: the built-in part (or the generated mesh)
+    std::string model;          // empty: the built-in part (or the generated mesh)
     long demoMeshTriangles = 0; // > 0: a generated mesh of about that many triangles
     int windowWidth = 1000;
     int windowHeight = 800;
@@ -38,7 +38,8 @@ struct KOVCaptureOptions {
 
 // Parses argv. On failure returns false and sets `error` to one line that names the option and
 // the offending value, e.g. "--size: '12x' is not WIDTHxHEIGHT".
-bool KOVParseCaptureOptions(int argc, const char* const* argv, KOVCaptureOptions& options, std::string& error);
+bool KOVParseCaptureOptions(int argc, const char* const* argv, KOVCaptureOptions& options,
+                            std::string& error);
 
 // The text of --help.
 std::string KOVCaptureUsage();

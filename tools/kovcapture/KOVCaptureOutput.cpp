@@ -37,11 +37,21 @@ std::string JsonString(const std::string& text) {
     std::string out = "\"";
     for (unsigned char c : text) {
         switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\t': out += "\\t"; break;
-        case '\r': out += "\\r"; break;
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
         default:
             if (c < 0x20) {
                 char escaped[8];
@@ -112,8 +122,9 @@ bool KOVWriteImageFile(KOVPixelImage& image, const std::string& path, int dpi, s
 std::string KOVFormatReport(const KOVCaptureReport& r) {
     std::ostringstream json;
     json << "{\"width\":" << r.width << ",\"height\":" << r.height << ",\"columns\":" << r.columns
-         << ",\"rows\":" << r.rows << ",\"viewpoints\":" << r.viewpoints << ",\"grab_seconds\":"
-         << Number(r.grabSeconds) << ",\"peak_rss_mib\":" << Number(r.peakRssMib) << ",\"output\":";
+         << ",\"rows\":" << r.rows << ",\"viewpoints\":" << r.viewpoints
+         << ",\"grab_seconds\":" << Number(r.grabSeconds) << ",\"peak_rss_mib\":" << Number(r.peakRssMib)
+         << ",\"output\":";
     if (r.listTiles) {
         json << "[";
         for (size_t i = 0; i < r.tileFiles.size(); ++i)

@@ -22,11 +22,11 @@ struct KOVCaptureReport {
     int viewpoints = 0;
     double grabSeconds = 0.0;
     double peakRssMib = 0.0;
-    std::string output;                  // the file written, or empty
-    std::vector<std::string> tileFiles;  // --tiles files: listed as the output
+    std::string output;                      // the file written, or empty
+    std::vector<std::string> tileFiles;      // --tiles files: listed as the output
     std::vector<std::string> otherTileFiles; // tiles the combined grid did not take
     bool listTiles = false;
-    std::string tileDirectory;           // --tiles files
+    std::string tileDirectory; // --tiles files
 };
 
 std::string KOVFormatReport(const KOVCaptureReport& report);

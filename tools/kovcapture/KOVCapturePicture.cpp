@@ -33,9 +33,12 @@ KOVPictureFrame KOVMakePictureFrame(int gw, int gh, bool hasArea, const int area
 
 int KOVFormatCodeOf(int imageFormat) {
     switch (imageFormat) {
-    case 1: return KOVPixelFormatRGBA;
-    case 2: return KOVPixelFormatRGB;
-    default: return KOVPixelFormatGrey;
+    case 1:
+        return KOVPixelFormatRGBA;
+    case 2:
+        return KOVPixelFormatRGB;
+    default:
+        return KOVPixelFormatGrey;
     }
 }
 

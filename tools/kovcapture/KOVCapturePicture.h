@@ -8,20 +8,20 @@
 // Where the requested picture lies in the whole drawing area, as the capture library works it
 // out: the reference render and the assembly of handed-out tiles must cut the same pixels.
 struct KOVPictureFrame {
-    int graphicWidth = 0;  // the drawing area, whole pixels
+    int graphicWidth = 0; // the drawing area, whole pixels
     int graphicHeight = 0;
-    bool hasArea = false;  // an area of interest is set
+    bool hasArea = false;       // an area of interest is set
     int area[4] = {0, 0, 0, 0}; // xmin, ymin, xmax, ymax, drawing-area pixels, y down
-    int width = 0;         // the requested size
+    int width = 0;              // the requested size
     int height = 0;
-    int fullWidth = 0;     // the whole drawing area at the requested scale, bounded
+    int fullWidth = 0; // the whole drawing area at the requested scale, bounded
     int fullHeight = 0;
 };
 
 // The frame of a request of width x height with an optional area of interest; `maxPixel`
 // bounds the full picture's larger side when an area is set.
-KOVPictureFrame KOVMakePictureFrame(int graphicWidth, int graphicHeight, bool hasArea, const int area[4], int width,
-                                    int height, int maxPixel);
+KOVPictureFrame KOVMakePictureFrame(int graphicWidth, int graphicHeight, bool hasArea, const int area[4],
+                                    int width, int height, int maxPixel);
 
 // Pixel format code of a picture in the library's image format (1 RGBA, 2 RGB, else grey).
 int KOVFormatCodeOf(int imageFormat);

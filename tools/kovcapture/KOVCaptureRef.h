@@ -4,8 +4,7 @@
 
 // Holds one reference to a platform object (KOVBaseUnknown or any class with Release) and
 // releases it when the holder dies, so every way out of a function gives its references back.
-template <class T>
-class KOVCaptureRef {
+template <class T> class KOVCaptureRef {
 public:
     KOVCaptureRef() = default;
     explicit KOVCaptureRef(T* adopted) : _object(adopted) {} // takes over a reference already held

@@ -17,11 +17,11 @@ struct Flange {
     float boreRadius = 11.f;
     float hubRadius = 22.f;
     float outerRadius = 55.f;
-    float thickness = 12.f;    // of the disc
-    float hubTop = 30.f;       // height of the hub's top face
-    float outerChamfer = 2.f;  // on the disc's top outer edge
-    float hubChamfer = 1.5f;   // on the hub's top outer edge
-    float boreChamfer = 1.f;   // on the bore's top edge
+    float thickness = 12.f;   // of the disc
+    float hubTop = 30.f;      // height of the hub's top face
+    float outerChamfer = 2.f; // on the disc's top outer edge
+    float hubChamfer = 1.5f;  // on the hub's top outer edge
+    float boreChamfer = 1.f;  // on the bore's top edge
     int holeCount = 6;
     float holeRadius = 4.5f;
     float pitchRadius = 38.5f;
@@ -39,7 +39,9 @@ const KOVColor kCentreLineColour{0.55f, 0.1f, 0.1f, 1.f};
 
 // Angle of sample k of n: the same integers always give the same float, so rings sampled by
 // different surfaces meet exactly.
-float Angle(int k, int n) { return 2.f * kPi * static_cast<float>(k) / static_cast<float>(n); }
+float Angle(int k, int n) {
+    return 2.f * kPi * static_cast<float>(k) / static_cast<float>(n);
+}
 
 KOVMathPointf OnCircle(float cx, float cy, float radius, float angle, float z) {
     return {cx + radius * std::cos(angle), cy + radius * std::sin(angle), z};
@@ -48,8 +50,8 @@ KOVMathPointf OnCircle(float cx, float cy, float radius, float angle, float z) {
 // A surface of revolution about the vertical axis through (cx, cy), between the profile points
 // (r0, z0) and (r1, z1); `outward` picks the side its normal points to (away from the axis, or
 // towards it for holes).
-void AddRevolvedBand(KOVMeshBuilder& builder, float cx, float cy, float r0, float z0, float r1, float z1, int segments,
-                     bool outward) {
+void AddRevolvedBand(KOVMeshBuilder& builder, float cx, float cy, float r0, float z0, float r1, float z1,
+                     int segments, bool outward) {
     // Profile normal: the tangent (dr, dz) turned by a quarter turn, then put on the asked side.
     float nr = z1 - z0, nz = -(r1 - r0);
     if ((nr > 0.f) != outward) {
@@ -67,7 +69,8 @@ void AddRevolvedBand(KOVMeshBuilder& builder, float cx, float cy, float r0, floa
 }
 
 // A flat annulus at height z facing up or down.
-void AddAnnulus(KOVMeshBuilder& builder, float innerRadius, float outerRadius, float z, int segments, bool up) {
+void AddAnnulus(KOVMeshBuilder& builder, float innerRadius, float outerRadius, float z, int segments,
+                bool up) {
     const KOVMathVectorf normal(0.f, 0.f, up ? 1.f : -1.f);
     std::vector<uint32_t> inner, outer;
     for (int k = 0; k < segments; ++k) {
@@ -80,8 +83,8 @@ void AddAnnulus(KOVMeshBuilder& builder, float innerRadius, float outerRadius, f
 // A flat annulus with the bolt holes cut out. Each hole sits in the middle of its own annular
 // sector, which is star-shaped about the hole's centre, so the sector's outline and the hole's
 // circle can be stitched together by their angles about that centre.
-void AddHoledAnnulus(KOVMeshBuilder& builder, const Flange& f, float innerRadius, int innerSegments, float outerRadius,
-                     int outerSegments, float z, bool up) {
+void AddHoledAnnulus(KOVMeshBuilder& builder, const Flange& f, float innerRadius, int innerSegments,
+                     float outerRadius, int outerSegments, float z, bool up) {
     const KOVMathVectorf normal(0.f, 0.f, up ? 1.f : -1.f);
     const int innerPerSector = innerSegments / f.holeCount, outerPerSector = outerSegments / f.holeCount;
     constexpr int radialSteps = 4;
@@ -92,13 +95,17 @@ void AddHoledAnnulus(KOVMeshBuilder& builder, const Flange& f, float innerRadius
 
         std::vector<KOVMathPointf> outline;
         for (int k = 0; k < radialSteps; ++k) // out along the first radial edge
-            outline.push_back(OnCircle(0.f, 0.f, innerRadius + (outerRadius - innerRadius) * k / radialSteps, a0, z));
+            outline.push_back(
+                OnCircle(0.f, 0.f, innerRadius + (outerRadius - innerRadius) * k / radialSteps, a0, z));
         for (int k = 0; k < outerPerSector; ++k)
-            outline.push_back(OnCircle(0.f, 0.f, outerRadius, Angle(s * outerPerSector + k, outerSegments), z));
+            outline.push_back(
+                OnCircle(0.f, 0.f, outerRadius, Angle(s * outerPerSector + k, outerSegments), z));
         for (int k = 0; k < radialSteps; ++k) // back in along the second
-            outline.push_back(OnCircle(0.f, 0.f, outerRadius - (outerRadius - innerRadius) * k / radialSteps, a1, z));
+            outline.push_back(
+                OnCircle(0.f, 0.f, outerRadius - (outerRadius - innerRadius) * k / radialSteps, a1, z));
         for (int k = innerPerSector; k > 0; --k)
-            outline.push_back(OnCircle(0.f, 0.f, innerRadius, Angle(s * innerPerSector + k, innerSegments), z));
+            outline.push_back(
+                OnCircle(0.f, 0.f, innerRadius, Angle(s * innerPerSector + k, innerSegments), z));
 
         std::vector<uint32_t> outer, hole;
         std::vector<float> outerAngles, holeAngles;
@@ -120,7 +127,8 @@ KOVMathPointf HoleCentre(const Flange& f, int s) {
     return {f.pitchRadius * std::cos(a), f.pitchRadius * std::sin(a), 0.f};
 }
 
-KOVScenePolyline Circle(float cx, float cy, float radius, float z, int segments, float width, const KOVColor& colour) {
+KOVScenePolyline Circle(float cx, float cy, float radius, float z, int segments, float width,
+                        const KOVColor& colour) {
     KOVScenePolyline line;
     for (int k = 0; k < segments; ++k)
         line.points.push_back(OnCircle(cx, cy, radius, Angle(k, segments), z));
@@ -130,7 +138,8 @@ KOVScenePolyline Circle(float cx, float cy, float radius, float z, int segments,
     return line;
 }
 
-KOVScenePolyline Segment(const KOVMathPointf& a, const KOVMathPointf& b, float width, const KOVColor& colour) {
+KOVScenePolyline Segment(const KOVMathPointf& a, const KOVMathPointf& b, float width,
+                         const KOVColor& colour) {
     KOVScenePolyline line;
     line.points = {a, b};
     line.widthPixels = width;
@@ -153,17 +162,21 @@ void AddFlangeMesh(KOVScene& scene, const Flange& f) {
     KOVMeshBuilder b(mesh);
     const float discTop = f.thickness, hubTop = f.hubTop;
     AddHoledAnnulus(b, f, f.boreRadius, f.boreSegments, f.outerRadius, f.outerSegments, 0.f, false);
-    AddRevolvedBand(b, 0.f, 0.f, f.outerRadius, 0.f, f.outerRadius, discTop - f.outerChamfer, f.outerSegments, true);
-    AddRevolvedBand(b, 0.f, 0.f, f.outerRadius, discTop - f.outerChamfer, f.outerRadius - f.outerChamfer, discTop,
-                    f.outerSegments, true);
-    AddHoledAnnulus(b, f, f.hubRadius, f.hubSegments, f.outerRadius - f.outerChamfer, f.outerSegments, discTop, true);
-    AddRevolvedBand(b, 0.f, 0.f, f.hubRadius, discTop, f.hubRadius, hubTop - f.hubChamfer, f.hubSegments, true);
-    AddRevolvedBand(b, 0.f, 0.f, f.hubRadius, hubTop - f.hubChamfer, f.hubRadius - f.hubChamfer, hubTop, f.hubSegments,
+    AddRevolvedBand(b, 0.f, 0.f, f.outerRadius, 0.f, f.outerRadius, discTop - f.outerChamfer, f.outerSegments,
                     true);
+    AddRevolvedBand(b, 0.f, 0.f, f.outerRadius, discTop - f.outerChamfer, f.outerRadius - f.outerChamfer,
+                    discTop, f.outerSegments, true);
+    AddHoledAnnulus(b, f, f.hubRadius, f.hubSegments, f.outerRadius - f.outerChamfer, f.outerSegments,
+                    discTop, true);
+    AddRevolvedBand(b, 0.f, 0.f, f.hubRadius, discTop, f.hubRadius, hubTop - f.hubChamfer, f.hubSegments,
+                    true);
+    AddRevolvedBand(b, 0.f, 0.f, f.hubRadius, hubTop - f.hubChamfer, f.hubRadius - f.hubChamfer, hubTop,
+                    f.hubSegments, true);
     AddAnnulus(b, f.boreRadius + f.boreChamfer, f.hubRadius - f.hubChamfer, hubTop, f.hubSegments, true);
     AddRevolvedBand(b, 0.f, 0.f, f.boreRadius + f.boreChamfer, hubTop, f.boreRadius, hubTop - f.boreChamfer,
                     f.boreSegments, false);
-    AddRevolvedBand(b, 0.f, 0.f, f.boreRadius, 0.f, f.boreRadius, hubTop - f.boreChamfer, f.boreSegments, false);
+    AddRevolvedBand(b, 0.f, 0.f, f.boreRadius, 0.f, f.boreRadius, hubTop - f.boreChamfer, f.boreSegments,
+                    false);
     for (int s = 0; s < f.holeCount; ++s) {
         const KOVMathPointf c = HoleCentre(f, s);
         AddRevolvedBand(b, c.x, c.y, f.holeRadius, 0.f, f.holeRadius, discTop, f.holeSegments, false);
@@ -177,8 +190,10 @@ void AddFeatureEdges(KOVScene& scene, const Flange& f) {
     auto& lines = scene.polylines;
     lines.push_back(Circle(0, 0, f.outerRadius, 0.f, f.outerSegments, w, kEdgeColour));
     lines.push_back(Circle(0, 0, f.boreRadius, 0.f, f.boreSegments, w, kEdgeColour));
-    lines.push_back(Circle(0, 0, f.outerRadius, f.thickness - f.outerChamfer, f.outerSegments, w, kEdgeColour));
-    lines.push_back(Circle(0, 0, f.outerRadius - f.outerChamfer, f.thickness, f.outerSegments, w, kEdgeColour));
+    lines.push_back(
+        Circle(0, 0, f.outerRadius, f.thickness - f.outerChamfer, f.outerSegments, w, kEdgeColour));
+    lines.push_back(
+        Circle(0, 0, f.outerRadius - f.outerChamfer, f.thickness, f.outerSegments, w, kEdgeColour));
     lines.push_back(Circle(0, 0, f.hubRadius, f.thickness, f.hubSegments, w, kEdgeColour));
     lines.push_back(Circle(0, 0, f.hubRadius, f.hubTop - f.hubChamfer, f.hubSegments, w, kEdgeColour));
     lines.push_back(Circle(0, 0, f.hubRadius - f.hubChamfer, f.hubTop, f.hubSegments, w, kEdgeColour));
@@ -191,7 +206,9 @@ void AddFeatureEdges(KOVScene& scene, const Flange& f) {
     }
 }
 
-std::string Diameter(float radius) { return "\xC3\x98" + std::to_string(static_cast<int>(std::lround(2.f * radius))); }
+std::string Diameter(float radius) {
+    return "\xC3\x98" + std::to_string(static_cast<int>(std::lround(2.f * radius)));
+}
 
 // Labels with leaders from the feature they dimension.
 void AddDimensionLabels(KOVScene& scene, const Flange& f) {
@@ -221,7 +238,9 @@ void AddDimensionLabels(KOVScene& scene, const Flange& f) {
     scene.labels.push_back(Label(boreLabel, Diameter(f.boreRadius) + " H7", kDimensionColour));
 }
 
-KOVScene* NewScene() { return new KOVScene(); }
+KOVScene* NewScene() {
+    return new KOVScene();
+}
 
 } // namespace
 
@@ -254,25 +273,32 @@ KOVScene* KOVCreateDemoDrawing() {
     // Overall diameter, dimensioned below the view with extension lines.
     const float y = -f.outerRadius - 14.f;
     lines.push_back(Segment({-f.outerRadius, y, 0.f}, {f.outerRadius, y, 0.f}, 1.f, kDimensionColour));
-    lines.push_back(Segment({-f.outerRadius, -3.f, 0.f}, {-f.outerRadius, y - 3.f, 0.f}, 1.f, kDimensionColour));
-    lines.push_back(Segment({f.outerRadius, -3.f, 0.f}, {f.outerRadius, y - 3.f, 0.f}, 1.f, kDimensionColour));
+    lines.push_back(
+        Segment({-f.outerRadius, -3.f, 0.f}, {-f.outerRadius, y - 3.f, 0.f}, 1.f, kDimensionColour));
+    lines.push_back(
+        Segment({f.outerRadius, -3.f, 0.f}, {f.outerRadius, y - 3.f, 0.f}, 1.f, kDimensionColour));
     scene->labels.push_back(Label({-8.f, y + 2.f, 0.f}, Diameter(f.outerRadius), kDimensionColour));
     const KOVMathPointf hole = HoleCentre(f, 0);
     scene->labels.push_back(Label({hole.x + 6.f, hole.y + 6.f, 0.f},
-                                  std::to_string(f.holeCount) + " x " + Diameter(f.holeRadius), kDimensionColour));
-    scene->labels.push_back(Label({-f.hubRadius, f.hubRadius + 3.f, 0.f}, Diameter(f.hubRadius), kDimensionColour));
+                                  std::to_string(f.holeCount) + " x " + Diameter(f.holeRadius),
+                                  kDimensionColour));
+    scene->labels.push_back(
+        Label({-f.hubRadius, f.hubRadius + 3.f, 0.f}, Diameter(f.hubRadius), kDimensionColour));
     scene->labels.push_back(Label({-reach, f.outerRadius + 8.f, 0.f}, "FLANGE  TOP VIEW  1:1", kEdgeColour));
     return scene;
 }
 
 KOVScene* KOVCreateDemoTerrain(long triangles) {
-    const long side = std::max(1L, static_cast<long>(std::lround(std::sqrt(static_cast<double>(triangles) / 2.0))));
+    const long side =
+        std::max(1L, static_cast<long>(std::lround(std::sqrt(static_cast<double>(triangles) / 2.0))));
     KOVScene* scene = NewScene();
     KOVSceneMesh mesh;
     mesh.color = {0.45f, 0.6f, 0.4f, 1.f};
     KOVMeshBuilder b(mesh);
     const float size = 100.f, step = size / static_cast<float>(side);
-    auto height = [](float x, float y) { return 6.f * std::sin(0.11f * x) * std::cos(0.07f * y) + 2.f * std::sin(0.5f * x + 0.3f * y); };
+    auto height = [](float x, float y) {
+        return 6.f * std::sin(0.11f * x) * std::cos(0.07f * y) + 2.f * std::sin(0.5f * x + 0.3f * y);
+    };
     mesh.positions.reserve(static_cast<size_t>((side + 1) * (side + 1) * 3));
     mesh.normals.reserve(mesh.positions.capacity());
     mesh.indices.reserve(static_cast<size_t>(side * side * 6));

@@ -22,7 +22,8 @@ KOVColor DiffuseColour(const aiScene& scene, const aiMesh& mesh) {
         return colour;
     const aiMaterial* material = scene.mMaterials[mesh.mMaterialIndex];
     aiString name;
-    if (material->Get(AI_MATKEY_NAME, name) == AI_SUCCESS && std::strcmp(name.C_Str(), AI_DEFAULT_MATERIAL_NAME) == 0)
+    if (material->Get(AI_MATKEY_NAME, name) == AI_SUCCESS &&
+        std::strcmp(name.C_Str(), AI_DEFAULT_MATERIAL_NAME) == 0)
         return colour;
     aiColor4D diffuse;
     if (aiGetMaterialColor(material, AI_MATKEY_COLOR_DIFFUSE, &diffuse) == AI_SUCCESS)
@@ -124,11 +125,13 @@ KOVScene* KOVLoadModel(const std::string& path, std::string& error) {
     Assimp::Importer importer;
     // Points and lines are dropped at import, so every mesh left is made of triangles.
     importer.SetPropertyInteger(AI_CONFIG_PP_SBP_REMOVE, aiPrimitiveType_POINT | aiPrimitiveType_LINE);
-    const unsigned flags = aiProcess_Triangulate | aiProcess_GenSmoothNormals | aiProcess_JoinIdenticalVertices |
-                           aiProcess_PreTransformVertices | aiProcess_SortByPType | aiProcess_FindDegenerates;
+    const unsigned flags = aiProcess_Triangulate | aiProcess_GenSmoothNormals |
+                           aiProcess_JoinIdenticalVertices | aiProcess_PreTransformVertices |
+                           aiProcess_SortByPType | aiProcess_FindDegenerates;
     const aiScene* in = importer.ReadFile(path, flags);
     if (!in) {
-        error = "--model: '" + path + "' is not a scene file assimp can read (" + importer.GetErrorString() + ")";
+        error =
+            "--model: '" + path + "' is not a scene file assimp can read (" + importer.GetErrorString() + ")";
         return nullptr;
     }
     auto* scene = new KOVScene();

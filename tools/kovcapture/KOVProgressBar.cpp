@@ -6,7 +6,8 @@
 KOVProgressBar* KOVProgressBar::s_current = nullptr;
 
 KOVProgressBar::KOVProgressBar(FILE* stream, int viewpointCount)
-    : _stream(stream), _active(stream && isatty(fileno(stream))), _viewpointCount(std::max(1, viewpointCount)) {}
+    : _stream(stream), _active(stream && isatty(fileno(stream))),
+      _viewpointCount(std::max(1, viewpointCount)) {}
 
 KOVProgressBar::~KOVProgressBar() {
     if (_drawn) {
@@ -28,7 +29,8 @@ void KOVProgressBar::Update(int value) {
     std::string bar(static_cast<size_t>(filled), '#');
     bar.append(static_cast<size_t>(kWidth - filled), '-');
     if (_viewpointCount > 1)
-        std::fprintf(_stream, "\rcapturing [%s] %3d%%  view %d/%d", bar.c_str(), value, _viewpoint, _viewpointCount);
+        std::fprintf(_stream, "\rcapturing [%s] %3d%%  view %d/%d", bar.c_str(), value, _viewpoint,
+                     _viewpointCount);
     else
         std::fprintf(_stream, "\rcapturing [%s] %3d%%", bar.c_str(), value);
     std::fflush(_stream);

@@ -4,7 +4,6 @@
 #include "KOVViewer.h"
 #include "KOVVisInfiniteEnvPrintOverload.h"
 
-
 namespace {
 
 void PrepareSupport(KOVSupport& offscreen, const KOVSupport& source, const KOVCaptureOptions& o) {
@@ -25,15 +24,16 @@ void PrepareSupport(KOVSupport& offscreen, const KOVSupport& source, const KOVCa
 
 } // namespace
 
-KOVPixelImage* KOVRenderReference(KOVViewer& viewer, const KOVCaptureOptions& options, const KOVPictureFrame& frame,
-                                  std::string& error) {
+KOVPixelImage* KOVRenderReference(KOVViewer& viewer, const KOVCaptureOptions& options,
+                                  const KOVPictureFrame& frame, std::string& error) {
     KOVSupport* source = viewer.GetSupport();
     const std::string size = std::to_string(frame.fullWidth) + "x" + std::to_string(frame.fullHeight);
     if (!source) {
         error = "--reference: the viewer has no drawing support";
         return nullptr;
     }
-    KOVCaptureRef<KOVPixelImage> picture(new KOVPixelImage(frame.fullWidth, frame.fullHeight, KOVPixelFormatRGBA));
+    KOVCaptureRef<KOVPixelImage> picture(
+        new KOVPixelImage(frame.fullWidth, frame.fullHeight, KOVPixelFormatRGBA));
     if (picture->GetFormat() == KOVPixelFormatFailed) {
         error = "--reference: not enough memory for one " + size + " picture (" +
                 std::to_string(KOVPictureBytes(frame.fullWidth, frame.fullHeight, KOVPixelFormatRGBA) >> 20) +

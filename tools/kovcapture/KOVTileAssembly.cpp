@@ -31,7 +31,8 @@ void Place(KOVPixelImage& picture, const KOVPixelImage& tile, int column, int li
     }
     const int b = picture.GetBytesPerPixel();
     const int64_t pw = picture.GetWidth(), ph = picture.GetHeight();
-    const int64_t x0 = std::max<int64_t>(0, column), x1 = std::min<int64_t>(pw, int64_t(column) + source->GetWidth());
+    const int64_t x0 = std::max<int64_t>(0, column),
+                  x1 = std::min<int64_t>(pw, int64_t(column) + source->GetWidth());
     if (x1 <= x0 || !source->GetPixelsToRead())
         return;
     for (int k = 0; k < source->GetHeight(); ++k) {
@@ -46,8 +47,8 @@ void Place(KOVPixelImage& picture, const KOVPixelImage& tile, int column, int li
 
 } // namespace
 
-KOVPixelImage* KOVAssembleTileList(const std::vector<KOVCaptureRef<KOVPixelImage>>& list, int columns, int rows,
-                                   int width, int height, int code, std::string& error) {
+KOVPixelImage* KOVAssembleTileList(const std::vector<KOVCaptureRef<KOVPixelImage>>& list, int columns,
+                                   int rows, int width, int height, int code, std::string& error) {
     if (columns < 1 || rows < 1 || list.size() != static_cast<size_t>(columns) * static_cast<size_t>(rows)) {
         error = "the tile list holds " + std::to_string(list.size()) + " entries for a grid of " +
                 std::to_string(columns) + "x" + std::to_string(rows);
@@ -64,7 +65,8 @@ KOVPixelImage* KOVAssembleTileList(const std::vector<KOVCaptureRef<KOVPixelImage
             }
     std::vector<int> columnX(static_cast<size_t>(columns) + 1, 0), rowY(static_cast<size_t>(rows) + 1, 0);
     for (int c = 0; c < columns; ++c)
-        columnX[static_cast<size_t>(c) + 1] = columnX[static_cast<size_t>(c)] + columnWidth[static_cast<size_t>(c)];
+        columnX[static_cast<size_t>(c) + 1] =
+            columnX[static_cast<size_t>(c)] + columnWidth[static_cast<size_t>(c)];
     for (int r = 0; r < rows; ++r)
         rowY[static_cast<size_t>(r) + 1] = rowY[static_cast<size_t>(r)] + rowHeight[static_cast<size_t>(r)];
     if (columnX.back() != width || rowY.back() != height) {
@@ -83,8 +85,8 @@ KOVPixelImage* KOVAssembleTileList(const std::vector<KOVCaptureRef<KOVPixelImage
     return picture;
 }
 
-KOVPixelImage* KOVAssembleDeliveredTiles(const std::vector<KOVDeliveredTile>& tiles, int width, int height, int code,
-                                         std::string& error) {
+KOVPixelImage* KOVAssembleDeliveredTiles(const std::vector<KOVDeliveredTile>& tiles, int width, int height,
+                                         int code, std::string& error) {
     KOVPixelImage* picture = NewPicture(width, height, code, error);
     if (!picture)
         return nullptr;
