@@ -313,6 +313,44 @@ std::string BoxPly() {
     return out.str();
 }
 
+std::string Base64(const std::string& bytes) {
+    static const char* digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    for (size_t i = 0; i < bytes.size(); i += 3) {
+        uint32_t v = static_cast<unsigned char>(bytes[i]) << 16;
+        if (i + 1 < bytes.size())
+            v |= static_cast<unsigned char>(bytes[i + 1]) << 8;
+        if (i + 2 < bytes.size())
+            v |= static_cast<unsigned char>(bytes[i + 2]);
+        out += digits[(v >> 18) & 63];
+        out += digits[(v >> 12) & 63];
+        out += i + 1 < bytes.size() ? digits[(v >> 6) & 63] : '=';
+        out += i + 2 < bytes.size() ? digits[v & 63] : '=';
+    }
+    return out;
+}
+
+// glTF 2.0 with its buffer inline: eight float positions, then 36 unsigned short indices.
+std::string BoxGltf() {
+    std::string buffer(reinterpret_cast<const char*>(kBox), sizeof kBox);
+    for (const auto& f : kBoxFaces)
+        for (int i : f) {
+            const auto index = static_cast<uint16_t>(i);
+            buffer.append(reinterpret_cast<const char*>(&index), sizeof index);
+        }
+    std::ostringstream out;
+    out << R"({"asset":{"version":"2.0"},"scene":0,"scenes":[{"nodes":[0]}],"nodes":[{"mesh":0}],)"
+        << R"("meshes":[{"primitives":[{"attributes":{"POSITION":0},"indices":1}]}],)"
+        << R"("buffers":[{"byteLength":)" << buffer.size()
+        << R"(,"uri":"data:application/octet-stream;base64,)" << Base64(buffer) << R"("}],)"
+        << R"("bufferViews":[{"buffer":0,"byteOffset":0,"byteLength":96},)"
+        << R"({"buffer":0,"byteOffset":96,"byteLength":72}],)"
+        << R"("accessors":[{"bufferView":0,"componentType":5126,"count":8,"type":"VEC3",)"
+        << R"("min":[10,20,30],"max":[50,50,50]},)"
+        << R"({"bufferView":1,"componentType":5123,"count":36,"type":"SCALAR"}]})";
+    return out.str();
+}
+
 struct ModelCase {
     const char* name;
     const char* file;
@@ -355,6 +393,7 @@ const ModelCase kModels[] = {
     {"StlWithoutNormals", "box.stl", BoxStl},
     {"Obj", "box.obj", BoxObj},
     {"Ply", "box.ply", BoxPly},
+    {"Gltf", "box.gltf", BoxGltf},
 };
 
 INSTANTIATE_TEST_SUITE_P(Formats, KovcaptureModel, ::testing::ValuesIn(kModels),
