@@ -132,7 +132,7 @@ KOV3DViewpoint* MakeCamera(const KOVScene& scene, int projectionType) {
     return camera;
 }
 
-void AddFeaturesAt(KOVScene& scene, const KOVViewpoint& camera, float px, float py, float w, float h) {
+void AddFeaturesAt(KOVScene& scene, const KOVViewpoint& camera, float px, float py, float w, float h, float scale) {
     // Model point in front of the model at window position (x, y).
     auto at = [&](float x, float y) {
         if (const auto* camera3D = dynamic_cast<const KOV3DViewpoint*>(&camera)) {
@@ -157,7 +157,7 @@ void AddFeaturesAt(KOVScene& scene, const KOVViewpoint& camera, float px, float 
     point.color = {0.1f, 0.9f, 0.9f, 1.f};
     scene.points.push_back(point);
     KOVSceneLabel label;
-    label.anchor = at(px - 23.f, py + 6.f);
+    label.anchor = at(px - 20.f / scale, py + 28.f / scale);
     label.text = "Seam?";
     label.pixelHeight = 15.f;
     label.color = {0.f, 0.f, 0.3f, 1.f};

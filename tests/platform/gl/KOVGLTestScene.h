@@ -19,8 +19,10 @@ KOVScene* MakeDrawing();
 KOV3DViewpoint* MakeCamera(const KOVScene& scene, int projectionType);
 
 // Adds a 5-pixel line through, a 9-pixel point on and a label across the position (px, py)
-// (pixels, y down) of a w x h picture drawn with `camera`, in front of the model.
-void AddFeaturesAt(KOVScene& scene, const KOVViewpoint& camera, float px, float py, float w, float h);
+// (pixels, y down) of a w x h picture drawn with `camera`, in front of the model. The label
+// starts 20 pixels left of and 28 below the position in a picture `scale` times as large.
+void AddFeaturesAt(KOVScene& scene, const KOVViewpoint& camera, float px, float py, float w, float h,
+                   float scale = 1.f);
 
 // A 2D camera showing the whole of `scene`.
 KOV2DViewpoint* MakeDrawingCamera(const KOVScene& scene);

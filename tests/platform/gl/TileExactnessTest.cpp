@@ -39,7 +39,8 @@ KOVViewpoint* MakeViewpoint(const TileCase& c, KOVScene& scene) {
     // The line, point and label sit on the corner of the first tile: they cross both borders.
     const float cornerX = static_cast<float>(WindowW) / static_cast<float>(c.tiles);
     const float cornerY = static_cast<float>(WindowH) - static_cast<float>(WindowH) / static_cast<float>(c.tiles);
-    KOVGLTestScene::AddFeaturesAt(scene, *camera, cornerX, cornerY, WindowW, WindowH);
+    KOVGLTestScene::AddFeaturesAt(scene, *camera, cornerX, cornerY, WindowW, WindowH,
+                                  static_cast<float>(c.tiles) * c.scale);
     return camera;
 }
 
