@@ -61,8 +61,8 @@ KOVGLRenderer::KOVGLRenderer()
       _textBuffer(KOVGLMakeBuffer()), _font(KOV_DEFAULT_FONT) {
     glBindVertexArray(_textVertexArray.Get());
     glBindBuffer(GL_ARRAY_BUFFER, _textBuffer.Get());
-    const GLsizei stride = sizeof(KOVGLTextVertex);
-    auto attribute = [stride](GLuint location, GLint size, GLenum type, GLboolean normalised, size_t offset) {
+    constexpr GLsizei stride = sizeof(KOVGLTextVertex);
+    auto attribute = [](GLuint location, GLint size, GLenum type, GLboolean normalised, size_t offset) {
         glEnableVertexAttribArray(location);
         glVertexAttribPointer(location, size, type, normalised, stride, reinterpret_cast<const void*>(offset));
     };

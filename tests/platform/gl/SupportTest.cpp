@@ -54,8 +54,8 @@ TEST_F(Support, BackgroundOverloadGivesAUniformColourUntilCleared) {
     SetUniformBackground(10, 200, 30);
     KOVGLTestRef<KOVPixelImage> uniform = KOVGLDrawPicture(Window(), W, H);
     ASSERT_TRUE(uniform);
-    for (const int* corner : {(const int[]){0, 0}, (const int[]){W - 1, 0}, (const int[]){0, H - 1},
-                              (const int[]){W - 1, H - 1}}) {
+    const int corners[4][2] = {{0, 0}, {W - 1, 0}, {0, H - 1}, {W - 1, H - 1}};
+    for (const auto& corner : corners) {
         const unsigned char* p = KOVGLPixel(*uniform, corner[0], corner[1]);
         EXPECT_EQ(p[0], 10);
         EXPECT_EQ(p[1], 200);
