@@ -7,7 +7,16 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <string>
 #include <utility>
+
+namespace {
+
+KOVString PendingPath(const KOVString& dir, int c, int r) {
+    return KOVString(dir.str() + "combined_" + std::to_string(c + 1) + "_" + std::to_string(r + 1) + ".bmp.pending");
+}
+
+} // namespace
 
 KOVMMediaCombinedTileList::~KOVMMediaCombinedTileList() {
     for (ViewpointTiles& vp : _viewpoints)
@@ -24,14 +33,16 @@ void KOVMMediaCombinedTileList::TakeOver(int viewpointIndex, const GLViewport& v
     _viewpoints.push_back({viewpointIndex, viewport, std::vector<KOVPixelImage*>(list, list + count), columns, rows});
     std::free(list);
     list = nullptr;
-    // A viewpoint right of every earlier one adds its columns, one above them its rows.
-    if (originX > _maxX) {
+    // A viewpoint starting at a column or row of the picture no earlier one starts at adds its
+    // columns or rows. Counting only origins beyond every earlier one would lose the rows of
+    // a layout listed top row first.
+    if (std::find(_columnOrigins.begin(), _columnOrigins.end(), originX) == _columnOrigins.end()) {
         _totalColumns += columns;
-        _maxX = originX;
+        _columnOrigins.push_back(originX);
     }
-    if (originY > _maxY) {
+    if (std::find(_rowOrigins.begin(), _rowOrigins.end(), originY) == _rowOrigins.end()) {
         _totalRows += rows;
-        _maxY = originY;
+        _rowOrigins.push_back(originY);
     }
 }
 
@@ -60,6 +71,7 @@ KOVPixelImage** KOVMMediaCombinedTileList::Assemble(int gwI, int ghI) {
         return nullptr;
     const bool files = KOVMMediaEnvironment::TileFilesEnabled();
     const KOVString dir = KOVMMediaEnvironment::TileDirectory();
+    std::vector<std::pair<int, int>> pending; // cells whose file waits under its pending name
 
     for (int r = 0; r < _totalRows; ++r) {
         for (int c = 0; c < _totalColumns; ++c) {
@@ -84,13 +96,17 @@ KOVPixelImage** KOVMMediaCombinedTileList::Assemble(int gwI, int ghI) {
                 continue;
             }
             if (files) {
-                KOVRenameFile(KOVMMediaTileFiles::Path(dir, vp->index, lc + 1, lr + 1),
-                              KOVMMediaTileFiles::Path(dir, 0, c + 1, r + 1));
+                // Renamed under a name no viewpoint's tile has first: renamed straight to its
+                // combined name it could replace a tile of viewpoint 0 not yet read.
+                KOVRenameFile(KOVMMediaTileFiles::Path(dir, vp->index, lc + 1, lr + 1), PendingPath(dir, c, r));
+                pending.push_back({c, r});
                 tile->Release();
                 continue;
             }
             entry = tile;
         }
     }
+    for (const auto& [c, r] : pending)
+        KOVRenameFile(PendingPath(dir, c, r), KOVMMediaTileFiles::Path(dir, 0, c + 1, r + 1));
     return list;
 }

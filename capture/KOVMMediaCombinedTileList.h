@@ -45,6 +45,6 @@ private:
     std::vector<ViewpointTiles> _viewpoints;
     int _totalColumns = 0;
     int _totalRows = 0;
-    float _maxX = -1.f;
-    float _maxY = -1.f;
+    std::vector<float> _columnOrigins; // _tileOrigin x and y met so far
+    std::vector<float> _rowOrigins;
 };

@@ -90,6 +90,19 @@ TEST_F(CombinedTileList, TileCoveringSeveralCellsIsListedAtItsFirstCell) {
     ReleaseCombined(grid, 4);
 }
 
+TEST_F(CombinedTileList, LayoutListedTopRowFirstKeepsEveryRow) {
+    KOVMMediaCombinedTileList combined;
+    TileList top = MakeList(1, 1, 21), bottom = MakeList(2, 1, 1);
+    combined.TakeOver(0, {0, 400, 1000, 400}, top.list, 1, 1, 0.f, 400 * 0.278f);
+    combined.TakeOver(1, {0, 0, 1000, 400}, bottom.list, 2, 1, 0.f, 0.f);
+    KOVPixelImage** grid = combined.Assemble(1000, 800);
+    ASSERT_EQ(combined.Columns(), 1);
+    ASSERT_EQ(combined.Rows(), 2);
+    // One combined column: its centre (x 500) falls in the bottom viewpoint's second tile.
+    EXPECT_EQ(Numbers(grid, 2), (std::vector<int>{2, 21}));
+    ReleaseCombined(grid, 2); // tile 1, taken by no cell, is released by the list
+}
+
 TEST_F(CombinedTileList, CellOutsideEveryViewpointKeepsItsPlace) {
     KOVMMediaCombinedTileList combined;
     // A viewpoint in the left half only, with two tiles: the combined grid is 2 by 1 and
@@ -146,6 +159,37 @@ TEST_F(CombinedTileList, TileFilesAreRenamedToTheirCombinedPlace) {
     EXPECT_EQ(numbers, (std::vector<int>{1, 2, 11, 12, 3, 4, 13, 14, 5, 6, 15, 16}));
     struct stat info {};
     EXPECT_NE(::stat(dir.file("image_1_1_1.bmp").c_str(), &info), 0);
+}
+
+// Viewpoint 0 on the right: the left viewpoint's tile goes to image_0_1_1, the name of one of
+// viewpoint 0's own tiles that a later cell still has to read.
+TEST_F(CombinedTileList, RenamedFileNeverReplacesATileStillToBeRead) {
+    TempDir dir;
+    KOVScopedEnv tileDir("TILING_TEMP_DIRECTORY", dir.prefix().c_str());
+    KOVScopedEnv files("CAPTURE_VIEWER_WITH_FILES", "1");
+    const int numbers[2][2] = {{1, 2}, {21, 0}}; // viewpoint, column: tile number
+    const int columns[2] = {2, 1};
+    for (int vp = 0; vp < 2; ++vp)
+        for (int c = 1; c <= columns[vp]; ++c) {
+            KOVHeld<KOVPixelImage> tile(new KOVPixelImage(numbers[vp][c - 1], 1, KOVPixelFormatRGB));
+            KOVMMediaTileFiles::Write(tile.get(), vp, c, 1);
+        }
+    KOVMMediaCombinedTileList combined;
+    const KOVMMediaCombinedTileList::GLViewport viewports[2] = {{500, 0, 500, 800}, {0, 0, 500, 800}};
+    const float origins[2] = {278.f, 0.f};
+    for (int vp = 0; vp < 2; ++vp) {
+        auto** list = static_cast<KOVPixelImage**>(std::calloc(size_t(columns[vp]), sizeof(KOVPixelImage*)));
+        combined.TakeOver(vp, viewports[vp], list, columns[vp], 1, origins[vp], 0.f);
+    }
+    std::free(combined.Assemble(1000, 800));
+    ASSERT_EQ(combined.Columns(), 3);
+    std::vector<int> found;
+    for (int c = 1; c <= 3; ++c) {
+        const std::string path = dir.file("image_0_" + std::to_string(c) + "_1.bmp");
+        KOVHeld<KOVPixelImage> tile(KOVPixelImage::CreateFromFile(KOVString(path.c_str()), 1, 0));
+        found.push_back(tile ? tile->GetWidth() : 0);
+    }
+    EXPECT_EQ(found, (std::vector<int>{21, 1, 2}));
 }
 
 } // namespace
