@@ -141,6 +141,40 @@ INSTANTIATE_TEST_SUITE_P(
                        }}),
     [](const ::testing::TestParamInfo<DegenerateCase>& info) { return std::string(info.param.name); });
 
+struct Degenerate2DCase {
+    const char* name;
+    float zoom;
+    float baseHeight;
+};
+class DegenerateDrawingCamera : public ::testing::TestWithParam<Degenerate2DCase> {};
+
+// A tile window of no height gives an infinite zoom: the 2D camera then shows nothing.
+TEST_P(DegenerateDrawingCamera, DrawsOnlyTheBackground) {
+    KOVGLTestRef<KOVViewer> viewer(KOVViewer::Create(64, 48));
+    if (!viewer)
+        GTEST_SKIP() << "no OpenGL device";
+    KOVGLTestRef<KOVScene> scene(KOVGLTestScene::MakeDrawing());
+    KOVGLTestRef<KOV2DViewpoint> camera(KOVGLTestScene::MakeDrawingCamera(*scene));
+    camera->SetZoom(GetParam().zoom);
+    camera->SetBaseHeight(GetParam().baseHeight);
+    viewer->AddViewpoint(camera.get(), 0, 0, 0, 0);
+    KOVGLTestRef<KOVVisInfiniteEnvPrintOverload> grey(KOVVisInfiniteEnvPrintOverload::Create());
+    grey->SetUniformBackgroundMode(90, 90, 90, 255);
+    viewer->GetSupport()->SetBackgroundOverload(grey.get());
+    KOVGLTestRef<KOVPixelImage> picture = KOVGLDrawPicture(*viewer->GetSupport(), 64, 48);
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(KOVGLCountColor(*picture, 90, 90, 90), 64 * 48);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cameras, DegenerateDrawingCamera,
+                         ::testing::Values(Degenerate2DCase{"infinite_zoom", INFINITY, 3.f},
+                                           Degenerate2DCase{"nan_zoom", NAN, 3.f},
+                                           Degenerate2DCase{"zero_base_height", 1.f, 0.f},
+                                           Degenerate2DCase{"negative_zoom", -2.f, 3.f}),
+                         [](const ::testing::TestParamInfo<Degenerate2DCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
 enum class Kind { Perspective, Parallel, Drawing };
 
 struct PixelCase {
