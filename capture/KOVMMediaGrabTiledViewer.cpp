@@ -133,14 +133,17 @@ public:
         }
         if (!picture->GetPixelsToRead())
             return true;
+        // Clipped to the picture on every side, whatever the viewport claimed.
         const int b = _format.bytesPerPixel;
-        const int copyW = std::min({w, pw, _width - column});
+        const int skip = std::max(0, -column);
+        const int copyW = std::min({w, pw, _width - column}) - skip;
         for (int k = 0; k < std::min(h, ph) && copyW > 0; ++k) {
             const int line = bottomLine + k;
             if (line < 0 || line >= _height)
                 continue;
-            std::memcpy(_result->GetPixelsToModify() + (static_cast<int64_t>(line) * _width + column) * b,
-                        picture->GetPixelsToRead() + static_cast<int64_t>(k) * pw * b, static_cast<size_t>(copyW) * b);
+            std::memcpy(_result->GetPixelsToModify() + (static_cast<int64_t>(line) * _width + column + skip) * b,
+                        picture->GetPixelsToRead() + (static_cast<int64_t>(k) * pw + skip) * b,
+                        static_cast<size_t>(copyW) * b);
         }
         return true;
     }
