@@ -8,6 +8,7 @@
 #include "KOVMMediaEnvironment.h"
 #include "KOVMMediaFullPicture.h"
 #include "KOVMMediaImageFormat.h"
+#include "KOVMMediaLineCopy.h"
 #include "KOVMMediaMemory.h"
 #include "KOVMMediaRef.h"
 #include "KOVPixelImage.h"
@@ -131,20 +132,7 @@ public:
                 return true;
             picture = converted.get();
         }
-        if (!picture->GetPixelsToRead())
-            return true;
-        // Clipped to the picture on every side, whatever the viewport claimed.
-        const int b = _format.bytesPerPixel;
-        const int skip = std::max(0, -column);
-        const int copyW = std::min({w, pw, _width - column}) - skip;
-        for (int k = 0; k < std::min(h, ph) && copyW > 0; ++k) {
-            const int line = bottomLine + k;
-            if (line < 0 || line >= _height)
-                continue;
-            std::memcpy(_result->GetPixelsToModify() + (static_cast<int64_t>(line) * _width + column + skip) * b,
-                        picture->GetPixelsToRead() + (static_cast<int64_t>(k) * pw + skip) * b,
-                        static_cast<size_t>(copyW) * b);
-        }
+        KOVMMediaPlacePicture(*picture, w, h, *_result.get(), column, bottomLine);
         return true;
     }
 

@@ -1,9 +1,9 @@
 #include "KOVMMediaTileCopyThread.h"
 
+#include "KOVMMediaLineCopy.h"
 #include "KOVPixelImage.h"
 
 #include <algorithm>
-#include <cstring>
 
 int KOVMMediaTileCopyThread::Work(void* data) {
     auto* job = static_cast<TileCopyJob*>(data);
@@ -18,9 +18,7 @@ int KOVMMediaTileCopyThread::Work(void* data) {
         job->tile->GetSize(tileW, tileH);
         const int64_t copyW = std::min(job->width, tileW);
         const int64_t lines = std::min(job->height, tileH);
-        for (int64_t k = 0; k < lines; ++k)
-            std::memcpy(job->buffer + job->position + k * job->lineWidth * bpp, pixels + k * tileW * bpp,
-                        static_cast<size_t>(copyW * bpp));
+        KOVMMediaCopyLines(pixels, tileW * bpp, job->buffer + job->position, job->lineWidth * bpp, copyW * bpp, lines);
     }
     job->tile->Release(); // the reference count is atomic: releasing here is safe
     job->tile = nullptr;

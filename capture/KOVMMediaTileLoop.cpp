@@ -5,6 +5,7 @@
 #include "KOVMMediaCaptureArea.h"
 #include "KOVMMediaEnvironment.h"
 #include "KOVMMediaImageFormat.h"
+#include "KOVMMediaLineCopy.h"
 #include "KOVMMediaMemory.h"
 #include "KOVMMediaRef.h"
 #include "KOVMMediaTileCameras.h"
@@ -89,22 +90,6 @@ void MarkTileCorners(KOVPixelImage* tile) {
         else
             std::memcpy(pixels + corners[i] * b, colours[i], static_cast<size_t>(b));
     }
-}
-
-// Copies a tile's lines into the composed picture at (column, line), bottom line first,
-// clipped to the picture.
-void ComposeTile(const KOVPixelImage* tile, KOVPixelImage* result, int column, int line) {
-    int tw = 0, th = 0, rw = 0, rh = 0;
-    tile->GetSize(tw, th);
-    result->GetSize(rw, rh);
-    const int b = result->GetBytesPerPixel();
-    if (tile->GetBytesPerPixel() != b || !tile->GetPixelsToRead())
-        return;
-    const int64_t copyW = std::min(tw, rw - column);
-    const int lines = std::min(th, rh - line);
-    for (int k = 0; k < lines && copyW > 0; ++k)
-        std::memcpy(result->GetPixelsToModify() + (static_cast<int64_t>(line + k) * rw + column) * b,
-                    tile->GetPixelsToRead() + static_cast<int64_t>(k) * tw * b, static_cast<size_t>(copyW * b));
 }
 
 // The copy threads of a multithread grab. At most one per core is alive: the oldest is joined
@@ -207,7 +192,7 @@ KOVPixelImage* KOVMMediaCaptureViewer::GrabTiles(KOVSupport* drawing, const KOVM
                     threads->Start((r - 1) * plan.columns + (c - 1), tile.Detach(), result.get(), column, line,
                                    curW, curH);
                 else
-                    ComposeTile(tile.get(), result.get(), column, line);
+                    KOVMMediaPlacePicture(*tile.get(), curW, curH, *result.get(), column, line);
             }
             cameras.RestoreAfterTile();
             cameras.NextColumn();
