@@ -61,25 +61,8 @@ void AttachStack(KOVDialog* iFrame) {
 KOVMMediaCaptureSizeDialog::KOVMMediaCaptureSizeDialog(KOVDialog* iParent, int iXPixel, int iYPixel,
                                                        float iDpi, int* oXPixel, int* oYPixel, float* oDpi,
                                                        int iMaxPixel, int* ioPercent)
-    : KOVDlgDialog(iParent, "PixelOption", kBoxStyle), _dpiMin(Rules::DpiMin()), _initialXPixel(iXPixel),
-      _initialYPixel(iYPixel), _initialDpi(iDpi), _oXPixel(oXPixel), _oYPixel(oYPixel), _oDpi(oDpi),
-      _ioPercent(ioPercent) {
-    // Sizes, percentage and resolution are divisors below; nonsense counts as the nearest sane value.
-    const int xPixel = Rules::SafeSize(iXPixel);
-    const int yPixel = Rules::SafeSize(iYPixel);
-    const float dpi = Rules::SafeDpi(iDpi);
-    _nbXPixel = xPixel;
-    _nbYPixel = yPixel;
-    // The physical size is measured at the resolution as given, before it is limited.
-    _width = Rules::Length(xPixel, dpi);
-    _height = Rules::Length(yPixel, dpi);
-    const int percent = _ioPercent ? Rules::SafePercent(*_ioPercent) : 100;
-    _refXPixel = _ioPercent ? Rules::ReferenceSize(xPixel, percent) : xPixel;
-    _refYPixel = _ioPercent ? Rules::ReferenceSize(yPixel, percent) : yPixel;
-    _dpi = Rules::LimitedDpi(dpi);
-    _maxXPixel = iMaxPixel;
-    _maxYPixel = iMaxPixel;
-
+    : KOVDlgDialog(iParent, "PixelOption", kBoxStyle),
+      KOVMMediaCaptureSizeModel(iXPixel, iYPixel, iDpi, oXPixel, oYPixel, oDpi, iMaxPixel, ioPercent) {
     SetDefaultButton(0);
     CreateControls();
     SetInitialValues();
@@ -274,6 +257,28 @@ void KOVMMediaCaptureSizeDialog::ShowPixelsAndPercentage() {
     ShowPercentage();
 }
 
+void KOVMMediaCaptureSizeDialog::ShowPixelSlidersAndLengths() {
+    _xPixelSlider->SetCurrentValue(static_cast<float>(_nbXPixel), 0);
+    _yPixelSlider->SetCurrentValue(static_cast<float>(_nbYPixel), 0);
+    ShowPercentage();
+    ShowLengthsOfPixels();
+}
+
+int KOVMMediaCaptureSizeDialog::LimitTypedPixels(KOVDlgEditor* iEditor, int iMaximum, int iReference) {
+    // The maximum first, then the reference: when the maximum lies below the reference the
+    // reference wins, and the editor is corrected at each step.
+    int count = iEditor->GetIntegerValue();
+    if (count > iMaximum) {
+        count = iMaximum;
+        iEditor->SetIntegerValue(count, 0);
+    }
+    if (count < iReference) {
+        count = iReference;
+        iEditor->SetIntegerValue(count, 0);
+    }
+    return count;
+}
+
 float KOVMMediaCaptureSizeDialog::ShownLength(float iLengthCm) const {
     return _lengthUnitCm == 1 ? iLengthCm : Rules::InchShown(iLengthCm);
 }
@@ -289,63 +294,29 @@ void KOVMMediaCaptureSizeDialog::ShowResolution() {
 void KOVMMediaCaptureSizeDialog::cb_OK(KOVCommand*, KOVNotification*, void*) {
     if (IsDestructionRequested())
         return; // already answered; the caller's variables are written once
-    if (_oXPixel)
-        *_oXPixel = _nbXPixel;
-    if (_oYPixel)
-        *_oYPixel = _nbYPixel;
-    if (_oDpi)
-        *_oDpi = _dpi;
-    if (_ioPercent)
-        *_ioPercent = Rules::TruncFloat(_percentSlider->GetCurrentValue());
+    WriteChosenValues(_percentSlider->GetCurrentValue());
     RequestDelayedDestruction();
 }
 
 void KOVMMediaCaptureSizeDialog::cb_CANCEL(KOVCommand*, KOVNotification*, void*) {
     if (IsDestructionRequested())
         return;
-    if (_oDpi)
-        *_oDpi = _initialDpi;
-    if (_oXPixel)
-        *_oXPixel = _initialXPixel;
-    if (_oYPixel)
-        *_oYPixel = _initialYPixel;
+    WriteInitialValues();
     RequestDelayedDestruction();
 }
 
 void KOVMMediaCaptureSizeDialog::cb_nbXPixelChanged(KOVCommand*, KOVNotification*, void*) {
-    _nbXPixel = _xPixelEdt->GetIntegerValue();
-    if (_nbXPixel > _maxXPixel) {
-        _nbXPixel = _maxXPixel;
-        _xPixelEdt->SetIntegerValue(_nbXPixel, 0);
-    }
-    if (_nbXPixel < _refXPixel) {
-        _nbXPixel = _refXPixel;
-        _xPixelEdt->SetIntegerValue(_nbXPixel, 0);
-    }
+    _nbXPixel = LimitTypedPixels(_xPixelEdt, _maxXPixel, _refXPixel);
     _nbYPixel = Rules::AspectPixels(_height, _width, _nbXPixel, _maxYPixel, _refYPixel);
     _yPixelEdt->SetIntegerValue(_nbYPixel, 0);
-    _xPixelSlider->SetCurrentValue(static_cast<float>(_nbXPixel), 0);
-    _yPixelSlider->SetCurrentValue(static_cast<float>(_nbYPixel), 0);
-    ShowPercentage();
-    ShowLengthsOfPixels();
+    ShowPixelSlidersAndLengths();
 }
 
 void KOVMMediaCaptureSizeDialog::cb_nbYPixelChanged(KOVCommand*, KOVNotification*, void*) {
-    _nbYPixel = _yPixelEdt->GetIntegerValue();
-    if (_nbYPixel > _maxYPixel) {
-        _nbYPixel = _maxYPixel;
-        _yPixelEdt->SetIntegerValue(_nbYPixel, 0);
-    }
-    if (_nbYPixel < _refYPixel) {
-        _nbYPixel = _refYPixel;
-        _yPixelEdt->SetIntegerValue(_nbYPixel, 0);
-    }
+    _nbYPixel = LimitTypedPixels(_yPixelEdt, _maxYPixel, _refYPixel);
     _nbXPixel = Rules::AspectPixels(_width, _height, _nbYPixel, _maxXPixel, _refXPixel);
     _xPixelEdt->SetIntegerValue(_nbXPixel, 0);
-    _xPixelSlider->SetCurrentValue(static_cast<float>(_nbXPixel), 0);
-    _yPixelSlider->SetCurrentValue(static_cast<float>(_nbYPixel), 0);
-    ShowPercentage();
-    ShowLengthsOfPixels();
+    ShowPixelSlidersAndLengths();
 }
 
 void KOVMMediaCaptureSizeDialog::cb_nbPercentChanged(KOVCommand*, KOVNotification*, void*) {
@@ -353,10 +324,7 @@ void KOVMMediaCaptureSizeDialog::cb_nbPercentChanged(KOVCommand*, KOVNotificatio
     _nbYPixel = Rules::AspectPixels(_height, _width, _nbXPixel, _maxYPixel, _refYPixel);
     _xPixelEdt->SetIntegerValue(_nbXPixel, 0);
     _yPixelEdt->SetIntegerValue(_nbYPixel, 0);
-    _xPixelSlider->SetCurrentValue(static_cast<float>(_nbXPixel), 0);
-    _yPixelSlider->SetCurrentValue(static_cast<float>(_nbYPixel), 0);
-    ShowPercentage();
-    ShowLengthsOfPixels();
+    ShowPixelSlidersAndLengths();
 }
 
 void KOVMMediaCaptureSizeDialog::cb_widthChanged(KOVCommand*, KOVNotification*, void*) {

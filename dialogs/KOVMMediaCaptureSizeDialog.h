@@ -1,6 +1,7 @@
 #pragma once
 
 #include "KOVDlgDialog.h"
+#include "KOVMMediaCaptureSizeModel.h"
 #include "KOVVisTilingExport.h"
 
 class KOVCommand;
@@ -15,7 +16,7 @@ class KOVNotification;
 // resolution (pixels per inch) and percentage into the caller's variables, Cancel and closing
 // the window write back the values it was built with, and either way the box then destroys
 // itself. The caller's variables must outlive it.
-class KOV_TILING_API KOVMMediaCaptureSizeDialog : public KOVDlgDialog {
+class KOV_TILING_API KOVMMediaCaptureSizeDialog : public KOVDlgDialog, private KOVMMediaCaptureSizeModel {
 public:
     // iDpi in pixels per inch; ioPercent, when given, is the percentage that iXPixel x iYPixel
     // stands for and receives the chosen one on OK.
@@ -43,6 +44,9 @@ private:
     void ShowLengthsOfPixels();
     void SetLengthSliderRange(KOVDlgSlider* iSlider, int iMaxPixel);
     void ShowPixelsAndPercentage();
+    void ShowPixelSlidersAndLengths();
+    // The typed pixel count in the editor, held to [iReference, iMaximum].
+    int LimitTypedPixels(KOVDlgEditor* iEditor, int iMaximum, int iReference);
     float ShownLength(float iLengthCm) const;
     void ShowResolution();
 
@@ -62,25 +66,7 @@ private:
     // reference proportion; the lengths' editors and sliders and the pixel counts follow.
     void ApplyLength(bool iWidthTyped);
 
-    int _nbXPixel;
-    int _nbYPixel;
-    int _refXPixel;
-    int _refYPixel;
-    int _maxXPixel;
-    int _maxYPixel;
-    float _dpi;
-    float _dpiMin;
-    float _width;
-    float _height;
-    int _dpiUnit = 0;
     int _lengthUnitCm = 1;
-    int _initialXPixel;
-    int _initialYPixel;
-    float _initialDpi;
-    int* _oXPixel;
-    int* _oYPixel;
-    float* _oDpi;
-    int* _ioPercent;
 
     KOVDlgEditor* _xPixelEdt = nullptr;
     KOVDlgEditor* _yPixelEdt = nullptr;

@@ -59,25 +59,8 @@ KOVMMediaCaptureSizeSelectionDialog::KOVMMediaCaptureSizeSelectionDialog(KOVDial
                                                                          int* oXPixel, int* oYPixel,
                                                                          float* oDpi, int iMaxPixel,
                                                                          int* ioPercent)
-    : KOVDlgDialog(iParent, "PixelOption", kBoxStyle), _dpiMin(Rules::DpiMin()), _initialXPixel(iXPixel),
-      _initialYPixel(iYPixel), _initialDpi(iDpi), _oXPixel(oXPixel), _oYPixel(oYPixel), _oDpi(oDpi),
-      _ioPercent(ioPercent) {
-    // Sizes, percentage and resolution are divisors below; nonsense counts as the nearest sane value.
-    const int xPixel = Rules::SafeSize(iXPixel);
-    const int yPixel = Rules::SafeSize(iYPixel);
-    const float dpi = Rules::SafeDpi(iDpi);
-    _nbXPixel = xPixel;
-    _nbYPixel = yPixel;
-    // The physical size is measured at the resolution as given and never changes afterwards.
-    _width = Rules::Length(xPixel, dpi);
-    _height = Rules::Length(yPixel, dpi);
-    const int percent = _ioPercent ? Rules::SafePercent(*_ioPercent) : 100;
-    _refXPixel = _ioPercent ? Rules::ReferenceSize(xPixel, percent) : xPixel;
-    _refYPixel = _ioPercent ? Rules::ReferenceSize(yPixel, percent) : yPixel;
-    _dpi = Rules::LimitedDpi(dpi);
-    _maxXPixel = iMaxPixel;
-    _maxYPixel = iMaxPixel;
-
+    : KOVDlgDialog(iParent, "PixelOption", kBoxStyle),
+      KOVMMediaCaptureSizeModel(iXPixel, iYPixel, iDpi, oXPixel, oYPixel, oDpi, iMaxPixel, ioPercent) {
     SetDefaultButton(0);
     CreateControlsAndLayout();
 }
@@ -165,26 +148,14 @@ void KOVMMediaCaptureSizeSelectionDialog::Subscribe() {
 void KOVMMediaCaptureSizeSelectionDialog::cb_OK(KOVCommand*, KOVNotification*, void*) {
     if (IsDestructionRequested())
         return; // already answered; the caller's variables are written once
-    if (_oXPixel)
-        *_oXPixel = _nbXPixel;
-    if (_oYPixel)
-        *_oYPixel = _nbYPixel;
-    if (_oDpi)
-        *_oDpi = _dpi;
-    if (_ioPercent)
-        *_ioPercent = Rules::TruncFloat(_percentSlider->GetCurrentValue());
+    WriteChosenValues(_percentSlider->GetCurrentValue());
     RequestDelayedDestruction();
 }
 
 void KOVMMediaCaptureSizeSelectionDialog::cb_CANCEL(KOVCommand*, KOVNotification*, void*) {
     if (IsDestructionRequested())
         return;
-    if (_oDpi)
-        *_oDpi = _initialDpi;
-    if (_oXPixel)
-        *_oXPixel = _initialXPixel;
-    if (_oYPixel)
-        *_oYPixel = _initialYPixel;
+    WriteInitialValues();
     RequestDelayedDestruction();
 }
 

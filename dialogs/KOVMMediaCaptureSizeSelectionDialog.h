@@ -1,6 +1,7 @@
 #pragma once
 
 #include "KOVDlgDialog.h"
+#include "KOVMMediaCaptureSizeModel.h"
 #include "KOVVisTilingExport.h"
 
 class KOVCommand;
@@ -14,7 +15,7 @@ class KOVNotification;
 // percentage and is not shown. Built, shown and ended like the full box: OK writes the size,
 // the resolution (pixels per inch) and the percentage, Cancel and closing the window write back
 // the construction values, and the box then destroys itself.
-class KOV_TILING_API KOVMMediaCaptureSizeSelectionDialog : public KOVDlgDialog {
+class KOV_TILING_API KOVMMediaCaptureSizeSelectionDialog : public KOVDlgDialog, private KOVMMediaCaptureSizeModel {
 public:
     KOVMMediaCaptureSizeSelectionDialog(KOVDialog* iParent, int iXPixel, int iYPixel, float iDpi,
                                         int* oXPixel, int* oYPixel, float* oDpi, int iMaxPixel,
@@ -40,24 +41,6 @@ private:
     void cb_dpiUnitChanged(KOVCommand* iSender, KOVNotification* iNotification, void* iData);
     void cb_sliderModified(KOVCommand* iSender, KOVNotification* iNotification, void* iData);
 
-    int _nbXPixel;
-    int _nbYPixel;
-    int _refXPixel;
-    int _refYPixel;
-    int _maxXPixel;
-    int _maxYPixel;
-    float _dpi;
-    float _dpiMin;
-    float _width;
-    float _height;
-    int _dpiUnit = 0;
-    int _initialXPixel;
-    int _initialYPixel;
-    float _initialDpi;
-    int* _oXPixel;
-    int* _oYPixel;
-    float* _oDpi;
-    int* _ioPercent;
 
     KOVDlgEditor* _dpiEdt = nullptr;
     KOVDlgEditor* _percentEdt = nullptr;

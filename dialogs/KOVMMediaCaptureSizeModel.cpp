@@ -1,0 +1,46 @@
+#include "KOVMMediaCaptureSizeModel.h"
+
+#include "KOVMMediaCaptureSizeRules.h"
+
+using Rules = KOVMMediaCaptureSizeRules;
+
+KOVMMediaCaptureSizeModel::KOVMMediaCaptureSizeModel(int iXPixel, int iYPixel, float iDpi, int* oXPixel,
+                                                     int* oYPixel, float* oDpi, int iMaxPixel, int* ioPercent)
+    : _dpiMin(Rules::DpiMin()), _initialXPixel(iXPixel), _initialYPixel(iYPixel), _initialDpi(iDpi),
+      _oXPixel(oXPixel), _oYPixel(oYPixel), _oDpi(oDpi), _ioPercent(ioPercent) {
+    // Sizes, percentage and resolution are divisors below; nonsense counts as the nearest sane value.
+    const int xPixel = Rules::SafeSize(iXPixel);
+    const int yPixel = Rules::SafeSize(iYPixel);
+    const float dpi = Rules::SafeDpi(iDpi);
+    _nbXPixel = xPixel;
+    _nbYPixel = yPixel;
+    // The physical size is measured at the resolution as given, before it is limited.
+    _width = Rules::Length(xPixel, dpi);
+    _height = Rules::Length(yPixel, dpi);
+    const int percent = _ioPercent ? Rules::SafePercent(*_ioPercent) : 100;
+    _refXPixel = _ioPercent ? Rules::ReferenceSize(xPixel, percent) : xPixel;
+    _refYPixel = _ioPercent ? Rules::ReferenceSize(yPixel, percent) : yPixel;
+    _dpi = Rules::LimitedDpi(dpi);
+    _maxXPixel = iMaxPixel;
+    _maxYPixel = iMaxPixel;
+}
+
+void KOVMMediaCaptureSizeModel::WriteChosenValues(float iPercentSliderValue) const {
+    if (_oXPixel)
+        *_oXPixel = _nbXPixel;
+    if (_oYPixel)
+        *_oYPixel = _nbYPixel;
+    if (_oDpi)
+        *_oDpi = _dpi;
+    if (_ioPercent)
+        *_ioPercent = Rules::TruncFloat(iPercentSliderValue);
+}
+
+void KOVMMediaCaptureSizeModel::WriteInitialValues() const {
+    if (_oDpi)
+        *_oDpi = _initialDpi;
+    if (_oXPixel)
+        *_oXPixel = _initialXPixel;
+    if (_oYPixel)
+        *_oYPixel = _initialYPixel;
+}
