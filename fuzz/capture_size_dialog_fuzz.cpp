@@ -5,6 +5,7 @@
 // OK, Cancel or the close, and OK then writes what the controls showed.
 #include "KOVDlgCombo.h"
 #include "KOVDlgEditor.h"
+#include "KOVFuzzBytes.h"
 #include "KOVDlgSlider.h"
 #include "KOVMMediaCaptureSizeDialog.h"
 #include "KOVMMediaCaptureSizeSelectionDialog.h"
@@ -26,30 +27,7 @@ namespace {
     std::abort();
 }
 
-class Bytes {
-public:
-    Bytes(const uint8_t* data, size_t size) : _data(data), _size(size) {}
-    bool empty() const { return _pos >= _size; }
-    uint8_t byte() { return _pos < _size ? _data[_pos++] : 0; }
-    uint32_t word() {
-        uint32_t w = 0;
-        for (int i = 0; i < 4; ++i)
-            w = (w << 8) | byte();
-        return w;
-    }
-    int integer() { return static_cast<int>(word()); }
-    float real() {
-        const uint32_t w = word();
-        float f;
-        std::memcpy(&f, &w, sizeof f);
-        return f;
-    }
-
-private:
-    const uint8_t* _data;
-    size_t _size;
-    size_t _pos = 0;
-};
+using Bytes = KOVFuzzBytes;
 
 const char* const kEditors[] = {"XpixelEdt", "YpixelEdt", "percentEdt", "WidthEdt", "HeightEdt", "DpiEdt"};
 const char* const kSliders[] = {"XpixelSlider", "YpixelSlider", "percentSlider",
