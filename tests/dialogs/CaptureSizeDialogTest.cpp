@@ -1,6 +1,7 @@
 #include "CaptureSizeSessionCase.h"
 
 #include "KOVMMediaCaptureSizeDialog.h"
+#include "KOVNotificationDispatch.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,7 @@
 #include "CaptureSizeSessionCase.h"
 
 #include "KOVMMediaCaptureSizeSelectionDialog.h"
+#include "KOVNotificationDispatch.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,138 @@
+#pragma once
+
+// Drives a dialog box as a user would, through the toolkit's user entry points, and watches it:
+// the notifications its controls send (a spy subscribed after the box, so it hears of one once
+// the box's own handler and all it set off have run) and the order of every control change.
+
+#include "KOVCommand.h"
+#include "KOVDlgCheckButton.h"
+#include "KOVDlgCombo.h"
+#include "KOVDlgDialog.h"
+#include "KOVDlgEditor.h"
+#include "KOVDlgSlider.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <string>
+#include <vector>
+
+// One user action of a session.
+struct UserAction {
+    enum Kind { Type, Drag, Select, Check, PressOK, PressCancel, Close } kind;
+    std::string control;
+    std::string text; // Type
+    float value = 0;  // Drag; the line for Select; 1 or 0 for Check
+
+    static UserAction TypeInto(const std::string& c, const std::string& t) { return {Type, c, t, 0}; }
+    static UserAction DragTo(const std::string& c, float v) { return {Drag, c, "", v}; }
+    static UserAction Choose(const std::string& c, int line) { return {Select, c, "", float(line)}; }
+    static UserAction Tick(bool on) { return {Check, "Save As Default", "", on ? 1.0f : 0.0f}; }
+    static UserAction OK() { return {PressOK, "", "", 0}; }
+    static UserAction Cancel() { return {PressCancel, "", "", 0}; }
+    static UserAction CloseWindow() { return {Close, "", "", 0}; }
+
+    bool Ends() const { return kind == PressOK || kind == PressCancel || kind == Close; }
+};
+
+class NotificationSpy : public KOVCommand {
+public:
+    void Watch(KOVDialog* iNode) {
+        for (KOVDialog* child : iNode->GetChildren()) {
+            if (auto* e = dynamic_cast<KOVDlgEditor*>(child))
+                Listen(e, e->GetEditModifyNotification());
+            else if (auto* s = dynamic_cast<KOVDlgSlider*>(child))
+                Listen(s, s->GetSliderDragNotification());
+            else if (auto* c = dynamic_cast<KOVDlgCombo*>(child))
+                Listen(c, c->GetComboSelectNotification());
+            else if (auto* b = dynamic_cast<KOVDlgCheckButton*>(child))
+                Listen(b, b->GetChkBModifyNotification());
+            Watch(child);
+        }
+    }
+    std::vector<std::string> heard;
+
+private:
+    void Listen(KOVDialog* iControl, KOVNotification* iNotification) {
+        AddAnalyseNotificationCB(iControl, iNotification, &NotificationSpy::cb_heard, iControl);
+    }
+    void cb_heard(KOVCommand*, KOVNotification*, void* iData) {
+        heard.push_back(static_cast<KOVDialog*>(iData)->GetName().str());
+    }
+};
+
+// The stand-in main window a box is built under, the spy and the user's hands. A harness
+// builds its box under MainWindow() and hands it to Drive().
+class DialogUserSession {
+public:
+    static constexpr int kUnwrittenInt = INT_MIN;
+
+    DialogUserSession() : _mainWindow(nullptr, "host", 0) {
+        _mainWindow.SetChangeListener(
+            [this](KOVDialog* c, const char* what) { changes.push_back(c->GetName().str() + "." + what); });
+    }
+
+    bool IsDestroyed() const { return _mainWindow.GetChildren().empty(); }
+
+    template <class Control>
+    Control* Find(const std::string& iName) const {
+        auto* control = dynamic_cast<Control*>(_driven->FindChild(iName));
+        EXPECT_NE(control, nullptr) << "no control " << iName;
+        return control;
+    }
+    KOVDlgEditor* Editor(const std::string& n) const { return Find<KOVDlgEditor>(n); }
+    KOVDlgSlider* Slider(const std::string& n) const { return Find<KOVDlgSlider>(n); }
+    KOVDlgCombo* Combo(const std::string& n) const { return Find<KOVDlgCombo>(n); }
+    KOVDlgCheckButton* SaveBox() const { return Find<KOVDlgCheckButton>("Save As Default"); }
+
+    // Runs one action; the notifications and changes it caused replace the previous ones.
+    void Act(const UserAction& iAction) {
+        changes.clear();
+        _spy.heard.clear();
+        switch (iAction.kind) {
+        case UserAction::Type:
+            EXPECT_TRUE(Editor(iAction.control)->UserTypeText(iAction.text)) << iAction.text;
+            break;
+        case UserAction::Drag:
+            Slider(iAction.control)->UserDragSlider(iAction.value);
+            break;
+        case UserAction::Select:
+            EXPECT_TRUE(Combo(iAction.control)->UserSelectLine(static_cast<int>(iAction.value)));
+            break;
+        case UserAction::Check:
+            SaveBox()->UserSetState(iAction.value != 0);
+            break;
+        case UserAction::PressOK:
+            EXPECT_TRUE(_driven->UserPressOK());
+            break;
+        case UserAction::PressCancel:
+            EXPECT_TRUE(_driven->UserPressCancel());
+            break;
+        case UserAction::Close:
+            _driven->UserPressClose();
+            break;
+        }
+    }
+    void Play(const std::vector<UserAction>& iActions) {
+        for (const UserAction& action : iActions)
+            Act(action);
+    }
+
+    const std::vector<std::string>& Heard() const { return _spy.heard; }
+
+    std::vector<std::string> changes; // "control.what", in order
+
+protected:
+    KOVDialog* MainWindow() { return &_mainWindow; }
+    // Watches the box just built; what its construction changed is not counted.
+    void Drive(KOVDlgDialog* iDialog) {
+        _driven = iDialog;
+        _spy.Watch(iDialog);
+        changes.clear();
+    }
+
+private:
+    KOVDlgDialog* _driven = nullptr; // dangles once destroyed
+    NotificationSpy _spy;            // outlives the box's controls: declared before the window
+    KOVDialog _mainWindow;
+};
