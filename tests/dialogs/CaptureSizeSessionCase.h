@@ -8,12 +8,6 @@
 #include <map>
 #include <ostream>
 
-struct ControlCheck {
-    std::string control;
-    std::string field; // "value" (editor or slider), "min", "max" (slider), "select" (combo)
-    double expected;
-};
-
 struct OutputCheck {
     std::optional<int> oXPixel; // nullopt: never written
     std::optional<int> oYPixel;
@@ -42,28 +36,6 @@ inline std::string EditorOfSlider(const std::string& iSlider) {
     return it == editors.end() ? std::string() : it->second;
 }
 
-template <class Dialog> void CheckControl(const CaptureSizeHarness<Dialog>& h, const ControlCheck& c) {
-    SCOPED_TRACE(c.control + "." + c.field);
-    KOVDialog* control = h.dialog->FindChild(c.control);
-    ASSERT_NE(control, nullptr);
-    if (auto* editor = dynamic_cast<KOVDlgEditor*>(control)) {
-        ASSERT_EQ(c.field, "value");
-        if (editor->IsDecimal())
-            EXPECT_FLOAT_EQ(editor->GetFloatValue(), static_cast<float>(c.expected));
-        else
-            EXPECT_EQ(editor->GetIntegerValue(), static_cast<int>(c.expected));
-    } else if (auto* slider = dynamic_cast<KOVDlgSlider*>(control)) {
-        const float actual = c.field == "min"   ? slider->GetMinimum()
-                             : c.field == "max" ? slider->GetMaximum()
-                                                : slider->GetCurrentValue();
-        EXPECT_FLOAT_EQ(actual, static_cast<float>(c.expected));
-    } else if (auto* combo = dynamic_cast<KOVDlgCombo*>(control)) {
-        EXPECT_EQ(combo->GetSelect(), static_cast<int>(c.expected));
-    } else {
-        ADD_FAILURE() << "not a control with a value";
-    }
-}
-
 // Plays the session. Along the way it holds the dialog to two promises: the controls a handler
 // writes send nothing (only the control the user touched notifies, plus the editor a slider
 // types into), and the caller's variables stay untouched until OK, Cancel or the close.
@@ -79,7 +51,7 @@ template <class Dialog> void PlaySession(const SessionCase& c) {
             a.kind == UserAction::PressOK || a.kind == UserAction::PressCancel || a.kind == UserAction::Close;
         if (closed)
             for (const ControlCheck& check : c.controls)
-                CheckControl(h, check);
+                h.ExpectControl(check);
         h.Act(a);
         std::vector<std::string> expectedHeard;
         if (a.kind == UserAction::Drag)
@@ -95,7 +67,7 @@ template <class Dialog> void PlaySession(const SessionCase& c) {
     }
     if (!closed) {
         for (const ControlCheck& check : c.controls)
-            CheckControl(h, check);
+            h.ExpectControl(check);
         return;
     }
     const auto untouchedOr = [](std::optional<int> v) {

@@ -13,12 +13,6 @@ namespace {
 
 using A = TabAreaAction;
 
-struct ControlCheck {
-    std::string control;
-    std::string field; // "value" (editor, slider), "min", "max" (slider), "select" (combo), "state" (box)
-    double expected;
-};
-
 struct Outputs {
     int oXPixel;
     int oYPixel;
@@ -37,30 +31,6 @@ struct SessionCase {
 
 std::ostream& operator<<(std::ostream& out, const SessionCase& c) {
     return out << c.name;
-}
-
-void CheckControl(const TabAreaHarness& h, const ControlCheck& c) {
-    SCOPED_TRACE(c.control + "." + c.field);
-    KOVDialog* control = h.dialog->FindChild(c.control);
-    ASSERT_NE(control, nullptr);
-    if (auto* editor = dynamic_cast<KOVDlgEditor*>(control)) {
-        ASSERT_EQ(c.field, "value");
-        if (editor->IsDecimal())
-            EXPECT_FLOAT_EQ(editor->GetFloatValue(), static_cast<float>(c.expected));
-        else
-            EXPECT_EQ(editor->GetIntegerValue(), static_cast<int>(c.expected));
-    } else if (auto* slider = dynamic_cast<KOVDlgSlider*>(control)) {
-        const float actual = c.field == "min"   ? slider->GetMinimum()
-                             : c.field == "max" ? slider->GetMaximum()
-                                                : slider->GetCurrentValue();
-        EXPECT_FLOAT_EQ(actual, static_cast<float>(c.expected));
-    } else if (auto* combo = dynamic_cast<KOVDlgCombo*>(control)) {
-        EXPECT_EQ(combo->GetSelect(), static_cast<int>(c.expected));
-    } else if (auto* box = dynamic_cast<KOVDlgCheckButton*>(control)) {
-        EXPECT_EQ(box->GetState(), static_cast<int>(c.expected));
-    } else {
-        ADD_FAILURE() << "not a control with a value";
-    }
 }
 
 // The editor a slider types into.
@@ -228,7 +198,7 @@ TEST_P(TabAreaSession, Plays) {
         closed = a.Ends();
         if (closed)
             for (const ControlCheck& check : c.controls)
-                CheckControl(h, check);
+                h.ExpectControl(check);
         h.Act(a);
         // The handlers write silently: only the control the user touched notifies, and the
         // editor a slider types into.
@@ -249,7 +219,7 @@ TEST_P(TabAreaSession, Plays) {
     }
     if (!closed) {
         for (const ControlCheck& check : c.controls)
-            CheckControl(h, check);
+            h.ExpectControl(check);
         return;
     }
     ASSERT_TRUE(c.outputs.has_value());
