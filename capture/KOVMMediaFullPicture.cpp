@@ -3,8 +3,12 @@
 #include <cmath>
 #include <cstdlib>
 
+int KOVMMediaFullPicture::MaxPixel(const char* maxPixelText) {
+    return maxPixelText ? std::atoi(maxPixelText) : 30000;
+}
+
 KOVMMediaFullPicture KOVMMediaFullPicture::Make(int width, int height, const int aoi[4], float gw, float gh,
-                                                const char* maxPixelText) {
+                                                int maxPixel) {
     KOVMMediaFullPicture picture;
     picture.W = width;
     picture.H = height;
@@ -14,7 +18,6 @@ KOVMMediaFullPicture KOVMMediaFullPicture::Make(int width, int height, const int
         return picture;
     }
     const int gwI = static_cast<int>(gw), ghI = static_cast<int>(gh);
-    const int maxPixel = maxPixelText ? std::atoi(maxPixelText) : 30000;
     // An empty area of interest or a bound of no pixels has no picture to give; refuse rather
     // than divide by zero.
     if (aoi[2] == aoi[0] || aoi[3] == aoi[1] || maxPixel <= 0 || gwI < 1 || ghI < 1)

@@ -12,10 +12,12 @@ struct KOVMMediaFullPicture {
     int W = 0, H = 0;
     bool valid = false; // false: an empty area of interest or a bound of no pixels
 
+    // The bound on the larger side from the text of its environment variable (null: unset).
+    static int MaxPixel(const char* maxPixelText);
+
     // areaOfInterest: xmin, ymin, xmax, ymax with y downward, all zero for none.
-    // maxPixelText: the value of the bound's environment variable, or null.
     static KOVMMediaFullPicture Make(int width, int height, const int areaOfInterest[4], float gw, float gh,
-                                     const char* maxPixelText);
+                                     int maxPixel);
 
     // The area of interest in the full picture, y counted from the bottom, as CreateSubImage
     // takes it.

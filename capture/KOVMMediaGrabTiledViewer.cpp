@@ -184,7 +184,8 @@ KOVPixelImage* KOVMMediaCaptureViewer::GrabTiledViewer(int width, int height) {
     const int aoi[4] = {area.xmin, area.ymin, area.xmax, area.ymax};
     const bool areaOfInterest = area.xmin != 0 || area.ymin != 0 || area.xmax != 0 || area.ymax != 0;
     const KOVMMediaFullPicture full =
-        KOVMMediaFullPicture::Make(width, height, aoi, gw, gh, KOVGetEnv("CAPTURE_MAX_PIXEL"));
+        KOVMMediaFullPicture::Make(width, height, aoi, gw, gh,
+                                   KOVMMediaFullPicture::MaxPixel(KOVGetEnv("CAPTURE_MAX_PIXEL")));
     // An empty area of interest or a bound of no pixels: refuse before any camera is touched.
     if (!full.valid)
         return nullptr;

@@ -19,7 +19,8 @@ class FullPictureTable : public ::testing::TestWithParam<SizeCase> {};
 
 TEST_P(FullPictureTable, SizeAndCut) {
     const SizeCase& c = GetParam();
-    const KOVMMediaFullPicture p = KOVMMediaFullPicture::Make(c.width, c.height, c.aoi, c.gw, c.gh, c.maxPixel);
+    const KOVMMediaFullPicture p = KOVMMediaFullPicture::Make(c.width, c.height, c.aoi, c.gw, c.gh,
+                                                                KOVMMediaFullPicture::MaxPixel(c.maxPixel));
     ASSERT_EQ(p.valid, c.valid);
     if (!c.valid)
         return;

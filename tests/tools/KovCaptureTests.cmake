@@ -12,7 +12,7 @@ if(TARGET kovcapture)
             ${kovcapture_dir}/KOVTileAssemblyTest.cpp ${kovcapture_dir}/KOVCaptureProcess.cpp
             ${CMAKE_SOURCE_DIR}/tools/kovcapture/KOVTileAssembly.cpp
             ${CMAKE_SOURCE_DIR}/tools/kovcapture/KOVCapturePicture.cpp
-    LIBS util)
+    LIBS util kov_capture_frame)
   target_include_directories(kovcapture_nogl_test PRIVATE ${CMAKE_SOURCE_DIR}/tools/kovcapture)
   kov_add_test(kovcapture_test LABELS gl
     SOURCES ${kovcapture_dir}/KOVCaptureToolTest.cpp ${kovcapture_dir}/KOVCaptureProcess.cpp LIBS util)

@@ -23,7 +23,7 @@ struct KOVPictureFrame {
 KOVPictureFrame KOVMakePictureFrame(int graphicWidth, int graphicHeight, bool hasArea, const int area[4],
                                     int width, int height, int maxPixel);
 
-// Pixel format code of a picture in the library's image format (1 RGBA, 2 RGB, else grey).
+// Pixel format code of a picture in the library's image format (0 grey, 2 RGB, else RGBA).
 int KOVFormatCodeOf(int imageFormat);
 
 // Cuts the area of interest out of a full picture and resamples it to the requested size,
