@@ -1,6 +1,7 @@
 // Drawing cost of the GL platform: one window frame of a demo-like part, and a capture 12
 // times the window's size, tile by tile, whose mesh work (triangles sent to GL) should stay
 // near one frame's because every tile draws only the mesh chunks its frustum meets.
+#include "KOVRef.h"
 #include "KOV3DViewpoint.h"
 #include "KOVMMediaCaptureViewer.h"
 #include "KOVPixelImage.h"
@@ -20,16 +21,6 @@ namespace {
 
 constexpr int WindowW = 1000, WindowH = 800;
 constexpr float Pi = 3.14159265f;
-
-template <class T>
-struct Releaser {
-    void operator()(T* object) const {
-        if (object)
-            object->Release();
-    }
-};
-template <class T>
-using Ref = std::unique_ptr<T, Releaser<T>>;
 
 // A surface of revolution of a profile (radius, height) pairs, `segments` around: the body
 // of a turned part.
@@ -101,9 +92,9 @@ KOVScene* MakePart(long triangles) {
 }
 
 struct Bench {
-    Ref<KOVViewer> viewer;
-    Ref<KOVScene> scene;
-    Ref<KOV3DViewpoint> camera;
+    KOVRef<KOVViewer> viewer;
+    KOVRef<KOVScene> scene;
+    KOVRef<KOV3DViewpoint> camera;
 
     explicit Bench(long triangles)
         : viewer(KOVViewer::Create(WindowW, WindowH)), scene(MakePart(triangles)), camera(new KOV3DViewpoint()) {

@@ -3,6 +3,7 @@
 // the same resize of the same picture (a box filter down, a triangle filter up: the same
 // filters). convert's time includes reading the picture, so its read alone is timed too.
 #include "KOVPixelImage.h"
+#include "KOVRef.h"
 #include "KOVPixelResampler.h"
 
 #include <benchmark/benchmark.h>
@@ -22,10 +23,7 @@ namespace {
 constexpr int sourceWidth = 12000;
 constexpr int sourceHeight = 9000;
 
-struct ImageReleaser {
-    void operator()(KOVPixelImage* image) const { image->Release(); }
-};
-using ImageRef = std::unique_ptr<KOVPixelImage, ImageReleaser>;
+using ImageRef = KOVRef<KOVPixelImage>;
 
 // A smooth picture with fine detail, so neither resampler meets flat runs.
 ImageRef makeSource() {

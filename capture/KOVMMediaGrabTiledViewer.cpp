@@ -10,7 +10,7 @@
 #include "KOVMMediaImageFormat.h"
 #include "KOVMMediaLineCopy.h"
 #include "KOVMMediaMemory.h"
-#include "KOVMMediaRef.h"
+#include "KOVRef.h"
 #include "KOVPixelImage.h"
 #include "KOVRawCollPV.h"
 #include "KOVSupport.h"
@@ -118,16 +118,16 @@ public:
         if (!_result && column == 0 && bottomLine == 0 && pw == _width && ph == _height && w == _width &&
             h == _height && picture->GetFormat() == _format.code && picture->GetRefCount() == 1) {
             picture->AddRef();
-            _result = KOVMMediaRef<KOVPixelImage>::Adopt(picture);
+            _result = KOVRef<KOVPixelImage>::Adopt(picture);
             return true;
         }
         if (!EnsureResult())
             return false;
         // A single pass written as a debug tile file comes back with three bytes a pixel;
         // copied as it is it would be read past its end.
-        KOVMMediaRef<KOVPixelImage> converted;
+        KOVRef<KOVPixelImage> converted;
         if (picture->GetFormat() != _format.code) {
-            converted = KOVMMediaRef<KOVPixelImage>::Adopt(picture->CreateSubImage(0, 0, pw, ph));
+            converted = KOVRef<KOVPixelImage>::Adopt(picture->CreateSubImage(0, 0, pw, ph));
             if (!converted || !converted->ChangeFormat(_format.code))
                 return true;
             picture = converted.get();
@@ -145,16 +145,16 @@ public:
             return false;
         }
         std::memset(image->GetPixelsToModify(), 0, image->GetByteCount());
-        _result = KOVMMediaRef<KOVPixelImage>::Adopt(image);
+        _result = KOVRef<KOVPixelImage>::Adopt(image);
         return true;
     }
 
-    KOVMMediaRef<KOVPixelImage>& Result() { return _result; }
+    KOVRef<KOVPixelImage>& Result() { return _result; }
 
 private:
     int _width, _height;
     KOVMMediaImageFormat _format;
-    KOVMMediaRef<KOVPixelImage> _result;
+    KOVRef<KOVPixelImage> _result;
 };
 
 } // namespace
@@ -202,7 +202,7 @@ KOVPixelImage* KOVMMediaCaptureViewer::GrabTiledViewer(int width, int height) {
     KOVI3DMultiViewpointViewer* multi = nullptr;
     if (_viewer->QueryInterface(IID_KOVI3DMultiViewpointViewer, reinterpret_cast<void**>(&multi)) < 0 || !multi)
         return nullptr;
-    auto multiRef = KOVMMediaRef<KOVI3DMultiViewpointViewer>::Adopt(multi);
+    auto multiRef = KOVRef<KOVI3DMultiViewpointViewer>::Adopt(multi);
 
     std::vector<GrabbedViewpoint> viewpoints = CollectViewpoints(multi);
     std::unique_ptr<KOVMMediaCombinedTileList> combined;
@@ -238,7 +238,7 @@ KOVPixelImage* KOVMMediaCaptureViewer::GrabTiledViewer(int width, int height) {
 
         if (_imageListMode)
             _imageList = nullptr;
-        auto picture = KOVMMediaRef<KOVPixelImage>::Adopt(GrabbingViewer(wk, hk));
+        auto picture = KOVRef<KOVPixelImage>::Adopt(GrabbingViewer(wk, hk));
         if (combined)
             combined->TakeOver(static_cast<int>(k), {g.x, g.y, g.w, g.h}, _imageList, _tileColumns, _tileRows,
                                _tileOrigin.x, _tileOrigin.y);
@@ -262,7 +262,7 @@ KOVPixelImage* KOVMMediaCaptureViewer::GrabTiledViewer(int width, int height) {
     }
     multiRef.Reset();
 
-    KOVMMediaRef<KOVPixelImage> result;
+    KOVRef<KOVPixelImage> result;
     if (composed && composition.EnsureResult())
         result = std::move(composition.Result());
     if (result) {

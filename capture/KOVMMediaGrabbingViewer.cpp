@@ -4,7 +4,7 @@
 #include "KOVMMediaCaptureArea.h"
 #include "KOVMMediaEnvironment.h"
 #include "KOVMMediaImageFormat.h"
-#include "KOVMMediaRef.h"
+#include "KOVRef.h"
 #include "KOVMMediaTileFiles.h"
 #include "KOVPixelImage.h"
 #include "KOVSupport.h"
@@ -109,7 +109,7 @@ KOVSupport* KOVMMediaCaptureViewer::PrepareDrawingSupport(float gw, float gh, bo
     KOVSupport* source = _viewer ? _viewer->GetSupport() : _support;
     if (_captureMode != KOVMMediaCaptureOffscreen)
         return source;
-    auto image = KOVMMediaRef<KOVPixelImage>::Adopt(new KOVPixelImage(
+    auto image = KOVRef<KOVPixelImage>::Adopt(new KOVPixelImage(
         static_cast<int>(gw), static_cast<int>(gh), withoutTiling ? KOVPixelFormatRGB : KOVPixelFormatRGBA));
     if (image->GetFormat() == KOVPixelFormatFailed || !source)
         return nullptr;
@@ -123,7 +123,7 @@ KOVSupport* KOVMMediaCaptureViewer::PrepareDrawingSupport(float gw, float gh, bo
 
 KOVPixelImage* KOVMMediaCaptureViewer::GrabSinglePass(KOVSupport* drawing, const KOVMMediaCaptureArea& area, int width,
                                                       int height, bool withoutTiling) {
-    auto image = KOVMMediaRef<KOVPixelImage>::Adopt(
+    auto image = KOVRef<KOVPixelImage>::Adopt(
         new KOVPixelImage(static_cast<int>(area.gw), static_cast<int>(area.gh),
                           withoutTiling ? KOVPixelFormatRGB : KOVPixelFormatRGBA));
     if (image->GetFormat() == KOVPixelFormatFailed)

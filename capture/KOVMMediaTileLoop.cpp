@@ -7,7 +7,7 @@
 #include "KOVMMediaImageFormat.h"
 #include "KOVMMediaLineCopy.h"
 #include "KOVMMediaMemory.h"
-#include "KOVMMediaRef.h"
+#include "KOVRef.h"
 #include "KOVMMediaTileCameras.h"
 #include "KOVMMediaTileCopyThread.h"
 #include "KOVMMediaTileFiles.h"
@@ -63,7 +63,7 @@ KOVPixelImage* DrawTile(KOVSupport* drawing, const KOVMMediaTilePlan& plan, int 
 
 // Edge correction cuts the last column and row out of a full tile; without it every tile is
 // stretched to its output size.
-void TrimTile(KOVMMediaRef<KOVPixelImage>& tile, const KOVMMediaTilePlan& plan, int curW, int curH) {
+void TrimTile(KOVRef<KOVPixelImage>& tile, const KOVMMediaTilePlan& plan, int curW, int curH) {
     if (plan.edgeCorrection) {
         if (curW != plan.tileW || curH != plan.tileH)
             tile.ReplaceIfNotNull(tile->CreateSubImage(0, 0, curW, curH));
@@ -156,7 +156,7 @@ KOVPixelImage* KOVMMediaCaptureViewer::GrabTiles(KOVSupport* drawing, const KOVM
     KOVMMediaTileCameras cameras(drawing, area, plan, width, height);
     const KOVMMediaImageFormat format = KOVMMediaImageFormat::From(_imageFormat);
     const bool perTile = _pixelCallback != nullptr || _imageListMode != 0;
-    auto result = KOVMMediaRef<KOVPixelImage>::Adopt(perTile ? nullptr : ReserveComposition(width, height, format));
+    auto result = KOVRef<KOVPixelImage>::Adopt(perTile ? nullptr : ReserveComposition(width, height, format));
     if (perTile || !result)
         _multiThreadMode = 0;
     if (!perTile && !result) {
@@ -178,7 +178,7 @@ KOVPixelImage* KOVMMediaCaptureViewer::GrabTiles(KOVSupport* drawing, const KOVM
         for (int c = 1; c <= plan.columns; ++c) {
             ReportProgress(((r - 1) * plan.columns + c) * 90 / (plan.rows * plan.columns));
             cameras.SetTile(cx, cy);
-            auto tile = KOVMMediaRef<KOVPixelImage>::Adopt(DrawTile(drawing, plan, _textBlankingMode, s_odtSpecificAllowed));
+            auto tile = KOVRef<KOVPixelImage>::Adopt(DrawTile(drawing, plan, _textBlankingMode, s_odtSpecificAllowed));
             if (tile) {
                 const int curW = plan.OutputWidth(c), curH = plan.OutputHeight(r);
                 format.Convert(tile.get());

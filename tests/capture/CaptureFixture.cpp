@@ -53,8 +53,8 @@ KOVColor Rgb(float r, float g, float b) {
 
 } // namespace
 
-KOVHeld<KOVScene> MakePartScene() {
-    KOVHeld<KOVScene> scene(new KOVScene());
+KOVRef<KOVScene> MakePartScene() {
+    KOVRef<KOVScene> scene(new KOVScene());
     AddBox(*scene, {-4.f, -3.f, -1.f}, {4.f, 3.f, 0.f}, Rgb(0.6f, 0.62f, 0.7f));
     AddBox(*scene, {-3.f, -2.f, 0.f}, {-0.5f, 2.f, 2.f}, Rgb(0.8f, 0.4f, 0.2f));
     AddBox(*scene, {0.5f, -1.f, 0.f}, {3.f, 1.5f, 3.f}, Rgb(0.2f, 0.6f, 0.3f));
@@ -88,8 +88,8 @@ KOVHeld<KOVScene> MakePartScene() {
     return scene;
 }
 
-KOVHeld<KOVScene> MakeDrawingScene() {
-    KOVHeld<KOVScene> scene(new KOVScene());
+KOVRef<KOVScene> MakeDrawingScene() {
+    KOVRef<KOVScene> scene(new KOVScene());
     KOVSceneMesh plate;
     plate.lit = false;
     plate.color = Rgb(0.7f, 0.8f, 0.9f);
@@ -185,13 +185,13 @@ void KOVTestViewer::Add(KOVViewpoint* viewpoint, int x, int y, int w, int h) {
 }
 
 KOVTestViewer::~KOVTestViewer() {
-    _viewer.reset();
+    _viewer.Reset();
     for (KOVViewpoint* viewpoint : _viewpoints)
         viewpoint->Release();
 }
 
-KOVHeld<KOVPixelImage> KOVTestViewer::RenderDirect(int width, int height, int format) const {
-    KOVHeld<KOVViewer> direct(KOVViewer::Create(width, height));
+KOVRef<KOVPixelImage> KOVTestViewer::RenderDirect(int width, int height, int format) const {
+    KOVRef<KOVViewer> direct(KOVViewer::Create(width, height));
     if (!direct)
         return nullptr;
     std::vector<KOVViewpoint*> copies;
@@ -203,13 +203,13 @@ KOVHeld<KOVPixelImage> KOVTestViewer::RenderDirect(int width, int height, int fo
         copies.push_back(copy);
     }
     KOVSupport* support = direct->GetSupport();
-    KOVHeld<KOVVisInfiniteEnvPrintOverload> white(KOVVisInfiniteEnvPrintOverload::Create());
+    KOVRef<KOVVisInfiniteEnvPrintOverload> white(KOVVisInfiniteEnvPrintOverload::Create());
     white->SetUniformBackgroundMode(255, 255, 255, 255);
     support->SetBackgroundOverload(white.get());
     support->SetBlankingPolygonMode(1);
     support->SetNbJitteringSamples(0);
     // Drawn into an image of its own, the way a capture draws, not through the window.
-    KOVHeld<KOVPixelImage> picture(new KOVPixelImage(width, height, KOVPixelFormatRGBA));
+    KOVRef<KOVPixelImage> picture(new KOVPixelImage(width, height, KOVPixelFormatRGBA));
     if (KOVSupport* offscreen = createSupport(support, picture.get(), nullptr, 1)) {
         offscreen->SetBlankingPolygonMode(1);
         offscreen->SetNbJitteringSamples(0);
@@ -218,19 +218,19 @@ KOVHeld<KOVPixelImage> KOVTestViewer::RenderDirect(int width, int height, int fo
     }
     if (format != KOVPixelFormatRGBA)
         picture->ChangeFormat(format);
-    direct.reset();
+    direct.Reset();
     for (KOVViewpoint* copy : copies)
         copy->Release();
     return picture;
 }
 
-KOVHeld<KOVPixelImage> KOVTestViewer::DrawWindow() const {
+KOVRef<KOVPixelImage> KOVTestViewer::DrawWindow() const {
     KOVSupport* support = _viewer->GetSupport();
     support->Draw();
     KOVPixelImage* target = support->GetTarget();
     if (!target)
         return nullptr;
-    KOVHeld<KOVPixelImage> copy(target->CreateSubImage(0, 0, target->GetWidth(), target->GetHeight()));
+    KOVRef<KOVPixelImage> copy(target->CreateSubImage(0, 0, target->GetWidth(), target->GetHeight()));
     return copy;
 }
 
@@ -252,9 +252,9 @@ KOVScopedEnv::~KOVScopedEnv() {
         unsetenv(_name.c_str());
 }
 
-KOVHeld<KOVPixelImage> CropFromTop(const KOVPixelImage& image, int x0, int y0, int x1, int y1) {
+KOVRef<KOVPixelImage> CropFromTop(const KOVPixelImage& image, int x0, int y0, int x1, int y1) {
     const int h = image.GetHeight();
-    return KOVHeld<KOVPixelImage>(image.CreateSubImage(x0, h - y1, x1, h - y0));
+    return KOVRef<KOVPixelImage>(image.CreateSubImage(x0, h - y1, x1, h - y0));
 }
 
 void KOVCaptureTest::SetUp() {
@@ -270,11 +270,11 @@ void KOVCaptureTest::TearDown() {
         << "platform objects left alive by the test";
 }
 
-KOVHeld<KOVPixelImage> AssembleTiles(KOVPixelImage* const* tiles, int columns, int rows, int width, int height) {
+KOVRef<KOVPixelImage> AssembleTiles(KOVPixelImage* const* tiles, int columns, int rows, int width, int height) {
     if (columns < 1 || rows < 1 || !tiles[0])
         return nullptr;
     const int format = tiles[0]->GetFormat();
-    KOVHeld<KOVPixelImage> picture(new KOVPixelImage(width, height, format));
+    KOVRef<KOVPixelImage> picture(new KOVPixelImage(width, height, format));
     const int b = picture->GetBytesPerPixel();
     int line = 0;
     for (int r = 0; r < rows; ++r) {

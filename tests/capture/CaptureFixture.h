@@ -1,6 +1,7 @@
 #pragma once
 
 #include "KOVPixelImage.h"
+#include "KOVRef.h"
 #include "KOVScene.h"
 
 #include <memory>
@@ -12,22 +13,11 @@ class KOVViewpoint;
 class KOV3DViewpoint;
 class KOV2DViewpoint;
 
-// Releases a platform object when it goes out of scope.
-struct KOVReleaser {
-    template <class T>
-    void operator()(T* object) const {
-        if (object)
-            object->Release();
-    }
-};
-template <class T>
-using KOVHeld = std::unique_ptr<T, KOVReleaser>;
-
 // A small part with what makes tile borders hard: lit boxes at several depths, a 5-pixel edge
 // line, a 9-pixel point and labels, some of them across the middle of the picture.
-KOVHeld<KOVScene> MakePartScene();
+KOVRef<KOVScene> MakePartScene();
 // A drawing in the x-y plane: filled polygons, lines and a label.
-KOVHeld<KOVScene> MakeDrawingScene();
+KOVRef<KOVScene> MakeDrawingScene();
 
 // The viewpoint layouts a host shows.
 enum class KOVTestLayout { Single, SideBySide, Stacked, Grid2x2, Mixed3D2D, Single2D };
@@ -46,10 +36,10 @@ public:
     // What the layout looks like drawn directly at width x height: a viewer of that size with
     // copies of the cameras in the proportionally scaled viewports, a uniform white background
     // and label blanking, as a capture draws; converted to the format code asked for.
-    KOVHeld<KOVPixelImage> RenderDirect(int width, int height, int format) const;
+    KOVRef<KOVPixelImage> RenderDirect(int width, int height, int format) const;
 
     // The window's own picture as it is drawn now.
-    KOVHeld<KOVPixelImage> DrawWindow() const;
+    KOVRef<KOVPixelImage> DrawWindow() const;
 
 private:
     struct Placed {
@@ -59,9 +49,9 @@ private:
     void Add(KOVViewpoint* viewpoint, int x, int y, int w, int h);
 
     int _width, _height;
-    KOVHeld<KOVViewer> _viewer;
-    KOVHeld<KOVScene> _part;
-    KOVHeld<KOVScene> _drawing;
+    KOVRef<KOVViewer> _viewer;
+    KOVRef<KOVScene> _part;
+    KOVRef<KOVScene> _drawing;
     std::vector<KOVViewpoint*> _viewpoints; // one reference each
     std::vector<Placed> _placed;
 };
@@ -89,7 +79,7 @@ private:
 };
 
 // Pixels [x0, x1) x [y0, y1) of an image, y counted from the top as on screen.
-KOVHeld<KOVPixelImage> CropFromTop(const KOVPixelImage& image, int x0, int y0, int x1, int y1);
+KOVRef<KOVPixelImage> CropFromTop(const KOVPixelImage& image, int x0, int y0, int x1, int y1);
 
 #include <gtest/gtest.h>
 
@@ -106,4 +96,4 @@ private:
 
 // Puts a grid of tiles (row by row from the bottom, left to right) together into one picture of
 // width x height; null when a tile is missing or the tiles do not fill the picture exactly.
-KOVHeld<KOVPixelImage> AssembleTiles(KOVPixelImage* const* tiles, int columns, int rows, int width, int height);
+KOVRef<KOVPixelImage> AssembleTiles(KOVPixelImage* const* tiles, int columns, int rows, int width, int height);

@@ -94,7 +94,7 @@ TEST_F(CaptureViewerConstruction, BareSupportIsCapturedTileByTile) {
     KOVTestViewer view(64, 48, KOVTestLayout::Single, KOV3DViewpoint::Perspective);
     KOVMMediaCaptureViewer capture(nullptr, KOVMMediaCaptureOffscreen, nullptr, view.Viewer()->GetSupport());
     KOVMMediaCaptureViewerInspector inspect(capture);
-    KOVHeld<KOVPixelImage> grabbed(capture.GrabTiledViewer(128, 96));
+    KOVRef<KOVPixelImage> grabbed(capture.GrabTiledViewer(128, 96));
     ASSERT_TRUE(grabbed);
     EXPECT_EQ(inspect.TileColumns(), 2);
     EXPECT_EQ(inspect.TileRows(), 2);
@@ -104,7 +104,7 @@ TEST_F(CaptureViewerConstruction, CopySharesTheTileList) {
     KOVTestViewer view(64, 48, KOVTestLayout::Single, KOV3DViewpoint::Perspective);
     KOVMMediaCaptureViewer capture(view.Viewer());
     capture.SetImageList(1);
-    KOVHeld<KOVPixelImage> zeroed(capture.GrabTiledViewer(128, 96));
+    KOVRef<KOVPixelImage> zeroed(capture.GrabTiledViewer(128, 96));
     KOVMMediaCaptureViewer copy(capture);
     int columns = 0, rows = 0;
     KOVPixelImage** list = capture.GetImageList(&columns, &rows, nullptr, nullptr);
@@ -124,7 +124,7 @@ TEST_F(CaptureViewerConstruction, ImageListGrabNeverHandsBackAnEarlierList) {
     KOVMMediaCaptureViewer capture(view.Viewer());
     capture.SetImageList(1);
     capture.SetCaptureViewerViewport(0, 0, 64, 48); // the whole area as the area of interest
-    KOVHeld<KOVPixelImage> first(capture.GrabTiledViewer(128, 96));
+    KOVRef<KOVPixelImage> first(capture.GrabTiledViewer(128, 96));
     int columns = 0, rows = 0;
     KOVPixelImage** list = capture.GetImageList(&columns, &rows, nullptr, nullptr);
     ASSERT_NE(list, nullptr);
@@ -134,7 +134,7 @@ TEST_F(CaptureViewerConstruction, ImageListGrabNeverHandsBackAnEarlierList) {
     std::free(list); // the host took it over and freed it
     // A grab that stops before it makes a list must not leave the freed one behind.
     KOVScopedEnv bound("CAPTURE_MAX_PIXEL", "0");
-    KOVHeld<KOVPixelImage> second(capture.GrabTiledViewer(128, 96));
+    KOVRef<KOVPixelImage> second(capture.GrabTiledViewer(128, 96));
     EXPECT_FALSE(second);
     EXPECT_EQ(capture.GetImageList(&columns, &rows, nullptr, nullptr), nullptr);
     EXPECT_EQ(columns, 0);

@@ -137,7 +137,7 @@ TEST_F(CombinedTileList, TileFilesAreRenamedToTheirCombinedPlace) {
     for (int vp = 0; vp < 2; ++vp)
         for (int c = 1; c <= 2; ++c)
             for (int r = 1; r <= 3; ++r) {
-                KOVHeld<KOVPixelImage> tile(new KOVPixelImage(10 * vp + 2 * (r - 1) + c, 1, KOVPixelFormatRGB));
+                KOVRef<KOVPixelImage> tile(new KOVPixelImage(10 * vp + 2 * (r - 1) + c, 1, KOVPixelFormatRGB));
                 KOVMMediaTileFiles::Write(tile.get(), vp, c, r);
             }
     KOVMMediaCombinedTileList combined;
@@ -153,7 +153,7 @@ TEST_F(CombinedTileList, TileFilesAreRenamedToTheirCombinedPlace) {
     for (int r = 1; r <= 3; ++r)
         for (int c = 1; c <= 4; ++c) {
             const std::string path = dir.file("image_0_" + std::to_string(c) + "_" + std::to_string(r) + ".bmp");
-            KOVHeld<KOVPixelImage> tile(KOVPixelImage::CreateFromFile(KOVString(path.c_str()), 1, 0));
+            KOVRef<KOVPixelImage> tile(KOVPixelImage::CreateFromFile(KOVString(path.c_str()), 1, 0));
             numbers.push_back(tile ? tile->GetWidth() : 0);
         }
     EXPECT_EQ(numbers, (std::vector<int>{1, 2, 11, 12, 3, 4, 13, 14, 5, 6, 15, 16}));
@@ -171,7 +171,7 @@ TEST_F(CombinedTileList, RenamedFileNeverReplacesATileStillToBeRead) {
     const int columns[2] = {2, 1};
     for (int vp = 0; vp < 2; ++vp)
         for (int c = 1; c <= columns[vp]; ++c) {
-            KOVHeld<KOVPixelImage> tile(new KOVPixelImage(numbers[vp][c - 1], 1, KOVPixelFormatRGB));
+            KOVRef<KOVPixelImage> tile(new KOVPixelImage(numbers[vp][c - 1], 1, KOVPixelFormatRGB));
             KOVMMediaTileFiles::Write(tile.get(), vp, c, 1);
         }
     KOVMMediaCombinedTileList combined;
@@ -186,7 +186,7 @@ TEST_F(CombinedTileList, RenamedFileNeverReplacesATileStillToBeRead) {
     std::vector<int> found;
     for (int c = 1; c <= 3; ++c) {
         const std::string path = dir.file("image_0_" + std::to_string(c) + "_1.bmp");
-        KOVHeld<KOVPixelImage> tile(KOVPixelImage::CreateFromFile(KOVString(path.c_str()), 1, 0));
+        KOVRef<KOVPixelImage> tile(KOVPixelImage::CreateFromFile(KOVString(path.c_str()), 1, 0));
         found.push_back(tile ? tile->GetWidth() : 0);
     }
     EXPECT_EQ(found, (std::vector<int>{21, 1, 2}));

@@ -27,7 +27,7 @@ constexpr int kChannelTolerance = 2;
 struct Camera {
     int x, y, w, h;
     unsigned long revision;
-    KOVHeld<KOVViewpoint> copy;
+    KOVRef<KOVViewpoint> copy;
 };
 
 // Everything of the viewer a grab must put back.
@@ -83,12 +83,12 @@ TEST_P(LayoutEqualsDirect, AndTheViewerIsPutBack) {
     const LayoutCase& c = GetParam();
     KOVTestViewer view(kWindowW, kWindowH, c.layout, KOV3DViewpoint::Perspective);
     const ViewerState before = StateOf(view);
-    KOVHeld<KOVPixelImage> windowBefore = view.DrawWindow();
+    KOVRef<KOVPixelImage> windowBefore = view.DrawWindow();
 
     KOVMMediaCaptureViewer capture(view.Viewer());
-    KOVHeld<KOVPixelImage> grabbed(capture.GrabTiledViewer(c.width, c.height));
+    KOVRef<KOVPixelImage> grabbed(capture.GrabTiledViewer(c.width, c.height));
     ASSERT_TRUE(grabbed);
-    KOVHeld<KOVPixelImage> direct = view.RenderDirect(c.width, c.height, KOVPixelFormatRGBA);
+    KOVRef<KOVPixelImage> direct = view.RenderDirect(c.width, c.height, KOVPixelFormatRGBA);
     EXPECT_TRUE(KOVImagesMatch(*grabbed, *direct, kMaxDifferingFraction, kChannelTolerance,
                                std::string("layout-") + c.name));
 
@@ -113,9 +113,9 @@ TEST_F(GrabTiledViewer, AreaOfInterestIsCutFromTheScaledWholeArea) {
     KOVMMediaCaptureViewer capture(view.Viewer());
     capture.SetCaptureViewerViewport(40, 32, 140, 112);
     // 100 x 80 of the window at 250 x 200: the whole area at 500 x 400, cut.
-    KOVHeld<KOVPixelImage> grabbed(capture.GrabTiledViewer(250, 200));
+    KOVRef<KOVPixelImage> grabbed(capture.GrabTiledViewer(250, 200));
     ASSERT_TRUE(grabbed);
-    KOVHeld<KOVPixelImage> direct = view.RenderDirect(500, 400, KOVPixelFormatRGBA);
+    KOVRef<KOVPixelImage> direct = view.RenderDirect(500, 400, KOVPixelFormatRGBA);
     EXPECT_TRUE(KOVImagesMatch(*grabbed, *CropFromTop(*direct, 100, 80, 350, 280), kMaxDifferingFraction,
                                kChannelTolerance, "area-of-interest"));
 }
@@ -125,7 +125,7 @@ TEST_F(GrabTiledViewer, FieldsLeftBySideBySideViewpoints) {
     KOVMMediaCaptureViewer capture(view.Viewer());
     KOVMMediaCaptureViewerInspector inspect(capture);
     capture.SetCaptureViewerViewport(0, 0, kWindowW, kWindowH);
-    KOVHeld<KOVPixelImage> grabbed(capture.GrabTiledViewer(400, 320));
+    KOVRef<KOVPixelImage> grabbed(capture.GrabTiledViewer(400, 320));
     ASSERT_TRUE(grabbed);
     EXPECT_EQ(inspect.CaptureViewport(), (KOVMMediaCaptureViewerInspector::Rect{100, 0, 200, 160}));
     EXPECT_EQ(inspect.InitialViewport(), (KOVMMediaCaptureViewerInspector::Rect{0, 0, kWindowW, kWindowH}));
@@ -144,7 +144,7 @@ TEST_F(GrabTiledViewer, EachViewpointReportsItsOwnProgress) {
     KOVMMediaCaptureViewer capture(view.Viewer(), KOVMMediaCaptureOffscreen, RecordProgress);
     capture.SetProgessIndicator(1);
     g_progress.clear();
-    KOVHeld<KOVPixelImage> grabbed(capture.GrabTiledViewer(200, 160));
+    KOVRef<KOVPixelImage> grabbed(capture.GrabTiledViewer(200, 160));
     ASSERT_TRUE(grabbed);
     ASSERT_FALSE(g_progress.empty());
     EXPECT_EQ(std::count(g_progress.begin(), g_progress.end(), 100), 2);
@@ -171,7 +171,7 @@ TEST_P(RefusedRequest, GivesNullAndTouchesNothing) {
         revisions.push_back(vp->GetRevision());
     KOVMMediaCaptureViewer capture(view.Viewer());
     capture.SetCaptureViewerViewport(c.aoi[0], c.aoi[1], c.aoi[2], c.aoi[3]);
-    KOVHeld<KOVPixelImage> grabbed(capture.GrabTiledViewer(400, 320));
+    KOVRef<KOVPixelImage> grabbed(capture.GrabTiledViewer(400, 320));
     EXPECT_FALSE(grabbed);
     std::vector<unsigned long> after;
     for (KOVViewpoint* vp : view.Viewpoints())
@@ -194,18 +194,18 @@ INSTANTIATE_TEST_SUITE_P(Requests, RefusedRequest, ::testing::ValuesIn(kRefused)
 // grid is 8 by 7 and its right half holds the second viewpoint's tiles.
 constexpr int kCombinedColumns = 8, kCombinedRows = 7;
 
-KOVHeld<KOVPixelImage> ComposedSideBySide(const KOVTestViewer& view) {
+KOVRef<KOVPixelImage> ComposedSideBySide(const KOVTestViewer& view) {
     KOVMMediaCaptureViewer capture(view.Viewer());
-    return KOVHeld<KOVPixelImage>(capture.GrabTiledViewer(200, 160));
+    return KOVRef<KOVPixelImage>(capture.GrabTiledViewer(200, 160));
 }
 
 TEST_F(GrabTiledViewer, CombinedTileListInMemory) {
     KOVTestViewer view(100, 80, KOVTestLayout::SideBySide, KOV3DViewpoint::Perspective);
-    KOVHeld<KOVPixelImage> composed = ComposedSideBySide(view);
+    KOVRef<KOVPixelImage> composed = ComposedSideBySide(view);
     ASSERT_TRUE(composed);
     KOVMMediaCaptureViewer capture(view.Viewer());
     capture.SetImageList(1);
-    KOVHeld<KOVPixelImage> zeroed(capture.GrabTiledViewer(200, 160));
+    KOVRef<KOVPixelImage> zeroed(capture.GrabTiledViewer(200, 160));
     int columns = 0, rows = 0, width = 0, height = 0;
     KOVPixelImage** list = capture.GetImageList(&columns, &rows, &width, &height);
     ASSERT_NE(list, nullptr);
@@ -213,7 +213,7 @@ TEST_F(GrabTiledViewer, CombinedTileListInMemory) {
     EXPECT_EQ(rows, kCombinedRows);
     EXPECT_EQ(width, 200);
     EXPECT_EQ(height, 160);
-    KOVHeld<KOVPixelImage> assembled = AssembleTiles(list, columns, rows, 200, 160);
+    KOVRef<KOVPixelImage> assembled = AssembleTiles(list, columns, rows, 200, 160);
     ASSERT_TRUE(assembled);
     EXPECT_TRUE(KOVImagesMatch(*assembled, *composed, 0.0, 0, "combined-in-memory"));
     for (int i = 0; i < columns * rows; ++i)
@@ -225,14 +225,14 @@ TEST_F(GrabTiledViewer, CombinedTileListAsRenamedFiles) {
     TempDir dir;
     KOVScopedEnv tileDir("TILING_TEMP_DIRECTORY", dir.prefix().c_str());
     KOVTestViewer view(100, 80, KOVTestLayout::SideBySide, KOV3DViewpoint::Perspective);
-    KOVHeld<KOVPixelImage> composed = ComposedSideBySide(view);
+    KOVRef<KOVPixelImage> composed = ComposedSideBySide(view);
     ASSERT_TRUE(composed);
     composed->ChangeFormat(KOVPixelFormatRGB); // tile files hold three bytes a pixel
 
     KOVScopedEnv files("CAPTURE_VIEWER_WITH_FILES", "1");
     KOVMMediaCaptureViewer capture(view.Viewer());
     capture.SetImageList(1);
-    KOVHeld<KOVPixelImage> zeroed(capture.GrabTiledViewer(200, 160));
+    KOVRef<KOVPixelImage> zeroed(capture.GrabTiledViewer(200, 160));
     int columns = 0, rows = 0;
     KOVPixelImage** list = capture.GetImageList(&columns, &rows, nullptr, nullptr);
     ASSERT_NE(list, nullptr);
@@ -246,7 +246,7 @@ TEST_F(GrabTiledViewer, CombinedTileListAsRenamedFiles) {
             tiles.push_back(KOVPixelImage::CreateFromFile(KOVString(path.c_str()), 1, 0));
         }
     std::free(list);
-    KOVHeld<KOVPixelImage> assembled = AssembleTiles(tiles.data(), columns, rows, 200, 160);
+    KOVRef<KOVPixelImage> assembled = AssembleTiles(tiles.data(), columns, rows, 200, 160);
     ASSERT_TRUE(assembled);
     EXPECT_TRUE(KOVImagesMatch(*assembled, *composed, 0.0, 0, "combined-files"));
     for (KOVPixelImage* tile : tiles)

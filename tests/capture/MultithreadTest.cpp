@@ -15,10 +15,10 @@ class Multithread : public KOVCaptureTest {};
 TEST_F(Multithread, PictureIsByteIdenticalToSingleThread) {
     KOVTestViewer view(kWindowW, kWindowH, KOVTestLayout::Single, KOV3DViewpoint::Perspective);
     KOVMMediaCaptureViewer single(view.Viewer());
-    KOVHeld<KOVPixelImage> one(single.GrabTiledViewer(575, 460));
+    KOVRef<KOVPixelImage> one(single.GrabTiledViewer(575, 460));
     KOVMMediaCaptureViewer threaded(view.Viewer());
     threaded.SetMultiThreadMode(1);
-    KOVHeld<KOVPixelImage> many(threaded.GrabTiledViewer(575, 460));
+    KOVRef<KOVPixelImage> many(threaded.GrabTiledViewer(575, 460));
     ASSERT_TRUE(one && many);
     ASSERT_EQ(one->GetByteCount(), many->GetByteCount());
     EXPECT_EQ(std::memcmp(one->GetPixelsToRead(), many->GetPixelsToRead(), one->GetByteCount()), 0);
@@ -29,10 +29,10 @@ TEST_F(Multithread, ManyMoreTilesThanCores) {
     KOVScopedEnv limit("KOV_MAX_PBUFFER_SIZE", "16x16");
     KOVTestViewer view(64, 48, KOVTestLayout::Single, KOV3DViewpoint::Perspective);
     KOVMMediaCaptureViewer single(view.Viewer());
-    KOVHeld<KOVPixelImage> one(single.GrabTiledViewer(130, 98));
+    KOVRef<KOVPixelImage> one(single.GrabTiledViewer(130, 98));
     KOVMMediaCaptureViewer threaded(view.Viewer());
     threaded.SetMultiThreadMode(1);
-    KOVHeld<KOVPixelImage> many(threaded.GrabTiledViewer(130, 98));
+    KOVRef<KOVPixelImage> many(threaded.GrabTiledViewer(130, 98));
     ASSERT_TRUE(one && many);
     EXPECT_EQ(std::memcmp(one->GetPixelsToRead(), many->GetPixelsToRead(), one->GetByteCount()), 0);
 }

@@ -24,7 +24,7 @@ class SinglePass : public KOVCaptureTest {};
 TEST_F(SinglePass, RequestOfTheAreasSizeIsTheDirectPicture) {
     KOVTestViewer view(kWindowW, kWindowH, KOVTestLayout::Single, KOV3DViewpoint::Perspective);
     KOVMMediaCaptureViewer capture(view.Viewer());
-    KOVHeld<KOVPixelImage> grabbed(capture.GrabTiledViewer(kWindowW, kWindowH));
+    KOVRef<KOVPixelImage> grabbed(capture.GrabTiledViewer(kWindowW, kWindowH));
     ASSERT_TRUE(grabbed);
     EXPECT_EQ(grabbed->GetFormat(), KOVPixelFormatRGBA);
     EXPECT_TRUE(KOVImagesMatch(*grabbed, *view.RenderDirect(kWindowW, kWindowH, KOVPixelFormatRGBA), 0.0, 0,
@@ -34,10 +34,10 @@ TEST_F(SinglePass, RequestOfTheAreasSizeIsTheDirectPicture) {
 TEST_F(SinglePass, RequestLargerInOneDirectionOnlyIsResampledUp) {
     KOVTestViewer view(kWindowW, kWindowH, KOVTestLayout::Single, KOV3DViewpoint::Perspective);
     KOVMMediaCaptureViewer capture(view.Viewer());
-    KOVHeld<KOVPixelImage> grabbed(capture.GrabTiledViewer(2 * kWindowW, kWindowH));
+    KOVRef<KOVPixelImage> grabbed(capture.GrabTiledViewer(2 * kWindowW, kWindowH));
     ASSERT_TRUE(grabbed);
-    KOVHeld<KOVPixelImage> direct = view.RenderDirect(kWindowW, kWindowH, KOVPixelFormatRGBA);
-    KOVHeld<KOVPixelImage> stretched(direct->CreateZoomedImage(2 * kWindowW, kWindowH, 1));
+    KOVRef<KOVPixelImage> direct = view.RenderDirect(kWindowW, kWindowH, KOVPixelFormatRGBA);
+    KOVRef<KOVPixelImage> stretched(direct->CreateZoomedImage(2 * kWindowW, kWindowH, 1));
     EXPECT_TRUE(KOVImagesMatch(*grabbed, *stretched, 0.0, 0, "single-pass-one-direction"));
 }
 
@@ -52,7 +52,7 @@ TEST_P(SinglePassFormats, ResultHasTheFormatAsked) {
     KOVTestViewer view(kWindowW, kWindowH, KOVTestLayout::Single, KOV3DViewpoint::Perspective);
     KOVMMediaCaptureViewer capture(view.Viewer());
     capture.SetImageFormat(GetParam().imageFormat);
-    KOVHeld<KOVPixelImage> grabbed(capture.GrabTiledViewer(kWindowW / 2, kWindowH / 2));
+    KOVRef<KOVPixelImage> grabbed(capture.GrabTiledViewer(kWindowW / 2, kWindowH / 2));
     ASSERT_TRUE(grabbed);
     EXPECT_EQ(grabbed->GetFormat(), GetParam().code);
     EXPECT_EQ(grabbed->GetWidth(), kWindowW / 2);
@@ -71,10 +71,10 @@ TEST_P(SinglePassModes, WindowSupportIsRestored) {
     KOVTestViewer view(kWindowW, kWindowH, KOVTestLayout::Single, KOV3DViewpoint::Parallel);
     KOVSupport* window = view.Viewer()->GetSupport();
     window->ActivateMirroring(1);
-    KOVHeld<KOVPixelImage> before = view.DrawWindow();
+    KOVRef<KOVPixelImage> before = view.DrawWindow();
 
     KOVMMediaCaptureViewer capture(view.Viewer(), static_cast<KOVMMediaCaptureMode>(GetParam()));
-    KOVHeld<KOVPixelImage> grabbed(capture.GrabTiledViewer(kWindowW, kWindowH));
+    KOVRef<KOVPixelImage> grabbed(capture.GrabTiledViewer(kWindowW, kWindowH));
     ASSERT_TRUE(grabbed);
     // The capture itself is never mirrored and has the uniform white background.
     EXPECT_TRUE(KOVImagesMatch(*grabbed, *view.RenderDirect(kWindowW, kWindowH, KOVPixelFormatRGBA), 0.0, 0,
@@ -92,10 +92,10 @@ TEST_F(SinglePass, CaptureAreaMustLieInTheDrawingArea) {
     KOVMMediaCaptureViewer capture(view.Viewer());
     KOVMMediaCaptureViewerInspector inspect(capture);
     capture.SetCaptureViewerViewport(0, 0, kWindowW, kWindowH);
-    KOVHeld<KOVPixelImage> inside(inspect.GrabbingViewer(kWindowW, kWindowH));
+    KOVRef<KOVPixelImage> inside(inspect.GrabbingViewer(kWindowW, kWindowH));
     EXPECT_TRUE(inside);
     capture.SetCaptureViewerViewport(0, 0, kWindowW + 1, kWindowH);
-    KOVHeld<KOVPixelImage> outside(inspect.GrabbingViewer(kWindowW, kWindowH));
+    KOVRef<KOVPixelImage> outside(inspect.GrabbingViewer(kWindowW, kWindowH));
     EXPECT_FALSE(outside);
 }
 
@@ -104,9 +104,9 @@ TEST_F(SinglePass, AreaFromACornerToTheEnd) {
     KOVMMediaCaptureViewer capture(view.Viewer());
     KOVMMediaCaptureViewerInspector inspect(capture);
     inspect.SetCaptureViewport(40, 30, 0, 0); // xmax and ymax zero: up to the far corner
-    KOVHeld<KOVPixelImage> grabbed(inspect.GrabbingViewer(kWindowW - 40, kWindowH - 30));
+    KOVRef<KOVPixelImage> grabbed(inspect.GrabbingViewer(kWindowW - 40, kWindowH - 30));
     ASSERT_TRUE(grabbed);
-    KOVHeld<KOVPixelImage> direct = view.RenderDirect(kWindowW, kWindowH, KOVPixelFormatRGBA);
+    KOVRef<KOVPixelImage> direct = view.RenderDirect(kWindowW, kWindowH, KOVPixelFormatRGBA);
     EXPECT_TRUE(KOVImagesMatch(*grabbed, *CropFromTop(*direct, 40, 30, kWindowW, kWindowH), 0.0, 0,
                                "single-pass-corner"));
 }
@@ -134,7 +134,7 @@ TEST_F(SinglePass, DebugDeliveriesOnlyWithTheDebugVariable) {
         KOVMMediaCaptureViewer capture(view.Viewer());
         capture.SetCallbackPixel(CountingCallback);
         capture.SetImageList(1);
-        KOVHeld<KOVPixelImage> grabbed(capture.GrabTiledViewer(kWindowW, kWindowH));
+        KOVRef<KOVPixelImage> grabbed(capture.GrabTiledViewer(kWindowW, kWindowH));
         ASSERT_TRUE(grabbed);
         // The single pass lists its picture in memory either way.
         int columns = 0, rows = 0;
@@ -162,14 +162,14 @@ TEST_F(SinglePass, WithoutTilingGivesTheSinglePassResult) {
     KOVScopedEnv noTiling("CAPTURE_WITHOUT_TILING", "1");
     KOVMMediaCaptureViewer capture(view.Viewer());
     KOVMMediaCaptureViewerInspector inspect(capture);
-    KOVHeld<KOVPixelImage> grabbed(capture.GrabTiledViewer(2 * kWindowW, 2 * kWindowH));
+    KOVRef<KOVPixelImage> grabbed(capture.GrabTiledViewer(2 * kWindowW, 2 * kWindowH));
     ASSERT_TRUE(grabbed);
     EXPECT_EQ(inspect.ImageWidth(), 2 * kWindowW);
     EXPECT_EQ(inspect.ImageHeight(), 2 * kWindowH);
     EXPECT_EQ(inspect.FirstViewportCall(), 0);
     // One pass at the window's size, resampled up.
-    KOVHeld<KOVPixelImage> direct = view.RenderDirect(kWindowW, kWindowH, KOVPixelFormatRGBA);
-    KOVHeld<KOVPixelImage> up(direct->CreateZoomedImage(2 * kWindowW, 2 * kWindowH, 1));
+    KOVRef<KOVPixelImage> direct = view.RenderDirect(kWindowW, kWindowH, KOVPixelFormatRGBA);
+    KOVRef<KOVPixelImage> up(direct->CreateZoomedImage(2 * kWindowW, 2 * kWindowH, 1));
     up->ChangeFormat(KOVPixelFormatRGB); // without tiling the capture draws three bytes a pixel
     EXPECT_TRUE(KOVImagesMatch(*grabbed, *up, 0.0, 0, "without-tiling"));
     EXPECT_EQ(inspect.TileColumns(), 1);

@@ -41,11 +41,11 @@ TEST_P(TiledEqualsDirect, NoSeamAndAtMostATinyShareDiffers) {
     KOVTestViewer view(c.windowW, c.windowH, c.layout, c.projection);
     KOVMMediaCaptureViewer capture(view.Viewer());
     KOVMMediaCaptureViewerInspector inspect(capture);
-    KOVHeld<KOVPixelImage> grabbed(capture.GrabTiledViewer(c.width, c.height));
+    KOVRef<KOVPixelImage> grabbed(capture.GrabTiledViewer(c.width, c.height));
     ASSERT_TRUE(grabbed);
     EXPECT_EQ(inspect.TileColumns(), c.expectedColumns);
     EXPECT_EQ(inspect.TileRows(), c.expectedRows);
-    KOVHeld<KOVPixelImage> direct = view.RenderDirect(c.width, c.height, KOVPixelFormatRGBA);
+    KOVRef<KOVPixelImage> direct = view.RenderDirect(c.width, c.height, KOVPixelFormatRGBA);
     EXPECT_TRUE(KOVImagesMatch(*grabbed, *direct, kMaxDifferingFraction, kChannelTolerance,
                                std::string("tiled-") + c.name));
 }
@@ -82,9 +82,9 @@ TEST_P(TiledIsContinuous, NoSeamAgainstTheDirectRender) {
     KOVScopedEnv shift("KOVPrintShiftCorrect", c.shiftCorrect);
     KOVTestViewer view(kWindowW, kWindowH, KOVTestLayout::Single, KOV3DViewpoint::Perspective);
     KOVMMediaCaptureViewer capture(view.Viewer());
-    KOVHeld<KOVPixelImage> grabbed(capture.GrabTiledViewer(c.width, c.height));
+    KOVRef<KOVPixelImage> grabbed(capture.GrabTiledViewer(c.width, c.height));
     ASSERT_TRUE(grabbed);
-    KOVHeld<KOVPixelImage> direct = view.RenderDirect(c.width, c.height, KOVPixelFormatRGBA);
+    KOVRef<KOVPixelImage> direct = view.RenderDirect(c.width, c.height, KOVPixelFormatRGBA);
     EXPECT_TRUE(KOVImageHasNoSeamAgainst(*grabbed, *direct, 24, std::string("continuous-") + c.name));
 }
 
@@ -106,19 +106,19 @@ TEST_F(TiledGrab, ProgressOfTwoByTwoTiles) {
     KOVMMediaCaptureViewer capture(view.Viewer(), KOVMMediaCaptureOffscreen, RecordProgress);
     capture.SetProgessIndicator(1);
     g_progress.clear();
-    KOVHeld<KOVPixelImage> grabbed(capture.GrabTiledViewer(200, 200));
+    KOVRef<KOVPixelImage> grabbed(capture.GrabTiledViewer(200, 200));
     ASSERT_TRUE(grabbed);
     EXPECT_EQ(g_progress, (std::vector<int>{22, 45, 67, 90, 100}));
 }
 
 TEST_F(TiledGrab, FormatsOfTheComposedPicture) {
     KOVTestViewer view(100, 80, KOVTestLayout::Single, KOV3DViewpoint::Perspective);
-    KOVHeld<KOVPixelImage> rgba;
+    KOVRef<KOVPixelImage> rgba;
     for (int format : {1, 2, 0}) {
         SCOPED_TRACE(format);
         KOVMMediaCaptureViewer capture(view.Viewer());
         capture.SetImageFormat(format);
-        KOVHeld<KOVPixelImage> grabbed(capture.GrabTiledViewer(250, 200));
+        KOVRef<KOVPixelImage> grabbed(capture.GrabTiledViewer(250, 200));
         ASSERT_TRUE(grabbed);
         if (format == 1) {
             rgba = std::move(grabbed);
@@ -126,7 +126,7 @@ TEST_F(TiledGrab, FormatsOfTheComposedPicture) {
         }
         const int code = format == 2 ? KOVPixelFormatRGB : KOVPixelFormatGrey;
         ASSERT_EQ(grabbed->GetFormat(), code);
-        KOVHeld<KOVPixelImage> converted(rgba->CreateSubImage(0, 0, 250, 200));
+        KOVRef<KOVPixelImage> converted(rgba->CreateSubImage(0, 0, 250, 200));
         converted->ChangeFormat(code);
         EXPECT_TRUE(KOVImagesMatch(*grabbed, *converted, 0.0, 0, "tiled-format-" + std::to_string(format)));
     }
@@ -136,7 +136,7 @@ TEST_F(TiledGrab, DebugMarksTheCornersOfEveryTile) {
     KOVScopedEnv shift("KOVPrintShiftCorrect", "DEBUG");
     KOVTestViewer view(100, 100, KOVTestLayout::Single, KOV3DViewpoint::Perspective);
     KOVMMediaCaptureViewer capture(view.Viewer());
-    KOVHeld<KOVPixelImage> grabbed(capture.GrabTiledViewer(200, 200));
+    KOVRef<KOVPixelImage> grabbed(capture.GrabTiledViewer(200, 200));
     ASSERT_TRUE(grabbed);
     const unsigned char* p = grabbed->GetPixelsToRead();
     auto pixel = [&](int x, int y) { return std::vector<int>(p + (y * 200 + x) * 4, p + (y * 200 + x) * 4 + 3); };
@@ -152,14 +152,14 @@ TEST_F(TiledGrab, DebugMarksTheCornersOfEveryTile) {
 
 TEST_F(TiledGrab, LackOfMemoryGivesNothingAndRestoresEverything) {
     KOVTestViewer view(100, 80, KOVTestLayout::Single, KOV3DViewpoint::Perspective);
-    KOVHeld<KOVPixelImage> before = view.DrawWindow();
+    KOVRef<KOVPixelImage> before = view.DrawWindow();
     // Exactly the picture's need is not enough.
     const std::string need = std::to_string(4 * 250 * 200);
     KOVScopedEnv memory("KOV_FREE_MEMORY_BYTES", need.c_str());
     KOVMMediaCaptureViewer capture(view.Viewer());
     KOVMMediaCaptureViewerInspector inspect(capture);
     capture.SetMultiThreadMode(1);
-    KOVHeld<KOVPixelImage> grabbed(inspect.GrabbingViewer(250, 200));
+    KOVRef<KOVPixelImage> grabbed(inspect.GrabbingViewer(250, 200));
     EXPECT_FALSE(grabbed);
     EXPECT_EQ(inspect.MultiThreadMode(), 0);
     EXPECT_TRUE(KOVImagesMatch(*view.DrawWindow(), *before, 0.0, 0, "memory-failure-window"));
@@ -171,7 +171,7 @@ TEST_F(TiledGrab, MemoryNeedIsCountedInSixtyFourBits) {
     KOVTestViewer view(100, 80, KOVTestLayout::Single, KOV3DViewpoint::Perspective);
     KOVMMediaCaptureViewer capture(view.Viewer());
     KOVMMediaCaptureViewerInspector inspect(capture);
-    KOVHeld<KOVPixelImage> grabbed(inspect.GrabbingViewer(32768, 32768));
+    KOVRef<KOVPixelImage> grabbed(inspect.GrabbingViewer(32768, 32768));
     EXPECT_FALSE(grabbed);
 }
 
@@ -201,7 +201,7 @@ TEST_F(TiledGrab, CallbackPositionsAdvanceByTheTilesPhysicalSize) {
     capture.SetCallbackPixel(RecordTile);
     inspect.SetTileOrigin(10.f, 20.f);
     g_deliveries.clear();
-    KOVHeld<KOVPixelImage> grabbed(inspect.GrabbingViewer(300, 200));
+    KOVRef<KOVPixelImage> grabbed(inspect.GrabbingViewer(300, 200));
     EXPECT_FALSE(grabbed); // tiles handed out one by one give no picture
     ASSERT_EQ(g_deliveries.size(), 6u);
     const float step = 100 * 0.278f;
@@ -226,7 +226,7 @@ TEST_F(TiledGrab, NarrowLastColumnStillStartsEachRowAtTheOrigin) {
     capture.SetCallbackPixel(RecordTile);
     inspect.SetTileOrigin(5.f, 7.f);
     g_deliveries.clear();
-    KOVHeld<KOVPixelImage> grabbed(inspect.GrabbingViewer(575, 460));
+    KOVRef<KOVPixelImage> grabbed(inspect.GrabbingViewer(575, 460));
     ASSERT_EQ(g_deliveries.size(), 16u);
     EXPECT_EQ(g_deliveries[3].w, 2); // the narrow last column
     EXPECT_FLOAT_EQ(g_deliveries[4].x, 5.f);
@@ -238,12 +238,12 @@ TEST_F(TiledGrab, NarrowLastColumnStillStartsEachRowAtTheOrigin) {
 TEST_F(TiledGrab, ImageListHoldsTheComposedPicturesTiles) {
     KOVTestViewer view(100, 100, KOVTestLayout::Single, KOV3DViewpoint::Perspective);
     KOVMMediaCaptureViewer composing(view.Viewer());
-    KOVHeld<KOVPixelImage> composed(composing.GrabTiledViewer(300, 200));
+    KOVRef<KOVPixelImage> composed(composing.GrabTiledViewer(300, 200));
     ASSERT_TRUE(composed);
 
     KOVMMediaCaptureViewer listing(view.Viewer());
     listing.SetImageList(1);
-    KOVHeld<KOVPixelImage> none(listing.GrabTiledViewer(300, 200));
+    KOVRef<KOVPixelImage> none(listing.GrabTiledViewer(300, 200));
     int columns = 0, rows = 0;
     KOVPixelImage** list = listing.GetImageList(&columns, &rows, nullptr, nullptr);
     ASSERT_NE(list, nullptr);
@@ -253,7 +253,7 @@ TEST_F(TiledGrab, ImageListHoldsTheComposedPicturesTiles) {
         for (int c = 0; c < columns; ++c) {
             KOVPixelImage* tile = list[r * columns + c];
             ASSERT_NE(tile, nullptr);
-            KOVHeld<KOVPixelImage> part(composed->CreateSubImage(c * 100, r * 100, c * 100 + 100, r * 100 + 100));
+            KOVRef<KOVPixelImage> part(composed->CreateSubImage(c * 100, r * 100, c * 100 + 100, r * 100 + 100));
             EXPECT_TRUE(KOVImagesMatch(*tile, *part, 0.0, 0, "list-tile"));
             tile->Release();
         }
@@ -273,7 +273,7 @@ TEST_F(TiledGrab, TileFilesAreNamedByViewpointColumnAndRow) {
     capture.SetImageList(1);
     capture.SetCallbackPixel(RecordTile);
     g_deliveries.clear();
-    KOVHeld<KOVPixelImage> none(inspect.GrabbingViewer(300, 200));
+    KOVRef<KOVPixelImage> none(inspect.GrabbingViewer(300, 200));
     EXPECT_FALSE(none);
     EXPECT_TRUE(g_deliveries.empty());
     int columns = 0, rows = 0;
@@ -285,7 +285,7 @@ TEST_F(TiledGrab, TileFilesAreNamedByViewpointColumnAndRow) {
     for (int c = 1; c <= 3; ++c)
         for (int r = 1; r <= 2; ++r) {
             const std::string path = dir.file("image_0_" + std::to_string(c) + "_" + std::to_string(r) + ".bmp");
-            KOVHeld<KOVPixelImage> tile(KOVPixelImage::CreateFromFile(KOVString(path.c_str()), 1, 0));
+            KOVRef<KOVPixelImage> tile(KOVPixelImage::CreateFromFile(KOVString(path.c_str()), 1, 0));
             ASSERT_TRUE(tile) << path;
             EXPECT_EQ(tile->GetWidth(), 100);
         }

@@ -46,8 +46,8 @@ const FrameCase kFrames[] = {
 INSTANTIATE_TEST_SUITE_P(Sizes, PictureFrame, ::testing::ValuesIn(kFrames),
                          [](const ::testing::TestParamInfo<FrameCase>& info) { return info.param.name; });
 
-KOVCaptureRef<KOVPixelImage> Tile(int width, int height, int format, unsigned char value) {
-    KOVCaptureRef<KOVPixelImage> tile(new KOVPixelImage(width, height, format));
+KOVRef<KOVPixelImage> Tile(int width, int height, int format, unsigned char value) {
+    KOVRef<KOVPixelImage> tile(new KOVPixelImage(width, height, format));
     for (size_t i = 0; i < tile->GetByteCount(); ++i)
         tile->GetPixelsToModify()[i] = value;
     return tile;
@@ -62,13 +62,13 @@ unsigned char At(const KOVPixelImage& image, int x, int line) {
 // by row from the bottom: every pixel of the picture comes from the tile of its cell.
 TEST(TileAssembly, ListPlacesTilesByIndexRowsFromTheBottom) {
     const int widths[3] = {4, 4, 2}, heights[2] = {3, 1};
-    std::vector<KOVCaptureRef<KOVPixelImage>> list;
+    std::vector<KOVRef<KOVPixelImage>> list;
     for (int r = 0; r < 2; ++r)
         for (int c = 0; c < 3; ++c)
             list.push_back(
                 Tile(widths[c], heights[r], KOVPixelFormatGrey, static_cast<unsigned char>(10 * r + c + 1)));
     std::string error;
-    KOVCaptureRef<KOVPixelImage> picture(KOVAssembleTileList(list, 3, 2, 10, 4, KOVPixelFormatGrey, error));
+    KOVRef<KOVPixelImage> picture(KOVAssembleTileList(list, 3, 2, 10, 4, KOVPixelFormatGrey, error));
     ASSERT_TRUE(picture) << error;
     for (int line = 0; line < 4; ++line)
         for (int x = 0; x < 10; ++x) {
@@ -78,7 +78,7 @@ TEST(TileAssembly, ListPlacesTilesByIndexRowsFromTheBottom) {
 }
 
 TEST(TileAssembly, ListThatDoesNotCoverThePictureIsRefused) {
-    std::vector<KOVCaptureRef<KOVPixelImage>> list;
+    std::vector<KOVRef<KOVPixelImage>> list;
     list.push_back(Tile(5, 4, KOVPixelFormatGrey, 1));
     list.emplace_back(); // a cell whose tile was listed at an earlier one
     std::string error;
@@ -103,7 +103,7 @@ TEST(TileAssembly, CallbackTilesLandAtTheirPositions) {
         tiles.push_back(std::move(t));
     }
     std::string error;
-    KOVCaptureRef<KOVPixelImage> picture(
+    KOVRef<KOVPixelImage> picture(
         KOVAssembleDeliveredTiles(tiles, columns * tileW, tileH, KOVPixelFormatRGBA, error));
     ASSERT_TRUE(picture) << error;
     for (int c = 0; c < columns; ++c) {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "KOVCaptureOptions.h"
-#include "KOVCaptureRef.h"
+#include "KOVRef.h"
 #include "KOVPixelImage.h"
 #include "KOVTileAssembly.h"
 
@@ -12,12 +12,12 @@ class KOVViewer;
 
 // What one GrabTiledViewer call gave: the image it returned and the tiles it handed out.
 struct KOVGrabOutcome {
-    KOVCaptureRef<KOVPixelImage> image;
+    KOVRef<KOVPixelImage> image;
     int columns = 0; // tile grid of the last grab
     int rows = 0;
     int listWidth = 0; // the picture the tile list covers (image-list mode)
     int listHeight = 0;
-    std::vector<KOVCaptureRef<KOVPixelImage>> list; // --tiles memory: columns x rows entries
+    std::vector<KOVRef<KOVPixelImage>> list; // --tiles memory: columns x rows entries
     std::vector<KOVDeliveredTile> delivered;        // --tiles callback, in delivery order
     double seconds = 0.0;                           // the grab alone
 };

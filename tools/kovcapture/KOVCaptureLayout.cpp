@@ -95,7 +95,7 @@ std::vector<KOVLayoutCell> KOVLayoutCells(KOVCaptureOptions::Layout layout, int 
     return {{0, 0, w, h, false}};
 }
 
-std::vector<KOVCaptureRef<KOVViewpoint>> KOVAddLayoutViewpoints(KOVViewer& viewer,
+std::vector<KOVRef<KOVViewpoint>> KOVAddLayoutViewpoints(KOVViewer& viewer,
                                                                 const KOVCaptureOptions& options,
                                                                 KOVScene* model, KOVScene* drawing) {
     std::vector<KOVLayoutCell> cells =
@@ -113,7 +113,7 @@ std::vector<KOVCaptureRef<KOVViewpoint>> KOVAddLayoutViewpoints(KOVViewer& viewe
     std::stable_sort(placed.begin(), placed.end(), [](const auto& a, const auto& b) {
         return a.first.y != b.first.y ? a.first.y < b.first.y : a.first.x < b.first.x;
     });
-    std::vector<KOVCaptureRef<KOVViewpoint>> viewpoints;
+    std::vector<KOVRef<KOVViewpoint>> viewpoints;
     for (const auto& [cell, view] : placed) {
         KOVViewpoint* viewpoint =
             cell.drawing ? New2DViewpoint(cell, drawing) : New3DViewpoint(options, view, model);

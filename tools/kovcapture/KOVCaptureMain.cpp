@@ -5,7 +5,7 @@
 #include "KOVCaptureOptions.h"
 #include "KOVCaptureOutput.h"
 #include "KOVCapturePicture.h"
-#include "KOVCaptureRef.h"
+#include "KOVRef.h"
 #include "KOVDemoPart.h"
 #include "KOVModelLoader.h"
 #include "KOVProgressBar.h"
@@ -81,7 +81,7 @@ KOVScene* DrawingFor(const KOVCaptureOptions& options, KOVScene* model) {
 }
 
 struct Picture {
-    KOVCaptureRef<KOVPixelImage> image;
+    KOVRef<KOVPixelImage> image;
     int code = 0; // exit code when there is no image
     std::string reason;
 };
@@ -106,7 +106,7 @@ std::string NoImageReason(const KOVCaptureOptions& options, const KOVPictureFram
 
 // Puts tiles together into the requested picture, cut and resampled as a composed grab.
 Picture AssembleTiles(const KOVCaptureOptions& options, KOVPictureFrame frame, const KOVGrabOutcome& outcome,
-                      const std::vector<KOVCaptureRef<KOVPixelImage>>* list) {
+                      const std::vector<KOVRef<KOVPixelImage>>* list) {
     Picture picture;
     if (list && outcome.listWidth > 0 && outcome.listHeight > 0) {
         frame.fullWidth = outcome.listWidth;
@@ -141,10 +141,10 @@ Picture AssembleTiles(const KOVCaptureOptions& options, KOVPictureFrame frame, c
 }
 
 // The combined grid read back from this capture's tile files; cells without one stay null.
-std::vector<KOVCaptureRef<KOVPixelImage>> ReadTileFiles(const KOVTileDirectory& directory, int columns,
+std::vector<KOVRef<KOVPixelImage>> ReadTileFiles(const KOVTileDirectory& directory, int columns,
                                                         int rows) {
     const std::vector<std::string> made = directory.ListCombined(columns, rows);
-    std::vector<KOVCaptureRef<KOVPixelImage>> list;
+    std::vector<KOVRef<KOVPixelImage>> list;
     for (int r = 1; r <= rows; ++r)
         for (int c = 1; c <= columns; ++c) {
             const std::string path = directory.CombinedTile(c, r);
@@ -169,7 +169,7 @@ Picture PictureOfGrab(const KOVCaptureOptions& options, const KOVPictureFrame& f
             return AssembleTiles(options, frame, outcome, nullptr);
         break; // a single pass hands out no tile: its image is the picture
     case T::Files: {
-        const std::vector<KOVCaptureRef<KOVPixelImage>> list =
+        const std::vector<KOVRef<KOVPixelImage>> list =
             ReadTileFiles(tileDirectory, outcome.columns, outcome.rows);
         return AssembleTiles(options, frame, outcome, &list);
     }
@@ -191,18 +191,18 @@ int Run(const KOVCaptureOptions& options) {
     if (!ReadMaxPixel(options, maxPixel, error))
         return Fail(kBadArguments, error);
 
-    KOVCaptureRef<KOVScene> model(LoadScene(options, error));
+    KOVRef<KOVScene> model(LoadScene(options, error));
     if (!model)
         return Fail(kBadInput, error);
-    KOVCaptureRef<KOVScene> drawing(DrawingFor(options, model.get()));
+    KOVRef<KOVScene> drawing(DrawingFor(options, model.get()));
 
-    KOVCaptureRef<KOVViewer> viewer(KOVViewer::Create(options.windowWidth, options.windowHeight));
+    KOVRef<KOVViewer> viewer(KOVViewer::Create(options.windowWidth, options.windowHeight));
     if (!viewer)
         return Fail(kNoImage, "no OpenGL: could not create an EGL context and a " +
                                   SizeText(options.windowWidth, options.windowHeight) +
                                   " drawing area (is Mesa's EGL installed, or a GPU driver?)");
     viewer->MakeCurrent();
-    const std::vector<KOVCaptureRef<KOVViewpoint>> viewpoints =
+    const std::vector<KOVRef<KOVViewpoint>> viewpoints =
         KOVAddLayoutViewpoints(*viewer, options, model.get(), drawing.get());
 
     float gw = 0.f, gh = 0.f;

@@ -29,7 +29,7 @@ int KOVFormatCodeOf(int imageFormat) {
     return KOVMMediaImageFormat::From(imageFormat).code;
 }
 
-void KOVCutAndResample(KOVCaptureRef<KOVPixelImage>& picture, const KOVPictureFrame& f) {
+void KOVCutAndResample(KOVRef<KOVPixelImage>& picture, const KOVPictureFrame& f) {
     if (!picture)
         return;
     const int64_t W = f.fullWidth, H = f.fullHeight, gw = f.graphicWidth, gh = f.graphicHeight;

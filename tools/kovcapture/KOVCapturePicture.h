@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KOVCaptureRef.h"
+#include "KOVRef.h"
 #include "KOVPixelImage.h"
 
 #include <cstdint>
@@ -28,7 +28,7 @@ int KOVFormatCodeOf(int imageFormat);
 
 // Cuts the area of interest out of a full picture and resamples it to the requested size,
 // as the library finishes a composed grab. Steps whose platform call fails are skipped.
-void KOVCutAndResample(KOVCaptureRef<KOVPixelImage>& picture, const KOVPictureFrame& frame);
+void KOVCutAndResample(KOVRef<KOVPixelImage>& picture, const KOVPictureFrame& frame);
 
 // Bytes of a w x h picture of `code`, in 64 bits.
 inline uint64_t KOVPictureBytes(int w, int h, int code) {

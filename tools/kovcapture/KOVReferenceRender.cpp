@@ -8,7 +8,7 @@ namespace {
 
 void PrepareSupport(KOVSupport& offscreen, const KOVSupport& source, const KOVCaptureOptions& o) {
     if (o.uniformBackground) {
-        KOVCaptureRef<KOVVisInfiniteEnvPrintOverload> overload(KOVVisInfiniteEnvPrintOverload::Create());
+        KOVRef<KOVVisInfiniteEnvPrintOverload> overload(KOVVisInfiniteEnvPrintOverload::Create());
         if (overload) {
             overload->SetUniformBackgroundMode(static_cast<int>(o.background[0] * 255),
                                                static_cast<int>(o.background[1] * 255),
@@ -32,7 +32,7 @@ KOVPixelImage* KOVRenderReference(KOVViewer& viewer, const KOVCaptureOptions& op
         error = "--reference: the viewer has no drawing support";
         return nullptr;
     }
-    KOVCaptureRef<KOVPixelImage> picture(
+    KOVRef<KOVPixelImage> picture(
         new KOVPixelImage(frame.fullWidth, frame.fullHeight, KOVPixelFormatRGBA));
     if (picture->GetFormat() == KOVPixelFormatFailed) {
         error = "--reference: not enough memory for one " + size + " picture (" +
@@ -42,7 +42,7 @@ KOVPixelImage* KOVRenderReference(KOVViewer& viewer, const KOVCaptureOptions& op
     }
     // An offscreen support lays the window's viewports out at its own size: every viewpoint
     // lands in its area of the full picture, scaled as the capture places it.
-    KOVCaptureRef<KOVSupport> offscreen(createSupport(source, picture.get(), nullptr, 1));
+    KOVRef<KOVSupport> offscreen(createSupport(source, picture.get(), nullptr, 1));
     if (!offscreen) {
         error = "--reference: OpenGL cannot draw " + size + " pixels in one pass; ask for a smaller --size";
         return nullptr;

@@ -21,7 +21,7 @@ KOVPixelImage* NewPicture(int width, int height, int code, std::string& error) {
 // Copies a tile into the picture with its lower-left corner at (column, line), clipped. A
 // tile of another format is converted on a copy, as the picture's own format decides.
 void Place(KOVPixelImage& picture, const KOVPixelImage& tile, int column, int line) {
-    KOVCaptureRef<KOVPixelImage> converted;
+    KOVRef<KOVPixelImage> converted;
     const KOVPixelImage* source = &tile;
     if (tile.GetFormat() != picture.GetFormat()) {
         converted.Reset(tile.CreateSubImage(0, 0, tile.GetWidth(), tile.GetHeight()));
@@ -47,7 +47,7 @@ void Place(KOVPixelImage& picture, const KOVPixelImage& tile, int column, int li
 
 } // namespace
 
-KOVPixelImage* KOVAssembleTileList(const std::vector<KOVCaptureRef<KOVPixelImage>>& list, int columns,
+KOVPixelImage* KOVAssembleTileList(const std::vector<KOVRef<KOVPixelImage>>& list, int columns,
                                    int rows, int width, int height, int code, std::string& error) {
     if (columns < 1 || rows < 1 || list.size() != static_cast<size_t>(columns) * static_cast<size_t>(rows)) {
         error = "the tile list holds " + std::to_string(list.size()) + " entries for a grid of " +

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KOVCaptureRef.h"
+#include "KOVRef.h"
 #include "KOVPixelImage.h"
 
 #include <string>
@@ -9,7 +9,7 @@
 // A tile handed to the pixel callback: the tile and its lower-left corner in the full
 // picture, in the unit of its pixel size.
 struct KOVDeliveredTile {
-    KOVCaptureRef<KOVPixelImage> tile;
+    KOVRef<KOVPixelImage> tile;
     float x = 0.f;
     float y = 0.f;
 };
@@ -18,7 +18,7 @@ struct KOVDeliveredTile {
 // null entries are cells covered by a tile listed earlier) together into a new width x height
 // picture of format `code`. Column widths and row heights are read off the tiles; the list must
 // cover the picture exactly. Null with a reason in `error` otherwise.
-KOVPixelImage* KOVAssembleTileList(const std::vector<KOVCaptureRef<KOVPixelImage>>& list, int columns,
+KOVPixelImage* KOVAssembleTileList(const std::vector<KOVRef<KOVPixelImage>>& list, int columns,
                                    int rows, int width, int height, int code, std::string& error);
 
 // Puts tiles handed to the pixel callback together at the positions they came with.

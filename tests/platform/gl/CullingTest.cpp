@@ -49,11 +49,11 @@ class Culling : public ::testing::TestWithParam<CullCase> {};
 
 TEST_P(Culling, TilesTogetherCostAboutOnePictureAndDrawTheGenericPixels) {
     const CullCase& c = GetParam();
-    KOVGLTestRef<KOVViewer> viewer(KOVViewer::Create(W, H));
+    KOVRef<KOVViewer> viewer(KOVViewer::Create(W, H));
     if (!viewer)
         GTEST_SKIP() << "no OpenGL device";
-    KOVGLTestRef<KOVScene> scene(MakeFineTorus(240, 80));
-    KOVGLTestRef<KOV3DViewpoint> camera(KOVGLTestScene::MakeCamera(*scene, c.projection));
+    KOVRef<KOVScene> scene(MakeFineTorus(240, 80));
+    KOVRef<KOV3DViewpoint> camera(KOVGLTestScene::MakeCamera(*scene, c.projection));
     viewer->AddViewpoint(camera.get(), 0, 0, 0, 0);
     KOVSupport& window = *viewer->GetSupport();
 
@@ -62,17 +62,17 @@ TEST_P(Culling, TilesTogetherCostAboutOnePictureAndDrawTheGenericPixels) {
     const uint64_t picture = KOVGLStatistics::GetDrawnTriangleCount() - before;
     EXPECT_EQ(picture, 240u * 80u * 2u); // everything is in view
 
-    KOVGLTestRef<KOVViewpoint> saved(camera->FullClone());
+    KOVRef<KOVViewpoint> saved(camera->FullClone());
     uint64_t tiles = 0;
     for (int row = 0; row < c.tiles; ++row)
         for (int column = 0; column < c.tiles; ++column) {
             KOVGLTileMoves::MoveOntoTile(*camera, W, H, c.tiles, c.tiles, column, row);
             before = KOVGLStatistics::GetDrawnTriangleCount();
-            KOVGLTestRef<KOVPixelImage> optimised = KOVGLDrawPicture(window, W, H, KOVPixelFormatRGBA, 1);
+            KOVRef<KOVPixelImage> optimised = KOVGLDrawPicture(window, W, H, KOVPixelFormatRGBA, 1);
             tiles += KOVGLStatistics::GetDrawnTriangleCount() - before;
             // The corner tiles see little of the ring: a few of them show the generic pixels.
             if ((row == 0 || row == c.tiles - 1) && column == 0) {
-                KOVGLTestRef<KOVPixelImage> generic = KOVGLDrawPicture(window, W, H, KOVPixelFormatRGBA, 0);
+                KOVRef<KOVPixelImage> generic = KOVGLDrawPicture(window, W, H, KOVPixelFormatRGBA, 0);
                 EXPECT_TRUE(KOVImagesMatch(*optimised, *generic, 0.0, 0,
                                            std::string("culling-") + c.name + "-" + std::to_string(row)));
             }

@@ -1,49 +1,21 @@
 #pragma once
 
 #include "KOVPixelImage.h"
+#include "KOVRef.h"
 #include "KOVSupport.h"
 #include "KOVViewer.h"
 
 #include <cstdlib>
 #include <utility>
 
-// Owner of one reference to a platform object.
-template <class T>
-class KOVGLTestRef {
-public:
-    KOVGLTestRef() = default;
-    explicit KOVGLTestRef(T* object) : _object(object) {}
-    ~KOVGLTestRef() { Reset(); }
-    KOVGLTestRef(const KOVGLTestRef&) = delete;
-    KOVGLTestRef& operator=(const KOVGLTestRef&) = delete;
-    KOVGLTestRef(KOVGLTestRef&& other) noexcept : _object(std::exchange(other._object, nullptr)) {}
-    KOVGLTestRef& operator=(KOVGLTestRef&& other) noexcept {
-        Reset();
-        _object = std::exchange(other._object, nullptr);
-        return *this;
-    }
-    void Reset() {
-        if (_object)
-            _object->Release();
-        _object = nullptr;
-    }
-    T* get() const { return _object; }
-    T* operator->() const { return _object; }
-    T& operator*() const { return *_object; }
-    explicit operator bool() const { return _object != nullptr; }
-
-private:
-    T* _object = nullptr;
-};
-
 // The source's viewpoints drawn by a new offscreen support into a new width x height image
 // of `format`; null when no support could be made.
-inline KOVGLTestRef<KOVPixelImage> KOVGLDrawPicture(KOVSupport& source, int width, int height,
+inline KOVRef<KOVPixelImage> KOVGLDrawPicture(KOVSupport& source, int width, int height,
                                                     int format = KOVPixelFormatRGBA, int optimised = 1) {
-    KOVGLTestRef<KOVPixelImage> image(new KOVPixelImage(width, height, format));
-    KOVGLTestRef<KOVSupport> support(createSupport(&source, image.get(), nullptr, optimised));
+    KOVRef<KOVPixelImage> image(new KOVPixelImage(width, height, format));
+    KOVRef<KOVSupport> support(createSupport(&source, image.get(), nullptr, optimised));
     if (!support)
-        return KOVGLTestRef<KOVPixelImage>();
+        return KOVRef<KOVPixelImage>();
     support->SetSecondProjectionParameter(source.GetSecondProjectionParameter());
     support->Draw();
     return image;

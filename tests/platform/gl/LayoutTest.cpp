@@ -39,22 +39,22 @@ KOVViewpoint* MakePane(Kind kind, KOVScene& model, KOVScene& drawing) {
 
 TEST_P(Layout, EachPaneEqualsItsViewpointDrawnAlone) {
     const LayoutCase& c = GetParam();
-    KOVGLTestRef<KOVViewer> viewer(KOVViewer::Create(WindowW, WindowH));
+    KOVRef<KOVViewer> viewer(KOVViewer::Create(WindowW, WindowH));
     if (!viewer)
         GTEST_SKIP() << "no OpenGL device";
-    KOVGLTestRef<KOVScene> model(KOVGLTestScene::MakeModel());
-    KOVGLTestRef<KOVScene> drawing(KOVGLTestScene::MakeDrawing());
-    std::vector<KOVGLTestRef<KOVViewpoint>> cameras;
+    KOVRef<KOVScene> model(KOVGLTestScene::MakeModel());
+    KOVRef<KOVScene> drawing(KOVGLTestScene::MakeDrawing());
+    std::vector<KOVRef<KOVViewpoint>> cameras;
     for (const Pane& pane : c.panes) {
         cameras.emplace_back(MakePane(pane.kind, *model, *drawing));
         viewer->AddViewpoint(cameras.back().get(), pane.x, pane.y, pane.w, pane.h);
     }
     KOVSupport& window = *viewer->GetSupport();
-    KOVGLTestRef<KOVPixelImage> picture;
+    KOVRef<KOVPixelImage> picture;
     if (c.scale == 1) {
         window.Draw();
         window.GetTarget()->AddRef();
-        picture = KOVGLTestRef<KOVPixelImage>(window.GetTarget());
+        picture = KOVRef<KOVPixelImage>(window.GetTarget());
     } else {
         picture = KOVGLDrawPicture(window, WindowW * c.scale, WindowH * c.scale);
     }
@@ -63,12 +63,12 @@ TEST_P(Layout, EachPaneEqualsItsViewpointDrawnAlone) {
     for (size_t i = 0; i < c.panes.size(); ++i) {
         const Pane& pane = c.panes[i];
         const int s = c.scale;
-        KOVGLTestRef<KOVViewer> alone(KOVViewer::Create(pane.w * s, pane.h * s));
+        KOVRef<KOVViewer> alone(KOVViewer::Create(pane.w * s, pane.h * s));
         ASSERT_TRUE(alone);
-        KOVGLTestRef<KOVViewpoint> copy(cameras[i]->FullClone());
+        KOVRef<KOVViewpoint> copy(cameras[i]->FullClone());
         alone->AddViewpoint(copy.get(), 0, 0, 0, 0);
         alone->GetSupport()->Draw();
-        KOVGLTestRef<KOVPixelImage> area(
+        KOVRef<KOVPixelImage> area(
             picture->CreateSubImage(pane.x * s, pane.y * s, (pane.x + pane.w) * s, (pane.y + pane.h) * s));
         ASSERT_TRUE(area);
         EXPECT_TRUE(KOVImagesMatch(*area, *alone->GetSupport()->GetTarget(), MaxDifferingFraction, ChannelTolerance,

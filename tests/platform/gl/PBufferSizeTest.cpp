@@ -24,7 +24,7 @@ TEST_P(PBufferSize, ComesFromTheEnvironmentOrTheDevice) {
     unsetenv("KOV_MAX_PBUFFER_SIZE");
     int deviceW = -1, deviceH = -1;
     GetMaxPBufferSize(deviceW, deviceH);
-    KOVGLTestRef<KOVViewer> viewer(KOVViewer::Create(8, 8));
+    KOVRef<KOVViewer> viewer(KOVViewer::Create(8, 8));
     if (!viewer)
         GTEST_SKIP() << "no OpenGL device";
     EXPECT_GT(deviceW, 0);
@@ -49,15 +49,15 @@ INSTANTIATE_TEST_SUITE_P(Values, PBufferSize,
 
 TEST(PBufferSizeLimit, DoesNotLimitOffscreenSupports) {
     setenv("KOV_MAX_PBUFFER_SIZE", "64x64", 1);
-    KOVGLTestRef<KOVViewer> viewer(KOVViewer::Create(100, 80));
+    KOVRef<KOVViewer> viewer(KOVViewer::Create(100, 80));
     if (!viewer) {
         unsetenv("KOV_MAX_PBUFFER_SIZE");
         GTEST_SKIP() << "no OpenGL device";
     }
-    KOVGLTestRef<KOVScene> scene(KOVGLTestScene::MakeModel());
-    KOVGLTestRef<KOVViewpoint> camera(KOVGLTestScene::MakeCamera(*scene, 1));
+    KOVRef<KOVScene> scene(KOVGLTestScene::MakeModel());
+    KOVRef<KOVViewpoint> camera(KOVGLTestScene::MakeCamera(*scene, 1));
     viewer->AddViewpoint(camera.get(), 0, 0, 0, 0);
-    KOVGLTestRef<KOVPixelImage> picture = KOVGLDrawPicture(*viewer->GetSupport(), 300, 200);
+    KOVRef<KOVPixelImage> picture = KOVGLDrawPicture(*viewer->GetSupport(), 300, 200);
     unsetenv("KOV_MAX_PBUFFER_SIZE");
     ASSERT_TRUE(picture);
     // Drawn: the model covers pixels of the lit torus colour family, not only background.

@@ -21,27 +21,27 @@ constexpr int W = 160, H = 120;
 class Support : public ::testing::Test {
 protected:
     void SetUp() override {
-        _viewer = KOVGLTestRef<KOVViewer>(KOVViewer::Create(W, H));
+        _viewer = KOVRef<KOVViewer>(KOVViewer::Create(W, H));
         if (!_viewer)
             GTEST_SKIP() << "no OpenGL device";
-        _model = KOVGLTestRef<KOVScene>(KOVGLTestScene::MakeModel());
-        _camera = KOVGLTestRef<KOVViewpoint>(KOVGLTestScene::MakeCamera(*_model, 1));
+        _model = KOVRef<KOVScene>(KOVGLTestScene::MakeModel());
+        _camera = KOVRef<KOVViewpoint>(KOVGLTestScene::MakeCamera(*_model, 1));
         _viewer->AddViewpoint(_camera.get(), 0, 0, 0, 0);
     }
     KOVSupport& Window() { return *_viewer->GetSupport(); }
     void SetUniformBackground(int r, int g, int b) {
-        KOVGLTestRef<KOVVisInfiniteEnvPrintOverload> overload(KOVVisInfiniteEnvPrintOverload::Create());
+        KOVRef<KOVVisInfiniteEnvPrintOverload> overload(KOVVisInfiniteEnvPrintOverload::Create());
         overload->SetUniformBackgroundMode(r, g, b, 255);
         Window().SetBackgroundOverload(overload.get());
     }
 
-    KOVGLTestRef<KOVViewer> _viewer;
-    KOVGLTestRef<KOVScene> _model;
-    KOVGLTestRef<KOVViewpoint> _camera;
+    KOVRef<KOVViewer> _viewer;
+    KOVRef<KOVScene> _model;
+    KOVRef<KOVViewpoint> _camera;
 };
 
 TEST_F(Support, DefaultBackgroundIsAVerticalGradientLighterAtTheTop) {
-    KOVGLTestRef<KOVPixelImage> picture = KOVGLDrawPicture(Window(), W, H);
+    KOVRef<KOVPixelImage> picture = KOVGLDrawPicture(Window(), W, H);
     ASSERT_TRUE(picture);
     const unsigned char* bottom = KOVGLPixel(*picture, 0, 0);
     const unsigned char* top = KOVGLPixel(*picture, 0, H - 1);
@@ -52,7 +52,7 @@ TEST_F(Support, DefaultBackgroundIsAVerticalGradientLighterAtTheTop) {
 
 TEST_F(Support, BackgroundOverloadGivesAUniformColourUntilCleared) {
     SetUniformBackground(10, 200, 30);
-    KOVGLTestRef<KOVPixelImage> uniform = KOVGLDrawPicture(Window(), W, H);
+    KOVRef<KOVPixelImage> uniform = KOVGLDrawPicture(Window(), W, H);
     ASSERT_TRUE(uniform);
     const int corners[4][2] = {{0, 0}, {W - 1, 0}, {0, H - 1}, {W - 1, H - 1}};
     for (const auto& corner : corners) {
@@ -64,17 +64,17 @@ TEST_F(Support, BackgroundOverloadGivesAUniformColourUntilCleared) {
     }
     Window().ClearBackgroundOverload(0);
     EXPECT_EQ(Window().GetBackgroundOverload(), nullptr);
-    KOVGLTestRef<KOVPixelImage> gradient = KOVGLDrawPicture(Window(), W, H);
+    KOVRef<KOVPixelImage> gradient = KOVGLDrawPicture(Window(), W, H);
     EXPECT_EQ(KOVGLCountColor(*gradient, 10, 200, 30), 0);
 }
 
 TEST_F(Support, MirroringFlipsThePictureLeftToRight) {
-    KOVGLTestRef<KOVPixelImage> plain = KOVGLDrawPicture(Window(), W, H);
+    KOVRef<KOVPixelImage> plain = KOVGLDrawPicture(Window(), W, H);
     Window().ActivateMirroring(1);
     EXPECT_EQ(Window().IsMirroringActive(), 1);
-    KOVGLTestRef<KOVPixelImage> mirrored = KOVGLDrawPicture(Window(), W, H);
+    KOVRef<KOVPixelImage> mirrored = KOVGLDrawPicture(Window(), W, H);
     ASSERT_TRUE(plain && mirrored);
-    KOVGLTestRef<KOVPixelImage> flipped(new KOVPixelImage(W, H, KOVPixelFormatRGBA));
+    KOVRef<KOVPixelImage> flipped(new KOVPixelImage(W, H, KOVPixelFormatRGBA));
     for (int y = 0; y < H; ++y)
         for (int x = 0; x < W; ++x)
             std::memcpy(flipped->GetPixelsToModify() + (y * W + x) * 4, KOVGLPixel(*plain, W - 1 - x, y), 4);
@@ -88,8 +88,8 @@ struct FormatCase {
 class SupportFormat : public Support, public ::testing::WithParamInterface<FormatCase> {};
 
 TEST_P(SupportFormat, DrawsTheSamePictureInEveryFormat) {
-    KOVGLTestRef<KOVPixelImage> rgba = KOVGLDrawPicture(Window(), W, H);
-    KOVGLTestRef<KOVPixelImage> other = KOVGLDrawPicture(Window(), W, H, GetParam().format);
+    KOVRef<KOVPixelImage> rgba = KOVGLDrawPicture(Window(), W, H);
+    KOVRef<KOVPixelImage> other = KOVGLDrawPicture(Window(), W, H, GetParam().format);
     ASSERT_TRUE(rgba && other);
     ASSERT_EQ(other->GetFormat(), GetParam().format);
     ASSERT_EQ(rgba->ChangeFormat(GetParam().format), 1);
@@ -101,10 +101,10 @@ INSTANTIATE_TEST_SUITE_P(Formats, SupportFormat,
 
 TEST_F(Support, JitterAveragesSamplesOnEdgesOnlyAndIsDeterministic) {
     SetUniformBackground(255, 255, 255);
-    KOVGLTestRef<KOVPixelImage> sharp = KOVGLDrawPicture(Window(), W, H);
+    KOVRef<KOVPixelImage> sharp = KOVGLDrawPicture(Window(), W, H);
     Window().SetNbJitteringSamples(8);
-    KOVGLTestRef<KOVPixelImage> smooth = KOVGLDrawPicture(Window(), W, H);
-    KOVGLTestRef<KOVPixelImage> again = KOVGLDrawPicture(Window(), W, H);
+    KOVRef<KOVPixelImage> smooth = KOVGLDrawPicture(Window(), W, H);
+    KOVRef<KOVPixelImage> again = KOVGLDrawPicture(Window(), W, H);
     ASSERT_TRUE(sharp && smooth && again);
     EXPECT_TRUE(KOVImagesMatch(*again, *smooth, 0.0, 0, "support-jitter-repeat"));
     const KOVImageDifference d = KOVCompareImages(*smooth, *sharp, 8);
@@ -118,7 +118,7 @@ TEST_F(Support, JitterAveragesSamplesOnEdgesOnlyAndIsDeterministic) {
 }
 
 TEST_F(Support, BlankingDrawsABoxBehindLabelsOnlyWhenOn) {
-    KOVGLTestRef<KOVScene> labels(new KOVScene());
+    KOVRef<KOVScene> labels(new KOVScene());
     KOVSceneLabel label;
     label.text = "Blank";
     label.color = {0.f, 0.f, 0.f, 1.f};
@@ -126,9 +126,9 @@ TEST_F(Support, BlankingDrawsABoxBehindLabelsOnlyWhenOn) {
     labels->labels.push_back(label);
     _camera->SetScene(labels.get());
     SetUniformBackground(0, 0, 255);
-    KOVGLTestRef<KOVPixelImage> plain = KOVGLDrawPicture(Window(), W, H);
+    KOVRef<KOVPixelImage> plain = KOVGLDrawPicture(Window(), W, H);
     Window().SetBlankingPolygonMode(1);
-    KOVGLTestRef<KOVPixelImage> blanked = KOVGLDrawPicture(Window(), W, H);
+    KOVRef<KOVPixelImage> blanked = KOVGLDrawPicture(Window(), W, H);
     ASSERT_TRUE(plain && blanked);
     EXPECT_EQ(KOVGLCountColor(*plain, 255, 255, 0), 0);
     EXPECT_GT(KOVGLCountColor(*plain, 0, 0, 0, 60), 20); // the glyphs themselves
@@ -137,7 +137,7 @@ TEST_F(Support, BlankingDrawsABoxBehindLabelsOnlyWhenOn) {
 }
 
 TEST_F(Support, LabelsOfUnusableHeightsAreLimitedOrLeftOut) {
-    KOVGLTestRef<KOVScene> labels(new KOVScene());
+    KOVRef<KOVScene> labels(new KOVScene());
     // Anchored near the picture's lower-left corner, so that large text fills the picture.
     KOVMathPointf p1, p2;
     static_cast<KOV3DViewpoint&>(*_camera).ComputeModelFromPixel(2.f, H - 2.f, p1, p2, W, H, 0.f, 0.f);
@@ -152,7 +152,7 @@ TEST_F(Support, LabelsOfUnusableHeightsAreLimitedOrLeftOut) {
     }
     _camera->SetScene(labels.get());
     SetUniformBackground(255, 255, 255);
-    KOVGLTestRef<KOVPixelImage> picture = KOVGLDrawPicture(Window(), W, H);
+    KOVRef<KOVPixelImage> picture = KOVGLDrawPicture(Window(), W, H);
     ASSERT_TRUE(picture);
     // The huge ones are drawn at the largest size: dark glyph pixels cover much of the picture.
     EXPECT_GT(KOVGLCountColor(*picture, 0, 0, 0, 80), 1000);
@@ -162,9 +162,9 @@ TEST_F(Support, GenericAndOptimisedPathsGiveTheSamePixels) {
     // A view into the torus's hole, so that the optimised path really culls.
     _camera->SetZoom(12.f);
     const uint64_t culledBefore = KOVGLStatistics::GetCulledChunkCount();
-    KOVGLTestRef<KOVPixelImage> optimised = KOVGLDrawPicture(Window(), W, H, KOVPixelFormatRGBA, 1);
+    KOVRef<KOVPixelImage> optimised = KOVGLDrawPicture(Window(), W, H, KOVPixelFormatRGBA, 1);
     const uint64_t culled = KOVGLStatistics::GetCulledChunkCount() - culledBefore;
-    KOVGLTestRef<KOVPixelImage> generic = KOVGLDrawPicture(Window(), W, H, KOVPixelFormatRGBA, 0);
+    KOVRef<KOVPixelImage> generic = KOVGLDrawPicture(Window(), W, H, KOVPixelFormatRGBA, 0);
     ASSERT_TRUE(optimised && generic);
     EXPECT_GT(culled, 0u);
     EXPECT_TRUE(KOVImagesMatch(*generic, *optimised, 0.0, 0, "support-generic"));
@@ -172,12 +172,12 @@ TEST_F(Support, GenericAndOptimisedPathsGiveTheSamePixels) {
 
 TEST_F(Support, SceneIsUploadedOnceForEverySupportThatDrawsIt) {
     {
-        KOVGLTestRef<KOVPixelImage> first = KOVGLDrawPicture(Window(), W, H);
+        KOVRef<KOVPixelImage> first = KOVGLDrawPicture(Window(), W, H);
         ASSERT_TRUE(first);
     }
     const uint64_t uploads = KOVGLStatistics::GetUploadCount();
     for (int size : {40, 80, 160}) {
-        KOVGLTestRef<KOVPixelImage> picture = KOVGLDrawPicture(Window(), size, size);
+        KOVRef<KOVPixelImage> picture = KOVGLDrawPicture(Window(), size, size);
         ASSERT_TRUE(picture);
     }
     Window().Draw();
@@ -209,11 +209,11 @@ TEST_F(Support, OffscreenSupportCopiesTheSourceStateAndHoldsItsTarget) {
 }
 
 TEST_F(Support, RefusesTargetsWithoutPixelsOrBeyondOnePass) {
-    KOVGLTestRef<KOVPixelImage> empty(new KOVPixelImage(0, 10, KOVPixelFormatRGBA));
+    KOVRef<KOVPixelImage> empty(new KOVPixelImage(0, 10, KOVPixelFormatRGBA));
     EXPECT_EQ(createSupport(&Window(), empty.get(), nullptr, 1), nullptr);
     KOVGLContext* context = KOVGLContext::Get();
     ASSERT_NE(context, nullptr);
-    KOVGLTestRef<KOVPixelImage> wide(new KOVPixelImage(context->GetMaxRenderbufferSize() + 1, 1, KOVPixelFormatGrey));
+    KOVRef<KOVPixelImage> wide(new KOVPixelImage(context->GetMaxRenderbufferSize() + 1, 1, KOVPixelFormatGrey));
     EXPECT_EQ(createSupport(&Window(), wide.get(), nullptr, 1), nullptr);
     EXPECT_EQ(createSupport(nullptr, wide.get(), nullptr, 1), nullptr);
 }
@@ -226,8 +226,8 @@ struct ListCase {
 class SupportList : public Support, public ::testing::WithParamInterface<ListCase> {};
 
 TEST_P(SupportList, ViewpointsPutBackTakeTheirPlaceAndThePictureReturns) {
-    KOVGLTestRef<KOVViewpoint> second(KOVGLTestScene::MakeCamera(*_model, 0));
-    KOVGLTestRef<KOVViewpoint> third(KOVGLTestScene::MakeDrawingCamera(*_model));
+    KOVRef<KOVViewpoint> second(KOVGLTestScene::MakeCamera(*_model, 0));
+    KOVRef<KOVViewpoint> third(KOVGLTestScene::MakeDrawingCamera(*_model));
     _camera->SetGLViewport(0, 0, W / 2, H);
     second->SetGLViewport(W / 2, 0, W / 2, H);
     third->SetGLViewport(W / 4, H / 4, W / 2, H / 2);
@@ -235,7 +235,7 @@ TEST_P(SupportList, ViewpointsPutBackTakeTheirPlaceAndThePictureReturns) {
     Window().AddViewpoint(third.get(), 0);
     KOVViewpoint* const all[3] = {_camera.get(), second.get(), third.get()};
     SetUniformBackground(0, 255, 0);
-    KOVGLTestRef<KOVPixelImage> before = KOVGLDrawPicture(Window(), W, H);
+    KOVRef<KOVPixelImage> before = KOVGLDrawPicture(Window(), W, H);
 
     for (int i : GetParam().removed)
         Window().RemoveViewpoint(all[i]);
@@ -245,7 +245,7 @@ TEST_P(SupportList, ViewpointsPutBackTakeTheirPlaceAndThePictureReturns) {
     ASSERT_EQ(Window().GetViewpointCount(), 3);
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(Window().GetViewpoint(i), all[i]) << "slot " << i;
-    KOVGLTestRef<KOVPixelImage> after = KOVGLDrawPicture(Window(), W, H);
+    KOVRef<KOVPixelImage> after = KOVGLDrawPicture(Window(), W, H);
     EXPECT_TRUE(KOVImagesMatch(*after, *before, 0.0, 0, std::string("support-list-") + GetParam().name));
 }
 
@@ -261,7 +261,7 @@ TEST_F(Support, WithoutViewpointsNothingIsDrawn) {
     SetUniformBackground(0, 255, 0);
     Window().RemoveViewpoint(_camera.get());
     EXPECT_EQ(Window().GetViewpointCount(), 0);
-    KOVGLTestRef<KOVPixelImage> none = KOVGLDrawPicture(Window(), W, H);
+    KOVRef<KOVPixelImage> none = KOVGLDrawPicture(Window(), W, H);
     ASSERT_TRUE(none);
     EXPECT_EQ(KOVGLCountColor(*none, 0, 255, 0), 0);
 }

@@ -54,28 +54,28 @@ void MoveOntoTile(KOVViewpoint& camera, const TileCase& c, int column, int row) 
 
 TEST_P(TileExactness, EveryTileEqualsItsCropOfTheLargePicture) {
     const TileCase& c = GetParam();
-    KOVGLTestRef<KOVViewer> viewer(KOVViewer::Create(WindowW, WindowH));
+    KOVRef<KOVViewer> viewer(KOVViewer::Create(WindowW, WindowH));
     if (!viewer)
         GTEST_SKIP() << "no OpenGL device";
-    KOVGLTestRef<KOVScene> scene(c.camera == Camera::Drawing ? KOVGLTestScene::MakeDrawing()
+    KOVRef<KOVScene> scene(c.camera == Camera::Drawing ? KOVGLTestScene::MakeDrawing()
                                                              : KOVGLTestScene::MakeModel());
-    KOVGLTestRef<KOVViewpoint> camera(MakeViewpoint(c, *scene));
+    KOVRef<KOVViewpoint> camera(MakeViewpoint(c, *scene));
     viewer->AddViewpoint(camera.get(), 0, 0, 0, 0);
     viewer->GetSupport()->SetBlankingPolygonMode(1);
 
     const int tileW = static_cast<int>(std::lround(WindowW * c.scale));
     const int tileH = static_cast<int>(std::lround(WindowH * c.scale));
-    KOVGLTestRef<KOVPixelImage> large = KOVGLDrawPicture(*viewer->GetSupport(), tileW * c.tiles, tileH * c.tiles);
+    KOVRef<KOVPixelImage> large = KOVGLDrawPicture(*viewer->GetSupport(), tileW * c.tiles, tileH * c.tiles);
     ASSERT_TRUE(large);
     camera->SetGLViewport(0, 0, 0, 0);
 
-    KOVGLTestRef<KOVViewpoint> saved(camera->FullClone());
+    KOVRef<KOVViewpoint> saved(camera->FullClone());
     for (int row = 0; row < c.tiles; ++row) {
         for (int column = 0; column < c.tiles; ++column) {
             MoveOntoTile(*camera, c, column, row);
-            KOVGLTestRef<KOVPixelImage> tile = KOVGLDrawPicture(*viewer->GetSupport(), tileW, tileH);
+            KOVRef<KOVPixelImage> tile = KOVGLDrawPicture(*viewer->GetSupport(), tileW, tileH);
             ASSERT_TRUE(tile);
-            KOVGLTestRef<KOVPixelImage> crop(
+            KOVRef<KOVPixelImage> crop(
                 large->CreateSubImage(column * tileW, row * tileH, (column + 1) * tileW, (row + 1) * tileH));
             ASSERT_TRUE(crop);
             const std::string name = std::string("tile-") + c.name + "-" + std::to_string(column) + "-" +

@@ -8,10 +8,10 @@ namespace {
 
 TEST(Viewer, FirstCreatedIsCurrentUntilAnotherIsMadeCurrentOrItDies) {
     ASSERT_EQ(KOVViewer::GetCurrentViewer(), nullptr);
-    KOVGLTestRef<KOVViewer> first(KOVViewer::Create(64, 48));
+    KOVRef<KOVViewer> first(KOVViewer::Create(64, 48));
     if (!first)
         GTEST_SKIP() << "no OpenGL device";
-    KOVGLTestRef<KOVViewer> second(KOVViewer::Create(32, 24));
+    KOVRef<KOVViewer> second(KOVViewer::Create(32, 24));
     ASSERT_TRUE(second);
     EXPECT_EQ(KOVViewer::GetCurrentViewer(), first.get());
     second->MakeCurrent();
@@ -21,7 +21,7 @@ TEST(Viewer, FirstCreatedIsCurrentUntilAnotherIsMadeCurrentOrItDies) {
 }
 
 TEST(Viewer, ReportsItsSizeAndItsSupportDrawsAtThatSize) {
-    KOVGLTestRef<KOVViewer> viewer(KOVViewer::Create(200, 150));
+    KOVRef<KOVViewer> viewer(KOVViewer::Create(200, 150));
     if (!viewer)
         GTEST_SKIP() << "no OpenGL device";
     float w = 0.f, h = 0.f;
@@ -43,13 +43,13 @@ TEST(Viewer, RefusesSizesWithoutPixels) {
 }
 
 TEST(Viewer, MainViewpointIsTheFirst3DOneAndEveryViewpointSaysWhereItIs) {
-    KOVGLTestRef<KOVViewer> viewer(KOVViewer::Create(200, 100));
+    KOVRef<KOVViewer> viewer(KOVViewer::Create(200, 100));
     if (!viewer)
         GTEST_SKIP() << "no OpenGL device";
-    KOVGLTestRef<KOVScene> model(KOVGLTestScene::MakeModel());
-    KOVGLTestRef<KOVViewpoint> drawing(KOVGLTestScene::MakeDrawingCamera(*model));
-    KOVGLTestRef<KOVViewpoint> left(KOVGLTestScene::MakeCamera(*model, 1));
-    KOVGLTestRef<KOVViewpoint> right(KOVGLTestScene::MakeCamera(*model, 0));
+    KOVRef<KOVScene> model(KOVGLTestScene::MakeModel());
+    KOVRef<KOVViewpoint> drawing(KOVGLTestScene::MakeDrawingCamera(*model));
+    KOVRef<KOVViewpoint> left(KOVGLTestScene::MakeCamera(*model, 1));
+    KOVRef<KOVViewpoint> right(KOVGLTestScene::MakeCamera(*model, 0));
     EXPECT_EQ(viewer->GetMain3DViewpoint(), nullptr);
     viewer->AddViewpoint(drawing.get(), 0, 0, 0, 0);
     viewer->AddViewpoint(left.get(), 0, 0, 100, 100);
@@ -72,9 +72,9 @@ TEST(Viewer, MultiViewpointInterfaceListsTheLayoutInOrderAndKeepsTheViewerAlive)
     KOVViewer* viewer = KOVViewer::Create(100, 100);
     if (!viewer)
         GTEST_SKIP() << "no OpenGL device";
-    KOVGLTestRef<KOVScene> model(KOVGLTestScene::MakeModel());
-    KOVGLTestRef<KOVViewpoint> a(KOVGLTestScene::MakeCamera(*model, 1));
-    KOVGLTestRef<KOVViewpoint> b(KOVGLTestScene::MakeDrawingCamera(*model));
+    KOVRef<KOVScene> model(KOVGLTestScene::MakeModel());
+    KOVRef<KOVViewpoint> a(KOVGLTestScene::MakeCamera(*model, 1));
+    KOVRef<KOVViewpoint> b(KOVGLTestScene::MakeDrawingCamera(*model));
     viewer->AddViewpoint(a.get(), 0, 0, 50, 100);
     viewer->AddViewpoint(b.get(), 50, 0, 50, 100);
 
@@ -93,7 +93,7 @@ TEST(Viewer, MultiViewpointInterfaceListsTheLayoutInOrderAndKeepsTheViewerAlive)
 }
 
 TEST(Viewer, UnknownInterfaceIsRefusedWithNull) {
-    KOVGLTestRef<KOVViewer> viewer(KOVViewer::Create(10, 10));
+    KOVRef<KOVViewer> viewer(KOVViewer::Create(10, 10));
     if (!viewer)
         GTEST_SKIP() << "no OpenGL device";
     static const KOVIID unknown{"Unknown"};

@@ -48,13 +48,13 @@ void ExpectSameCamera(const KOV3DViewpoint& a, const KOV3DViewpoint& b) {
 }
 
 TEST(Viewpoint, FullCloneAndAssignmentCopyEveryCameraField) {
-    KOVGLTestRef<KOVScene> scene(KOVGLTestScene::MakeModel());
-    KOVGLTestRef<KOV3DViewpoint> original(MakeUnusualCamera(*scene));
-    KOVGLTestRef<KOVViewpoint> clone(original->FullClone());
+    KOVRef<KOVScene> scene(KOVGLTestScene::MakeModel());
+    KOVRef<KOV3DViewpoint> original(MakeUnusualCamera(*scene));
+    KOVRef<KOVViewpoint> clone(original->FullClone());
     ASSERT_TRUE(clone->IsAKindOf(KOV3DViewpoint::ClassName()));
     ExpectSameCamera(static_cast<KOV3DViewpoint&>(*clone), *original);
 
-    KOVGLTestRef<KOV3DViewpoint> assigned(new KOV3DViewpoint());
+    KOVRef<KOV3DViewpoint> assigned(new KOV3DViewpoint());
     *assigned = *original;
     ExpectSameCamera(*assigned, *original);
     // A copy is independent: changing it leaves the original as it was.
@@ -65,12 +65,12 @@ TEST(Viewpoint, FullCloneAndAssignmentCopyEveryCameraField) {
 }
 
 TEST(Viewpoint, TwoDimensionalCopiesCarryOriginZoomAndViewport) {
-    KOVGLTestRef<KOVScene> scene(KOVGLTestScene::MakeDrawing());
-    KOVGLTestRef<KOV2DViewpoint> original(KOVGLTestScene::MakeDrawingCamera(*scene));
+    KOVRef<KOVScene> scene(KOVGLTestScene::MakeDrawing());
+    KOVRef<KOV2DViewpoint> original(KOVGLTestScene::MakeDrawingCamera(*scene));
     original->SetOrigin(KOVMathPoint2Df(0.25f, -0.5f));
     original->SetZoom(3.f);
     original->SetGLViewport(1, 2, 3, 4);
-    KOVGLTestRef<KOVViewpoint> clone(original->FullClone());
+    KOVRef<KOVViewpoint> clone(original->FullClone());
     ASSERT_TRUE(clone->IsAKindOf(KOV2DViewpoint::ClassName()));
     EXPECT_FALSE(clone->IsAKindOf(KOV3DViewpoint::ClassName()));
     auto& copy = static_cast<KOV2DViewpoint&>(*clone);
@@ -85,22 +85,22 @@ TEST(Viewpoint, TwoDimensionalCopiesCarryOriginZoomAndViewport) {
 }
 
 TEST(Viewpoint, ARestoredCopyDrawsThePictureOfTheOriginal) {
-    KOVGLTestRef<KOVViewer> viewer(KOVViewer::Create(120, 90));
+    KOVRef<KOVViewer> viewer(KOVViewer::Create(120, 90));
     if (!viewer)
         GTEST_SKIP() << "no OpenGL device";
-    KOVGLTestRef<KOVScene> scene(KOVGLTestScene::MakeModel());
-    KOVGLTestRef<KOV3DViewpoint> camera(KOVGLTestScene::MakeCamera(*scene, 1));
+    KOVRef<KOVScene> scene(KOVGLTestScene::MakeModel());
+    KOVRef<KOV3DViewpoint> camera(KOVGLTestScene::MakeCamera(*scene, 1));
     viewer->AddViewpoint(camera.get(), 0, 0, 0, 0);
-    KOVGLTestRef<KOVPixelImage> before = KOVGLDrawPicture(*viewer->GetSupport(), 120, 90);
-    KOVGLTestRef<KOVViewpoint> saved(camera->FullClone());
+    KOVRef<KOVPixelImage> before = KOVGLDrawPicture(*viewer->GetSupport(), 120, 90);
+    KOVRef<KOVViewpoint> saved(camera->FullClone());
     camera->BeginModification();
     camera->SetProjectionDirection(camera->GetSightDirection());
     camera->SetSightDirection(KOVMathDirectionf(0.f, -1.f, -1.f));
     camera->SetZoom(5.f);
     camera->EndModification(0);
-    KOVGLTestRef<KOVPixelImage> moved = KOVGLDrawPicture(*viewer->GetSupport(), 120, 90);
+    KOVRef<KOVPixelImage> moved = KOVGLDrawPicture(*viewer->GetSupport(), 120, 90);
     *camera = *saved;
-    KOVGLTestRef<KOVPixelImage> after = KOVGLDrawPicture(*viewer->GetSupport(), 120, 90);
+    KOVRef<KOVPixelImage> after = KOVGLDrawPicture(*viewer->GetSupport(), 120, 90);
     EXPECT_GT(KOVCompareImages(*moved, *before, 0).differingPixels, 1000);
     EXPECT_TRUE(KOVImagesMatch(*after, *before, 0.0, 0, "viewpoint-restored"));
 }
@@ -113,17 +113,17 @@ class DegenerateCamera : public ::testing::TestWithParam<DegenerateCase> {};
 
 // Cameras that show nothing draw their background and nothing else, without failing.
 TEST_P(DegenerateCamera, DrawsOnlyTheBackground) {
-    KOVGLTestRef<KOVViewer> viewer(KOVViewer::Create(64, 48));
+    KOVRef<KOVViewer> viewer(KOVViewer::Create(64, 48));
     if (!viewer)
         GTEST_SKIP() << "no OpenGL device";
-    KOVGLTestRef<KOVScene> scene(KOVGLTestScene::MakeModel());
-    KOVGLTestRef<KOV3DViewpoint> camera(KOVGLTestScene::MakeCamera(*scene, 1));
+    KOVRef<KOVScene> scene(KOVGLTestScene::MakeModel());
+    KOVRef<KOV3DViewpoint> camera(KOVGLTestScene::MakeCamera(*scene, 1));
     GetParam().spoil(*camera);
     viewer->AddViewpoint(camera.get(), 0, 0, 0, 0);
-    KOVGLTestRef<KOVVisInfiniteEnvPrintOverload> grey(KOVVisInfiniteEnvPrintOverload::Create());
+    KOVRef<KOVVisInfiniteEnvPrintOverload> grey(KOVVisInfiniteEnvPrintOverload::Create());
     grey->SetUniformBackgroundMode(90, 90, 90, 255);
     viewer->GetSupport()->SetBackgroundOverload(grey.get());
-    KOVGLTestRef<KOVPixelImage> picture = KOVGLDrawPicture(*viewer->GetSupport(), 64, 48);
+    KOVRef<KOVPixelImage> picture = KOVGLDrawPicture(*viewer->GetSupport(), 64, 48);
     ASSERT_TRUE(picture);
     EXPECT_EQ(KOVGLCountColor(*picture, 90, 90, 90), 64 * 48);
 }
@@ -150,18 +150,18 @@ class DegenerateDrawingCamera : public ::testing::TestWithParam<Degenerate2DCase
 
 // A tile window of no height gives an infinite zoom: the 2D camera then shows nothing.
 TEST_P(DegenerateDrawingCamera, DrawsOnlyTheBackground) {
-    KOVGLTestRef<KOVViewer> viewer(KOVViewer::Create(64, 48));
+    KOVRef<KOVViewer> viewer(KOVViewer::Create(64, 48));
     if (!viewer)
         GTEST_SKIP() << "no OpenGL device";
-    KOVGLTestRef<KOVScene> scene(KOVGLTestScene::MakeDrawing());
-    KOVGLTestRef<KOV2DViewpoint> camera(KOVGLTestScene::MakeDrawingCamera(*scene));
+    KOVRef<KOVScene> scene(KOVGLTestScene::MakeDrawing());
+    KOVRef<KOV2DViewpoint> camera(KOVGLTestScene::MakeDrawingCamera(*scene));
     camera->SetZoom(GetParam().zoom);
     camera->SetBaseHeight(GetParam().baseHeight);
     viewer->AddViewpoint(camera.get(), 0, 0, 0, 0);
-    KOVGLTestRef<KOVVisInfiniteEnvPrintOverload> grey(KOVVisInfiniteEnvPrintOverload::Create());
+    KOVRef<KOVVisInfiniteEnvPrintOverload> grey(KOVVisInfiniteEnvPrintOverload::Create());
     grey->SetUniformBackgroundMode(90, 90, 90, 255);
     viewer->GetSupport()->SetBackgroundOverload(grey.get());
-    KOVGLTestRef<KOVPixelImage> picture = KOVGLDrawPicture(*viewer->GetSupport(), 64, 48);
+    KOVRef<KOVPixelImage> picture = KOVGLDrawPicture(*viewer->GetSupport(), 64, 48);
     ASSERT_TRUE(picture);
     EXPECT_EQ(KOVGLCountColor(*picture, 90, 90, 90), 64 * 48);
 }
@@ -210,22 +210,22 @@ bool Centroid(const KOVPixelImage& image, int r, int g, int b, double& x, double
 TEST_P(ModelFromPixel, PointsOnThePixelsRayAreDrawnOnThatPixel) {
     const PixelCase& c = GetParam();
     constexpr int W = 160, H = 120;
-    KOVGLTestRef<KOVViewer> viewer(KOVViewer::Create(W, H));
+    KOVRef<KOVViewer> viewer(KOVViewer::Create(W, H));
     if (!viewer)
         GTEST_SKIP() << "no OpenGL device";
-    KOVGLTestRef<KOVScene> base(KOVGLTestScene::MakeModel());
-    KOVGLTestRef<KOVScene> scene(new KOVScene());
-    KOVGLTestRef<KOVViewpoint> camera;
+    KOVRef<KOVScene> base(KOVGLTestScene::MakeModel());
+    KOVRef<KOVScene> scene(new KOVScene());
+    KOVRef<KOVViewpoint> camera;
     KOVMathPointf nearPoint, farPoint;
     const float x = static_cast<float>(c.px) + 0.5f, y = static_cast<float>(c.py) + 0.5f;
     if (c.kind == Kind::Drawing) {
-        KOVGLTestRef<KOV2DViewpoint> camera2D(KOVGLTestScene::MakeDrawingCamera(*base));
+        KOVRef<KOV2DViewpoint> camera2D(KOVGLTestScene::MakeDrawingCamera(*base));
         camera2D->SetZoom(1.7f);
         camera2D->ComputeModelFromPixel(x, y, nearPoint.x, nearPoint.y, W, H, 0.f, 0.f);
         farPoint = nearPoint;
-        camera = KOVGLTestRef<KOVViewpoint>(camera2D->FullClone());
+        camera = KOVRef<KOVViewpoint>(camera2D->FullClone());
     } else {
-        KOVGLTestRef<KOV3DViewpoint> camera3D(
+        KOVRef<KOV3DViewpoint> camera3D(
             KOVGLTestScene::MakeCamera(*base, c.kind == Kind::Perspective ? 1 : 0));
         // An off-axis camera, as a tile has.
         camera3D->SetProjectionDirection(camera3D->GetSightDirection());
@@ -236,15 +236,15 @@ TEST_P(ModelFromPixel, PointsOnThePixelsRayAreDrawnOnThatPixel) {
         const float f = camera3D->GetFocusDistance();
         nearPoint = p1 + ((0.7f * f - 1.f) / f) * (p2 - p1);
         farPoint = p1 + ((1.2f * f - 1.f) / f) * (p2 - p1);
-        camera = KOVGLTestRef<KOVViewpoint>(camera3D->FullClone());
+        camera = KOVRef<KOVViewpoint>(camera3D->FullClone());
     }
     scene->points.push_back({farPoint, 7.f, {0.f, 0.f, 1.f, 1.f}});
     scene->points.push_back({nearPoint, 7.f, {1.f, 0.f, 0.f, 1.f}});
     camera->SetScene(scene.get());
     viewer->AddViewpoint(camera.get(), 0, 0, 0, 0);
-    KOVGLTestRef<KOVVisInfiniteEnvPrintOverload> white(KOVVisInfiniteEnvPrintOverload::Create());
+    KOVRef<KOVVisInfiniteEnvPrintOverload> white(KOVVisInfiniteEnvPrintOverload::Create());
     viewer->GetSupport()->SetBackgroundOverload(white.get());
-    KOVGLTestRef<KOVPixelImage> picture = KOVGLDrawPicture(*viewer->GetSupport(), W, H);
+    KOVRef<KOVPixelImage> picture = KOVGLDrawPicture(*viewer->GetSupport(), W, H);
     ASSERT_TRUE(picture);
 
     double cx = 0., cy = 0.;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "KOVPixelImage.h"
+#include "KOVRef.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -10,13 +11,7 @@
 #include <vector>
 
 // Holds the one reference the creator of an image owns.
-struct ImageReleaser {
-    void operator()(KOVPixelImage* image) const {
-        if (image)
-            image->Release();
-    }
-};
-using ImageRef = std::unique_ptr<KOVPixelImage, ImageReleaser>;
+using ImageRef = KOVRef<KOVPixelImage>;
 
 // An image whose byte i of pixel (x, y) is fill(x, y, i); y counts from the bottom.
 template <class Fill> ImageRef makeImage(int width, int height, int format, Fill fill) {
