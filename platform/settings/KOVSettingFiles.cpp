@@ -1,12 +1,13 @@
 #include "KOVSettingFiles.h"
 
+#include "KOVReplacingFile.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
-#include <random>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -26,21 +27,6 @@ std::string directoryOf(const std::string& path) {
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-std::string baseNameOf(const std::string& path) {
-    const size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-std::string temporaryPrefixOf(const std::string& path) {
-    return "." + baseNameOf(path) + ".";
-}
-
-constexpr const char* kTemporarySuffix = ".tmp";
-
-bool hasSuffix(const std::string& text, const std::string& suffix) {
-    return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
-}
-
 // Closes a descriptor when it goes out of scope.
 struct FdGuard {
     int fd;
@@ -58,45 +44,9 @@ struct FdGuard {
     }
 };
 
-bool writeAll(int fd, const std::string& text) {
-    const char* bytes = text.data();
-    size_t left = text.size();
-    while (left > 0) {
-        const ssize_t written = ::write(fd, bytes, left);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return false;
-        bytes += written;
-        left -= size_t(written);
-    }
-    return true;
-}
-
 bool syncDirectory(const std::string& directory) {
     FdGuard fd(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     return fd.fd >= 0 && ::fsync(fd.fd) == 0;
-}
-
-// A new file of ours beside path, opened for writing; O_EXCL refuses any existing name,
-// links included.
-int createTemporary(const std::string& path, std::string& temporaryPath) {
-    std::random_device seed;
-    std::mt19937_64 generator((uint64_t(seed()) << 32) ^ seed() ^ uint64_t(::getpid()));
-    const std::string stem = directoryOf(path) + "/" + temporaryPrefixOf(path);
-    for (int attempt = 0; attempt < 64; ++attempt) {
-        char suffix[17];
-        std::snprintf(suffix, sizeof suffix, "%016llx", static_cast<unsigned long long>(generator()));
-        std::string candidate = stem + suffix + kTemporarySuffix;
-        const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (fd >= 0) {
-            temporaryPath = std::move(candidate);
-            return fd;
-        }
-        if (errno != EEXIST)
-            return -1;
-    }
-    return -1;
 }
 
 std::string utcStamp() {
@@ -185,21 +135,9 @@ bool KOVMakeSettingDirectory(const std::string& path) {
 }
 
 bool KOVReplaceFileDurably(const std::string& path, const std::string& text) {
-    std::string temporaryPath;
-    FdGuard fd(createTemporary(path, temporaryPath));
-    if (fd.fd < 0)
-        return false;
-    // The data must be on the disk before the rename makes it the file: otherwise a crash
-    // could leave the new name pointing at an empty or partial file.
-    const bool written = writeAll(fd.fd, text) && ::fsync(fd.fd) == 0;
-    const bool closed = ::close(fd.Release()) == 0;
-    if (!written || !closed || ::rename(temporaryPath.c_str(), path.c_str()) != 0) {
-        ::unlink(temporaryPath.c_str());
-        return false;
-    }
-    // The rename itself is durable only once the directory is.
-    syncDirectory(directoryOf(path));
-    return true;
+    KOVReplacingFile file(path, 0600);
+    return file.IsOpen() && file.Write(text.data(), text.size()) &&
+           file.Commit(KOVReplacingFile::Durability::Durable);
 }
 
 std::string KOVSetFileAside(const std::string& path) {
@@ -223,14 +161,12 @@ std::string KOVSetFileAside(const std::string& path) {
 
 void KOVRemoveStaleTemporaries(const std::string& path) {
     const std::string directory = directoryOf(path);
-    const std::string prefix = temporaryPrefixOf(path);
     DIR* listing = ::opendir(directory.c_str());
     if (!listing)
         return;
     while (const dirent* entry = ::readdir(listing)) {
         const std::string name = entry->d_name;
-        if (name.size() > prefix.size() && name.compare(0, prefix.size(), prefix) == 0 &&
-            hasSuffix(name, kTemporarySuffix))
+        if (KOVReplacingFile::IsTemporaryOf(path, name))
             ::unlink((directory + "/" + name).c_str());
     }
     ::closedir(listing);

@@ -20,6 +20,23 @@ std::string baseNameOf(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+constexpr const char* kTemporarySuffix = ".tmp";
+
+// "." + name + "." + random hex + ".tmp" beside the final path: hidden, and recognisable as
+// ours by IsTemporaryOf.
+std::string temporaryPrefixOf(const std::string& path) {
+    return "." + baseNameOf(path) + ".";
+}
+
+bool syncDirectory(const std::string& directory) {
+    const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool synced = ::fsync(fd) == 0;
+    ::close(fd);
+    return synced;
+}
+
 std::string randomSuffix(std::mt19937_64& generator) {
     char text[17];
     std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(generator()));
@@ -28,7 +45,7 @@ std::string randomSuffix(std::mt19937_64& generator) {
 
 } // namespace
 
-KOVReplacingFile::KOVReplacingFile(std::string path) : _path(std::move(path)) {
+KOVReplacingFile::KOVReplacingFile(std::string path, mode_t mode) : _path(std::move(path)) {
     const std::string base = baseNameOf(_path);
     if (base.empty() || base == "." || base == "..")
         return;
@@ -38,8 +55,8 @@ KOVReplacingFile::KOVReplacingFile(std::string path) : _path(std::move(path)) {
     // O_EXCL refuses any existing name, links included, so the temporary file is always a new
     // inode of ours; a guessed name only costs another try.
     for (int attempt = 0; attempt < 64 && _fd < 0; ++attempt) {
-        std::string candidate = directory + "/." + base + "." + randomSuffix(generator) + ".tmp";
-        _fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        std::string candidate = directory + "/" + temporaryPrefixOf(_path) + randomSuffix(generator) + kTemporarySuffix;
+        _fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
         if (_fd >= 0)
             _temporaryPath = std::move(candidate);
         else if (errno != EEXIST)
@@ -69,19 +86,31 @@ bool KOVReplacingFile::Write(const void* data, size_t size) {
     return true;
 }
 
-bool KOVReplacingFile::Commit() {
+bool KOVReplacingFile::Commit(Durability durability) {
     if (_fd < 0 || _failed) {
         Discard();
         return false;
     }
+    // A durable file's data must be on the disk before the rename makes it the file.
+    const bool synced = durability == Durability::Fast || ::fsync(_fd) == 0;
     const int closed = ::close(_fd);
     _fd = -1;
-    if (closed != 0 || ::rename(_temporaryPath.c_str(), _path.c_str()) != 0) {
+    if (!synced || closed != 0 || ::rename(_temporaryPath.c_str(), _path.c_str()) != 0) {
         Discard();
         return false;
     }
     _temporaryPath.clear();
+    // The rename itself is durable only once the directory is.
+    if (durability == Durability::Durable)
+        syncDirectory(directoryOf(_path));
     return true;
+}
+
+bool KOVReplacingFile::IsTemporaryOf(const std::string& path, const std::string& entryName) {
+    const std::string prefix = temporaryPrefixOf(path);
+    const std::string suffix = kTemporarySuffix;
+    return entryName.size() > prefix.size() + suffix.size() && entryName.compare(0, prefix.size(), prefix) == 0 &&
+           entryName.compare(entryName.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
 void KOVReplacingFile::Discard() {

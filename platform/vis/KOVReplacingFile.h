@@ -5,12 +5,22 @@
 // path (a symbolic link included) is replaced rather than written through. Dropped without
 // Commit, the temporary file is removed.
 
+#include "KOVPlatformExport.h"
+
+#include <sys/types.h>
+
 #include <cstddef>
 #include <string>
 
-class KOVReplacingFile {
+class KOV_PLATFORM_API KOVReplacingFile {
 public:
-    explicit KOVReplacingFile(std::string path);
+    // Fast: the rename may reach the disk before the data (a crash can leave the new name on
+    // an empty file); tiles are written this way. Durable: the data is synced before the
+    // rename and the directory after it, for files that must survive a crash whole.
+    enum class Durability { Fast, Durable };
+
+    // mode: permissions of the new file, before the umask.
+    explicit KOVReplacingFile(std::string path, mode_t mode = 0666);
     ~KOVReplacingFile();
     KOVReplacingFile(const KOVReplacingFile&) = delete;
     KOVReplacingFile& operator=(const KOVReplacingFile&) = delete;
@@ -19,7 +29,11 @@ public:
     bool Write(const void* data, size_t size);
     // Closes the temporary file and renames it to the path. False on any earlier or present
     // failure; the path is then untouched.
-    bool Commit();
+    bool Commit(Durability durability = Durability::Fast);
+
+    // Whether a directory entry is a temporary file of this class for `path`, e.g. one left
+    // by a writer that was killed before its Commit.
+    static bool IsTemporaryOf(const std::string& path, const std::string& entryName);
 
 private:
     void Discard();
