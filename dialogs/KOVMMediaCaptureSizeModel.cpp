@@ -1,5 +1,7 @@
 #include "KOVMMediaCaptureSizeModel.h"
 
+#include "KOVDlgEditor.h"
+#include "KOVDlgSlider.h"
 #include "KOVMMediaCaptureSizeRules.h"
 
 using Rules = KOVMMediaCaptureSizeRules;
@@ -43,4 +45,16 @@ void KOVMMediaCaptureSizeModel::WriteInitialValues() const {
         *_oXPixel = _initialXPixel;
     if (_oYPixel)
         *_oYPixel = _initialYPixel;
+}
+
+void KOVMMediaCaptureSizeModel::ChangeDpiUnit(int iSelectedLine, KOVDlgEditor* iDpiEdt, KOVDlgSlider* iDpiSlider) {
+    const int old = _dpiUnit;
+    _dpiUnit = iSelectedLine == 0 ? 0 : 1;
+    const float d = Rules::UnitChangeDpi(iDpiEdt->GetFloatValue(), old);
+    if (_dpiUnit == old)
+        return;
+    const float shown = _dpiUnit == 1 ? static_cast<float>(d / Rules::CmPerInch) : d;
+    iDpiEdt->SetFloatValue(shown, 0);
+    iDpiSlider->SetRange(Rules::DpiSliderMin(_dpiUnit), Rules::DpiSliderMax(_dpiUnit), Rules::SliderSteps);
+    iDpiSlider->SetCurrentValue(shown, 0);
 }

@@ -2,6 +2,9 @@
 
 #include "KOVVisTilingExport.h"
 
+class KOVDlgEditor;
+class KOVDlgSlider;
+
 // The capture size both size boxes edit: the pixel counts, the reference and maximum sizes, the
 // resolution with its limits and unit, the physical size, and the caller's variables, written
 // once when the box answers.
@@ -16,6 +19,10 @@ protected:
     void WriteChosenValues(float iPercentSliderValue) const;
     // Cancel or closing the window: the values the box was built with.
     void WriteInitialValues() const;
+
+    // The resolution unit chosen on line iSelectedLine (0 per inch, else per cm): the editor's
+    // resolution converted, shown in the new unit, the slider given its range. _dpi is kept.
+    void ChangeDpiUnit(int iSelectedLine, KOVDlgEditor* iDpiEdt, KOVDlgSlider* iDpiSlider);
 
     int _nbXPixel;
     int _nbYPixel;

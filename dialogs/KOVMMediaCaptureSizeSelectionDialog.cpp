@@ -178,15 +178,7 @@ void KOVMMediaCaptureSizeSelectionDialog::cb_dpiChanged(KOVCommand*, KOVNotifica
 }
 
 void KOVMMediaCaptureSizeSelectionDialog::cb_dpiUnitChanged(KOVCommand*, KOVNotification*, void*) {
-    const int old = _dpiUnit;
-    _dpiUnit = _dpiUnitCombo->GetSelect() == 0 ? 0 : 1;
-    const float d = Rules::UnitChangeDpi(_dpiEdt->GetFloatValue(), old);
-    if (_dpiUnit == old)
-        return;
-    const float shown = _dpiUnit == 1 ? static_cast<float>(d / Rules::CmPerInch) : d;
-    _dpiEdt->SetFloatValue(shown, 0);
-    _dpiSlider->SetRange(Rules::DpiSliderMin(_dpiUnit), Rules::DpiSliderMax(_dpiUnit), Rules::SliderSteps);
-    _dpiSlider->SetCurrentValue(shown, 0);
+    ChangeDpiUnit(_dpiUnitCombo->GetSelect(), _dpiEdt, _dpiSlider);
 }
 
 void KOVMMediaCaptureSizeSelectionDialog::cb_sliderModified(KOVCommand*, KOVNotification*, void* iData) {

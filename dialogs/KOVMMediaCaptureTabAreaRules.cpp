@@ -21,20 +21,6 @@ float ToFloat(double iValue) {
 
 } // namespace
 
-int R::Trunc(double iValue) {
-    if (std::isnan(iValue))
-        return 0;
-    if (iValue >= 2147483647.0)
-        return std::numeric_limits<int>::max();
-    if (iValue <= -2147483648.0)
-        return std::numeric_limits<int>::min();
-    return static_cast<int>(iValue);
-}
-
-int R::SafeSize(int iPixel) {
-    return iPixel > 0 ? iPixel : 1;
-}
-
 int R::SafePercent(int iPercent) {
     return iPercent > 0 ? iPercent : 100;
 }

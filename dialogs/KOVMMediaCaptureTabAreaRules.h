@@ -1,5 +1,7 @@
 #pragma once
 
+#include "KOVMMediaCaptureSizeRules.h"
+
 // The arithmetic of the capture size box with a resolution per axis: reference and maximum
 // sizes, pixel limits, lengths and resolutions in their units. Pure functions; the dialog keeps
 // the quantities and calls these in its handlers' order.
@@ -16,10 +18,11 @@ public:
     static constexpr int SliderSteps = 10;
     static constexpr float DpiSliderMinPerCm = 0.39370078f; // 1 / 2.54 in single precision
 
-    static int Trunc(double iValue); // toward zero, saturated to int, 0 for not a number
+    // toward zero, saturated to int, 0 for not a number: the size boxes' own truncation
+    static int Trunc(double iValue) { return KOVMMediaCaptureSizeRules::Trunc(iValue); }
 
     // --- construction inputs a caller got wrong: each would be a divisor
-    static int SafeSize(int iPixel);      // 0 or less counts as 1
+    static int SafeSize(int iPixel) { return KOVMMediaCaptureSizeRules::SafeSize(iPixel); } // 0 or less: 1
     static int SafePercent(int iPercent); // 0 or less counts as 100
     static float SafeDpi(float iDpi);     // not above 0 (or not a number) counts as 1
 
