@@ -1,8 +1,10 @@
 #pragma once
 
+#include "KOVMMediaTileFileFailure.h"
 #include "KOVVisTilingExport.h"
 
 #include <cstdint>
+#include <vector>
 
 class KOVViewer;
 class KOVSupport;
@@ -41,6 +43,13 @@ public:
     // grab in image-list mode (null before any). Changes nothing.
     KOVPixelImage** GetImageList(int* columns, int* rows, int* width, int* height);
 
+    // Tile files (image-list or pixel-callback mode with "CAPTURE_VIEWER_WITH_FILES") that the
+    // last grab could not write or rename into the combined grid, each named by the path the
+    // host would read and with the errno of the failure; empty when every tile file is in
+    // place. An addition for hosts that must not hand out a grid with holes: the grab itself
+    // goes on as before, the failed tiles' cells staying empty.
+    const std::vector<KOVMMediaTileFileFailure>& GetTileFileFailures() const { return _tileFileFailures; }
+
     void SetCallbackPixel(KOVMMediaPixelCallback callback);
     void SetCaptureViewerViewport(int xmin, int ymin, int xmax, int ymax);
     void SetImageFormat(int format);
@@ -70,6 +79,7 @@ private:
     void DeliverDebugSinglePass(KOVPixelImage* image);
     void DeliverTile(KOVPixelImage* tile, int column, int row, float x, float y, float& ew, float& eh);
     void ReportProgress(int value) const;
+    void WriteTileFile(KOVPixelImage* tile, int column, int row);
 
     KOVViewer* _viewer;
     Viewport _initialViewport;
@@ -95,6 +105,7 @@ private:
     int32_t _viewpointIndex;
     KOVSupport* _support;
     int32_t _uniformBackgroundMode;
+    std::vector<KOVMMediaTileFileFailure> _tileFileFailures; // of the last grab
 
     // Module-wide: 1 unless "KOVPrintODTForceGeneric" was set when the first capture viewer was
     // built, -1 before that; the last argument of every offscreen support creation.

@@ -6,6 +6,7 @@
 #include "KOVSystem.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <string>
 #include <utility>
@@ -14,6 +15,14 @@ namespace {
 
 KOVString PendingPath(const KOVString& dir, int c, int r) {
     return KOVString(dir.str() + "combined_" + std::to_string(c + 1) + "_" + std::to_string(r + 1) + ".bmp.pending");
+}
+
+// Renames a tile file; a failure is recorded under the name the tile should have had.
+void Rename(const KOVString& from, const KOVString& to, const KOVString& reportedAs,
+            std::vector<KOVMMediaTileFileFailure>& failures) {
+    errno = 0;
+    if (KOVRenameFile(from, to) != 0)
+        failures.push_back({reportedAs.str(), errno != 0 ? errno : EIO});
 }
 
 } // namespace
@@ -64,7 +73,8 @@ KOVPixelImage* KOVMMediaCombinedTileList::TakeTile(ViewpointTiles& vp, int lc, i
     return std::exchange(vp.tiles[static_cast<size_t>(lr) * vp.columns + lc], nullptr);
 }
 
-KOVPixelImage** KOVMMediaCombinedTileList::Assemble(int gwI, int ghI) {
+KOVPixelImage** KOVMMediaCombinedTileList::Assemble(int gwI, int ghI,
+                                                    std::vector<KOVMMediaTileFileFailure>& failures) {
     const size_t cells = static_cast<size_t>(_totalColumns) * static_cast<size_t>(_totalRows);
     auto** list = static_cast<KOVPixelImage**>(std::calloc(std::max<size_t>(cells, 1), sizeof(KOVPixelImage*)));
     if (!list)
@@ -72,6 +82,7 @@ KOVPixelImage** KOVMMediaCombinedTileList::Assemble(int gwI, int ghI) {
     const bool files = KOVMMediaEnvironment::TileFilesEnabled();
     const KOVString dir = KOVMMediaEnvironment::TileDirectory();
     std::vector<std::pair<int, int>> pending; // cells whose file waits under its pending name
+    const std::vector<KOVMMediaTileFileFailure> unwritten(failures); // under viewpoint names
 
     for (int r = 0; r < _totalRows; ++r) {
         for (int c = 0; c < _totalColumns; ++c) {
@@ -88,6 +99,21 @@ KOVPixelImage** KOVMMediaCombinedTileList::Assemble(int gwI, int ghI) {
                                                                       static_cast<float>(vp->columns)));
             const int lr = std::min(vp->rows - 1, static_cast<int>(static_cast<float>(py - v.y) / static_cast<float>(v.h) *
                                                                    static_cast<float>(vp->rows)));
+            if (files) {
+                const std::string source = KOVMMediaTileFiles::Path(dir, vp->index, lc + 1, lr + 1).str();
+                const auto failed =
+                    std::find_if(unwritten.begin(), unwritten.end(),
+                                 [&](const KOVMMediaTileFileFailure& f) { return f.path == source; });
+                if (failed != unwritten.end()) {
+                    // Whatever has that name is not this grab's tile. The host looks for the
+                    // tile under the name of the first cell that shows it.
+                    KOVMMediaTileFileFailure& failure =
+                        failures[static_cast<size_t>(failed - unwritten.begin())];
+                    if (failure.path == source)
+                        failure.path = KOVMMediaTileFiles::Path(dir, 0, c + 1, r + 1).str();
+                    continue;
+                }
+            }
             KOVPixelImage* tile = TakeTile(*vp, lc, lr, files, dir);
             if (!tile)
                 continue;
@@ -98,15 +124,20 @@ KOVPixelImage** KOVMMediaCombinedTileList::Assemble(int gwI, int ghI) {
             if (files) {
                 // Renamed under a name no viewpoint's tile has first: renamed straight to its
                 // combined name it could replace a tile of viewpoint 0 not yet read.
-                KOVRenameFile(KOVMMediaTileFiles::Path(dir, vp->index, lc + 1, lr + 1), PendingPath(dir, c, r));
-                pending.push_back({c, r});
+                const size_t before = failures.size();
+                Rename(KOVMMediaTileFiles::Path(dir, vp->index, lc + 1, lr + 1), PendingPath(dir, c, r),
+                       KOVMMediaTileFiles::Path(dir, 0, c + 1, r + 1), failures);
+                if (failures.size() == before)
+                    pending.push_back({c, r});
                 tile->Release();
                 continue;
             }
             entry = tile;
         }
     }
-    for (const auto& [c, r] : pending)
-        KOVRenameFile(PendingPath(dir, c, r), KOVMMediaTileFiles::Path(dir, 0, c + 1, r + 1));
+    for (const auto& [c, r] : pending) {
+        const KOVString target = KOVMMediaTileFiles::Path(dir, 0, c + 1, r + 1);
+        Rename(PendingPath(dir, c, r), target, target, failures);
+    }
     return list;
 }

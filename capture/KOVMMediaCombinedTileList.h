@@ -1,5 +1,6 @@
 #pragma once
 
+#include "KOVMMediaTileFileFailure.h"
 #include "KOVString.h"
 
 #include <vector>
@@ -26,7 +27,10 @@ public:
 
     // A new array of Columns() x Rows() entries (C allocator, the host frees it), row by row
     // from the bottom. With tile files every entry is null and the files carry the tiles.
-    KOVPixelImage** Assemble(int gwI, int ghI);
+    // failures: the tile files the grab could not write, under their viewpoint names; a cell
+    // taking one is left empty (a file of that name is an older tile) and its failure is named
+    // by the cell's file instead. Renames that fail are added.
+    KOVPixelImage** Assemble(int gwI, int ghI, std::vector<KOVMMediaTileFileFailure>& failures);
 
     int Columns() const { return _totalColumns; }
     int Rows() const { return _totalRows; }

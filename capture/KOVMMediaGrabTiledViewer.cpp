@@ -163,6 +163,7 @@ KOVPixelImage* KOVMMediaCaptureViewer::GrabTiledViewer(int width, int height) {
     _imageHeight = height;
     _firstViewportCall = 0;
     _imageWidth = width;
+    _tileFileFailures.clear();
     if (_imageListMode) {
         // The host owns, and may have freed, the list of an earlier grab: never hand it back.
         _imageList = nullptr;
@@ -278,7 +279,7 @@ KOVPixelImage* KOVMMediaCaptureViewer::GrabTiledViewer(int width, int height) {
     }
 
     if (combined) {
-        _imageList = combined->Assemble(gwI, ghI);
+        _imageList = combined->Assemble(gwI, ghI, _tileFileFailures);
         _imageWidth = W;
         _tileRows = combined->Rows();
         _imageHeight = H;

@@ -153,7 +153,7 @@ KOVPixelImage* KOVMMediaCaptureViewer::GrabSinglePass(KOVSupport* drawing, const
 
 void KOVMMediaCaptureViewer::DeliverDebugSinglePass(KOVPixelImage* image) {
     if (_imageListMode && KOVMMediaEnvironment::TileFilesEnabled())
-        KOVMMediaTileFiles::Write(image, _viewpointIndex, 1, 1);
+        WriteTileFile(image, 1, 1);
     if (_pixelCallback) {
         image->AddRef(); // the callback owns this reference
         _pixelCallback(_tileColumns, _tileRows, image, _tileOrigin.x, _tileOrigin.y);

@@ -3,6 +3,7 @@
 #include "KOVMMediaEnvironment.h"
 #include "KOVPixelImage.h"
 
+#include <cerrno>
 #include <string>
 
 namespace KOVMMediaTileFiles {
@@ -12,9 +13,13 @@ KOVString Path(const KOVString& dir, int viewpointIndex, int column, int row) {
                      std::to_string(row) + ".bmp");
 }
 
-void Write(KOVPixelImage* image, int viewpointIndex, int column, int row) {
+int Write(KOVPixelImage* image, int viewpointIndex, int column, int row) {
     image->ChangeFormat(KOVPixelFormatRGB);
-    WriteBMPPixelImage(image, Path(KOVMMediaEnvironment::TileDirectory(), viewpointIndex, column, row), 0);
+    errno = 0;
+    if (WriteBMPPixelImage(image, Path(KOVMMediaEnvironment::TileDirectory(), viewpointIndex, column, row),
+                           0))
+        return 0;
+    return errno != 0 ? errno : EIO;
 }
 
 } // namespace KOVMMediaTileFiles

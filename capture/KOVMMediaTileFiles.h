@@ -11,8 +11,9 @@ namespace KOVMMediaTileFiles {
 // dir + "image_" + viewpoint + "_" + column + "_" + row + ".bmp"
 KOVString Path(const KOVString& dir, int viewpointIndex, int column, int row);
 
-// Converts the image to three bytes a pixel and writes it; the outcome is not reported, as a
-// missing tile file only leaves its cell empty.
-void Write(KOVPixelImage* image, int viewpointIndex, int column, int row);
+// Converts the image to three bytes a pixel and writes it to Path(tile directory, ...).
+// Returns 0 when written, else the errno of the failure: a tile the grab cannot write leaves
+// its cell empty, and the host may want to know why.
+int Write(KOVPixelImage* image, int viewpointIndex, int column, int row);
 
 } // namespace KOVMMediaTileFiles

@@ -215,10 +215,18 @@ KOVPixelImage* KOVMMediaCaptureViewer::GrabTiles(KOVSupport* drawing, const KOVM
     return result.Detach();
 }
 
+void KOVMMediaCaptureViewer::WriteTileFile(KOVPixelImage* tile, int column, int row) {
+    if (const int error = KOVMMediaTileFiles::Write(tile, _viewpointIndex, column, row))
+        _tileFileFailures.push_back(
+            {KOVMMediaTileFiles::Path(KOVMMediaEnvironment::TileDirectory(), _viewpointIndex, column, row)
+                 .str(),
+             error});
+}
+
 void KOVMMediaCaptureViewer::DeliverTile(KOVPixelImage* tile, int column, int row, float x, float y, float& ew,
                                          float& eh) {
     if (KOVMMediaEnvironment::TileFilesEnabled()) {
-        KOVMMediaTileFiles::Write(tile, _viewpointIndex, column, row);
+        WriteTileFile(tile, column, row);
         tile->Release();
         return;
     }

@@ -59,12 +59,16 @@ KOVPixelImage* KOVPixelImage::CreateFromFile(const KOVString& path, int /*readOn
 }
 
 int WriteBMPPixelImage(const KOVPixelImage* image, const KOVString& path, int /*flags*/) {
-    if (!image)
+    if (!image) {
+        errno = EINVAL;
         return 0;
+    }
     try {
         const KOVBMPEncoder encoder(*image);
-        if (!encoder.IsValid())
+        if (!encoder.IsValid()) {
+            errno = EINVAL;
             return 0;
+        }
         KOVReplacingFile file(path.str());
         if (!file.IsOpen() || !file.Write(encoder.GetHeader().data(), encoder.GetHeader().size()))
             return 0;
@@ -80,6 +84,7 @@ int WriteBMPPixelImage(const KOVPixelImage* image, const KOVString& path, int /*
         }
         return file.Commit() ? 1 : 0;
     } catch (const std::bad_alloc&) {
+        errno = ENOMEM;
         return 0;
     }
 }

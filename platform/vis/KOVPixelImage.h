@@ -74,5 +74,6 @@ private:
 // Writes the image as BMP: 8-bit grey with palette for code 0, 24-bit for 2, 32-bit for 3.
 // The file is written under a temporary name in the target directory and renamed into place,
 // so a reader never sees a torn file and a symbolic link at the path is replaced, never
-// followed. Returns 1 on success, 0 on failure.
+// followed. Returns 1 on success, 0 on failure, errno then telling why (ENOSPC, EISDIR for a
+// folder at the path, EINVAL for an image BMP cannot hold, ...).
 KOV_PLATFORM_API int WriteBMPPixelImage(const KOVPixelImage* image, const KOVString& path, int flags);

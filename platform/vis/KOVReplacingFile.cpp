@@ -47,8 +47,10 @@ std::string randomSuffix(std::mt19937_64& generator) {
 
 KOVReplacingFile::KOVReplacingFile(std::string path, mode_t mode) : _path(std::move(path)) {
     const std::string base = baseNameOf(_path);
-    if (base.empty() || base == "." || base == "..")
+    if (base.empty() || base == "." || base == "..") {
+        errno = EINVAL;
         return;
+    }
     std::random_device seed;
     std::mt19937_64 generator((uint64_t(seed()) << 32) ^ seed() ^ uint64_t(getpid()));
     const std::string directory = directoryOf(_path);
@@ -77,6 +79,8 @@ bool KOVReplacingFile::Write(const void* data, size_t size) {
         if (written < 0 && errno == EINTR)
             continue;
         if (written <= 0) {
+            if (written == 0)
+                errno = EIO; // a regular file never takes nothing; say something true
             _failed = true;
             return false;
         }
@@ -114,6 +118,8 @@ bool KOVReplacingFile::IsTemporaryOf(const std::string& path, const std::string&
 }
 
 void KOVReplacingFile::Discard() {
+    // The caller reads errno to say why a write failed; the clean-up must not change it.
+    const int error = errno;
     if (_fd >= 0) {
         ::close(_fd);
         _fd = -1;
@@ -122,4 +128,5 @@ void KOVReplacingFile::Discard() {
         ::unlink(_temporaryPath.c_str());
         _temporaryPath.clear();
     }
+    errno = error;
 }

@@ -28,7 +28,8 @@ public:
     bool IsOpen() const { return _fd >= 0; }
     bool Write(const void* data, size_t size);
     // Closes the temporary file and renames it to the path. False on any earlier or present
-    // failure; the path is then untouched.
+    // failure; the path is then untouched. After a failure (of the constructor's open, Write
+    // or Commit) errno tells why, and dropping the object leaves it so.
     bool Commit(Durability durability = Durability::Fast);
 
     // Whether a directory entry is a temporary file of this class for `path`, e.g. one left

@@ -6,6 +6,7 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -46,8 +47,12 @@ void ReleaseCombined(KOVPixelImage** combined, int count) {
 class CombinedTileList : public ::testing::Test {
 protected:
     void SetUp() override { _live = KOVBaseUnknown::GetLiveObjectCount(); }
-    void TearDown() override { EXPECT_EQ(KOVBaseUnknown::GetLiveObjectCount(), _live) << "tiles left alive"; }
+    void TearDown() override {
+        EXPECT_EQ(KOVBaseUnknown::GetLiveObjectCount(), _live) << "tiles left alive";
+        EXPECT_TRUE(_failures.empty()) << "a tile file reported as failed";
+    }
     KOVScopedEnv _noFiles{"CAPTURE_VIEWER_WITH_FILES", nullptr};
+    std::vector<KOVMMediaTileFileFailure> _failures; // tile files the grab could not write
 
 private:
     long _live = 0;
@@ -58,7 +63,7 @@ TEST_F(CombinedTileList, OneViewpointKeepsItsGrid) {
     TileList a = MakeList(3, 2, 1);
     combined.TakeOver(0, {0, 0, 1000, 800}, a.list, 3, 2, 0.f, 0.f);
     EXPECT_EQ(a.list, nullptr); // taken over
-    KOVPixelImage** grid = combined.Assemble(1000, 800);
+    KOVPixelImage** grid = combined.Assemble(1000, 800, _failures);
     ASSERT_EQ(combined.Columns(), 3);
     ASSERT_EQ(combined.Rows(), 2);
     EXPECT_EQ(Numbers(grid, 6), (std::vector<int>{1, 2, 3, 4, 5, 6}));
@@ -70,7 +75,7 @@ TEST_F(CombinedTileList, SideBySideViewpointsAddTheirColumns) {
     TileList left = MakeList(2, 3, 1), right = MakeList(2, 3, 11);
     combined.TakeOver(0, {0, 0, 500, 800}, left.list, 2, 3, 0.f, 0.f);
     combined.TakeOver(1, {500, 0, 500, 800}, right.list, 2, 3, 1000 * 0.278f, 0.f);
-    KOVPixelImage** grid = combined.Assemble(1000, 800);
+    KOVPixelImage** grid = combined.Assemble(1000, 800, _failures);
     ASSERT_EQ(combined.Columns(), 4);
     ASSERT_EQ(combined.Rows(), 3);
     EXPECT_EQ(Numbers(grid, 12), (std::vector<int>{1, 2, 11, 12, 3, 4, 13, 14, 5, 6, 15, 16}));
@@ -83,7 +88,7 @@ TEST_F(CombinedTileList, TileCoveringSeveralCellsIsListedAtItsFirstCell) {
     TileList bottom = MakeList(2, 1, 1), top = MakeList(1, 1, 21);
     combined.TakeOver(0, {0, 0, 1000, 400}, bottom.list, 2, 1, 0.f, 0.f);
     combined.TakeOver(1, {0, 400, 1000, 400}, top.list, 1, 1, 0.f, 400 * 0.278f);
-    KOVPixelImage** grid = combined.Assemble(1000, 800);
+    KOVPixelImage** grid = combined.Assemble(1000, 800, _failures);
     ASSERT_EQ(combined.Columns(), 2);
     ASSERT_EQ(combined.Rows(), 2);
     EXPECT_EQ(Numbers(grid, 4), (std::vector<int>{1, 2, 21, 0}));
@@ -95,7 +100,7 @@ TEST_F(CombinedTileList, LayoutListedTopRowFirstKeepsEveryRow) {
     TileList top = MakeList(1, 1, 21), bottom = MakeList(2, 1, 1);
     combined.TakeOver(0, {0, 400, 1000, 400}, top.list, 1, 1, 0.f, 400 * 0.278f);
     combined.TakeOver(1, {0, 0, 1000, 400}, bottom.list, 2, 1, 0.f, 0.f);
-    KOVPixelImage** grid = combined.Assemble(1000, 800);
+    KOVPixelImage** grid = combined.Assemble(1000, 800, _failures);
     ASSERT_EQ(combined.Columns(), 1);
     ASSERT_EQ(combined.Rows(), 2);
     // One combined column: its centre (x 500) falls in the bottom viewpoint's second tile.
@@ -109,7 +114,7 @@ TEST_F(CombinedTileList, CellOutsideEveryViewpointKeepsItsPlace) {
     // its right cell lies in no viewpoint.
     TileList left = MakeList(2, 2, 1);
     combined.TakeOver(0, {0, 0, 500, 800}, left.list, 2, 2, 0.f, 0.f);
-    KOVPixelImage** grid = combined.Assemble(1000, 800);
+    KOVPixelImage** grid = combined.Assemble(1000, 800, _failures);
     ASSERT_EQ(combined.Columns(), 2);
     ASSERT_EQ(combined.Rows(), 2);
     // Centres x 250 and 750: the first falls in the viewpoint's second column, the second in
@@ -122,7 +127,7 @@ TEST_F(CombinedTileList, ViewpointWithoutAListAddsNothing) {
     KOVMMediaCombinedTileList combined;
     KOVPixelImage** none = nullptr;
     combined.TakeOver(0, {0, 0, 1000, 800}, none, 3, 3, 0.f, 0.f);
-    KOVPixelImage** grid = combined.Assemble(1000, 800);
+    KOVPixelImage** grid = combined.Assemble(1000, 800, _failures);
     ASSERT_NE(grid, nullptr);
     EXPECT_EQ(combined.Columns(), 0);
     EXPECT_EQ(combined.Rows(), 0);
@@ -145,7 +150,7 @@ TEST_F(CombinedTileList, TileFilesAreRenamedToTheirCombinedPlace) {
         auto** list = static_cast<KOVPixelImage**>(std::calloc(6, sizeof(KOVPixelImage*)));
         combined.TakeOver(vp, {500 * vp, 0, 500, 800}, list, 2, 3, vp * 278.f, 0.f);
     }
-    KOVPixelImage** grid = combined.Assemble(1000, 800);
+    KOVPixelImage** grid = combined.Assemble(1000, 800, _failures);
     ASSERT_EQ(combined.Columns(), 4);
     EXPECT_EQ(Numbers(grid, 12), std::vector<int>(12, 0));
     std::free(grid);
@@ -181,7 +186,7 @@ TEST_F(CombinedTileList, RenamedFileNeverReplacesATileStillToBeRead) {
         auto** list = static_cast<KOVPixelImage**>(std::calloc(size_t(columns[vp]), sizeof(KOVPixelImage*)));
         combined.TakeOver(vp, viewports[vp], list, columns[vp], 1, origins[vp], 0.f);
     }
-    std::free(combined.Assemble(1000, 800));
+    std::free(combined.Assemble(1000, 800, _failures));
     ASSERT_EQ(combined.Columns(), 3);
     std::vector<int> found;
     for (int c = 1; c <= 3; ++c) {
@@ -190,6 +195,43 @@ TEST_F(CombinedTileList, RenamedFileNeverReplacesATileStillToBeRead) {
         found.push_back(tile ? tile->GetWidth() : 0);
     }
     EXPECT_EQ(found, (std::vector<int>{21, 1, 2}));
+}
+
+// Tiles that could not be written, or moved to their cell, are named by the cell's file, and a
+// file left under a failed tile's name by an earlier grab never stands in for it.
+TEST_F(CombinedTileList, FailedTileFilesAreNamedByTheirCellAndNoOlderFileStandsIn) {
+    TempDir dir;
+    KOVScopedEnv tileDir("TILING_TEMP_DIRECTORY", dir.prefix().c_str());
+    KOVScopedEnv files("CAPTURE_VIEWER_WITH_FILES", "1");
+    // Viewpoint 1's tile 2 failed; an older image_1_2_1.bmp is there. A folder squats on the
+    // cell name of viewpoint 1's tile 1.
+    for (int vp = 0; vp < 2; ++vp)
+        for (int c = 1; c <= 2; ++c) {
+            KOVRef<KOVPixelImage> tile(new KOVPixelImage(10 * vp + c, 1, KOVPixelFormatRGB));
+            ASSERT_EQ(KOVMMediaTileFiles::Write(tile.get(), vp, c, 1), 0);
+        }
+    _failures.push_back({dir.file("image_1_2_1.bmp"), ENOSPC});
+    ASSERT_EQ(::mkdir(dir.file("image_0_3_1.bmp").c_str(), 0700), 0);
+    KOVMMediaCombinedTileList combined;
+    for (int vp = 0; vp < 2; ++vp) {
+        auto** list = static_cast<KOVPixelImage**>(std::calloc(2, sizeof(KOVPixelImage*)));
+        combined.TakeOver(vp, {500 * vp, 0, 500, 800}, list, 2, 1, vp * 278.f, 0.f);
+    }
+    std::free(combined.Assemble(1000, 800, _failures));
+    ASSERT_EQ(_failures.size(), 2u);
+    EXPECT_EQ(_failures[0].path, dir.file("image_0_4_1.bmp"));
+    EXPECT_EQ(_failures[0].error, ENOSPC);
+    EXPECT_EQ(_failures[1].path, dir.file("image_0_3_1.bmp"));
+    EXPECT_EQ(_failures[1].error, EISDIR);
+    struct stat info {};
+    EXPECT_NE(::stat(dir.file("image_0_4_1.bmp").c_str(), &info), 0) << "an older tile stood in";
+    for (int c = 1; c <= 2; ++c) {
+        const std::string path = dir.file("image_0_" + std::to_string(c) + "_1.bmp");
+        KOVRef<KOVPixelImage> tile(KOVPixelImage::CreateFromFile(KOVString(path.c_str()), 1, 0));
+        ASSERT_TRUE(tile) << path;
+        EXPECT_EQ(tile->GetWidth(), c);
+    }
+    _failures.clear();
 }
 
 } // namespace

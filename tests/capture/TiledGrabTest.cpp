@@ -11,6 +11,7 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -289,6 +290,38 @@ TEST_F(TiledGrab, TileFilesAreNamedByViewpointColumnAndRow) {
             ASSERT_TRUE(tile) << path;
             EXPECT_EQ(tile->GetWidth(), 100);
         }
+}
+
+// A folder squatting on a tile's name: the grab goes on, the failure is there to read, and the
+// next grab that writes every tile reports nothing.
+TEST_F(TiledGrab, TileFileThatCannotBeWrittenIsReported) {
+    TempDir dir;
+    KOVScopedEnv tileDir("TILING_TEMP_DIRECTORY", dir.prefix().c_str());
+    KOVScopedEnv files("CAPTURE_VIEWER_WITH_FILES", "1");
+    KOVTestViewer view(100, 100, KOVTestLayout::Single, KOV3DViewpoint::Perspective);
+    KOVMMediaCaptureViewer capture(view.Viewer());
+    capture.SetImageList(1);
+    ASSERT_EQ(::mkdir(dir.file("image_0_2_1.bmp").c_str(), 0700), 0);
+    KOVRef<KOVPixelImage> none(capture.GrabTiledViewer(300, 200));
+    int columns = 0, rows = 0;
+    std::free(capture.GetImageList(&columns, &rows, nullptr, nullptr));
+    ASSERT_EQ(columns * rows, 6);
+    const std::vector<KOVMMediaTileFileFailure>& failures = capture.GetTileFileFailures();
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_EQ(failures[0].path, dir.file("image_0_2_1.bmp"));
+    EXPECT_EQ(failures[0].error, EISDIR);
+    for (int c = 1; c <= 3; ++c)
+        for (int r = 1; r <= 2; ++r) {
+            const std::string path =
+                dir.file("image_0_" + std::to_string(c) + "_" + std::to_string(r) + ".bmp");
+            KOVRef<KOVPixelImage> tile(KOVPixelImage::CreateFromFile(KOVString(path.c_str()), 1, 0));
+            EXPECT_EQ(bool(tile), c != 2 || r != 1) << path;
+        }
+
+    ASSERT_EQ(::rmdir(dir.file("image_0_2_1.bmp").c_str()), 0);
+    none.Reset(capture.GrabTiledViewer(300, 200));
+    std::free(capture.GetImageList(nullptr, nullptr, nullptr, nullptr));
+    EXPECT_TRUE(capture.GetTileFileFailures().empty());
 }
 
 } // namespace

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sys/stat.h>
@@ -85,6 +87,31 @@ TEST(BMPWriter, RefusesWhatItCannotWriteAndLeavesNothingBehind) {
     EXPECT_EQ(WriteBMPPixelImage(image.get(), KOVString(dir.prefix()), 0), 0) << "a path without a file name";
     EXPECT_EQ(directoryEntries(dir.path()), std::vector<std::string>{"folder"});
     EXPECT_TRUE(fs::is_empty(dir.file("folder")));
+}
+
+// A failed write says why through errno, whatever the clean-up after it did.
+TEST(BMPWriter, FailureLeavesItsReasonInErrno) {
+    TempDir dir;
+    ImageRef image = makePatternImage(3, 2, KOVPixelFormatRGB);
+    ImageRef failed(new KOVPixelImage(0, 0, KOVPixelFormatRGB));
+    fs::create_directory(dir.file("folder"));
+    const struct {
+        const char* what;
+        const KOVPixelImage* image;
+        std::string path;
+        int error;
+    } cases[] = {
+        {"no image", nullptr, dir.file("null.bmp"), EINVAL},
+        {"image of no pixels", failed.get(), dir.file("failed.bmp"), EINVAL},
+        {"missing folder", image.get(), dir.file("missing/x.bmp"), ENOENT},
+        {"folder at the path", image.get(), dir.file("folder"), EISDIR},
+        {"no file name", image.get(), dir.prefix(), EINVAL},
+    };
+    for (const auto& c : cases) {
+        errno = 0;
+        EXPECT_EQ(WriteBMPPixelImage(c.image, KOVString(c.path), 0), 0) << c.what;
+        EXPECT_EQ(errno, c.error) << c.what << ": " << std::strerror(errno);
+    }
 }
 
 // What sits at the destination before the write; `victim` is where a followed link would lead.
