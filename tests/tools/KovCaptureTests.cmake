@@ -14,6 +14,13 @@ if(TARGET kovcapture)
             ${CMAKE_SOURCE_DIR}/tools/kovcapture/KOVCapturePicture.cpp
     LIBS util kov_capture_frame)
   target_include_directories(kovcapture_nogl_test PRIVATE ${CMAKE_SOURCE_DIR}/tools/kovcapture)
+  # The model loader in-process, on small files of each format it reads itself or tunes.
+  find_package(assimp REQUIRED)
+  kov_add_test(kovcapture_model_test
+    SOURCES ${kovcapture_dir}/KOVModelLoaderTest.cpp ${CMAKE_SOURCE_DIR}/tools/kovcapture/KOVModelLoader.cpp
+            ${CMAKE_SOURCE_DIR}/tools/kovcapture/KOVBinaryStlReader.cpp
+    LIBS KOVVisPlatform assimp::assimp)
+  target_include_directories(kovcapture_model_test PRIVATE ${CMAKE_SOURCE_DIR}/tools/kovcapture)
   kov_add_test(kovcapture_test LABELS gl
     SOURCES ${kovcapture_dir}/KOVCaptureToolTest.cpp ${kovcapture_dir}/KOVCaptureProcess.cpp LIBS util)
   foreach(test kovcapture_nogl_test kovcapture_test)

@@ -1,5 +1,6 @@
 #include "KOVModelLoader.h"
 
+#include "KOVBinaryStlReader.h"
 #include "KOVScene.h"
 
 #include <assimp/Importer.hpp>
@@ -7,9 +8,13 @@
 #include <assimp/postprocess.h>
 #include <assimp/scene.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <sys/stat.h>
 
 namespace {
@@ -48,6 +53,9 @@ bool UsableNormals(const aiMesh& mesh) {
 KOVSceneMesh FlatMesh(const aiMesh& in, const KOVColor& colour) {
     KOVSceneMesh out;
     out.color = colour;
+    out.positions.reserve(static_cast<size_t>(in.mNumFaces) * 9);
+    out.normals.reserve(static_cast<size_t>(in.mNumFaces) * 9);
+    out.indices.reserve(static_cast<size_t>(in.mNumFaces) * 3);
     for (unsigned f = 0; f < in.mNumFaces; ++f) {
         const aiFace& face = in.mFaces[f];
         if (face.mNumIndices != 3)
@@ -68,19 +76,73 @@ KOVSceneMesh FlatMesh(const aiMesh& in, const KOVColor& colour) {
     return out;
 }
 
-// Triangles only: points and lines of the file are left out.
-KOVSceneMesh ConvertMesh(const aiScene& scene, const aiMesh& in) {
-    if (!UsableNormals(in))
-        return FlatMesh(in, DiffuseColour(scene, in));
+// Normals of an indexed mesh that has none: each vertex gets the face normals of its triangles
+// weighted by the triangle's angle at it, so shared corners shade smoothly and a corner's
+// normal does not depend on how its faces were cut into triangles. Linear in the mesh size,
+// unlike a search for coincident positions; files of this kind (PLY) already share vertices.
+float AngleAt(const aiVector3D& corner, const aiVector3D& a, const aiVector3D& b) {
+    aiVector3D u = a - corner, v = b - corner;
+    const float lengths = u.Length() * v.Length();
+    if (!(lengths > 0.f))
+        return 0.f;
+    return std::acos(std::clamp((u * v) / lengths, -1.f, 1.f));
+}
+
+std::vector<float> SmoothNormals(const aiMesh& in) {
+    std::vector<float> normals(static_cast<size_t>(in.mNumVertices) * 3, 0.f);
+    for (unsigned f = 0; f < in.mNumFaces; ++f) {
+        const aiFace& face = in.mFaces[f];
+        if (face.mNumIndices != 3)
+            continue;
+        const aiVector3D* p[3] = {&in.mVertices[face.mIndices[0]], &in.mVertices[face.mIndices[1]],
+                                  &in.mVertices[face.mIndices[2]]};
+        aiVector3D n = (*p[1] - *p[0]) ^ (*p[2] - *p[0]);
+        const float length = n.Length();
+        if (!(length > 0.f))
+            continue;
+        n /= length;
+        for (unsigned k = 0; k < 3; ++k) {
+            const float weight = AngleAt(*p[k], *p[(k + 1) % 3], *p[(k + 2) % 3]);
+            float* out = &normals[static_cast<size_t>(face.mIndices[k]) * 3];
+            out[0] += weight * n.x;
+            out[1] += weight * n.y;
+            out[2] += weight * n.z;
+        }
+    }
+    for (size_t v = 0; v < normals.size(); v += 3) {
+        const float length = std::sqrt(normals[v] * normals[v] + normals[v + 1] * normals[v + 1] +
+                                       normals[v + 2] * normals[v + 2]);
+        if (length > 0.f)
+            for (size_t k = 0; k < 3; ++k)
+                normals[v + k] /= length;
+    }
+    return normals;
+}
+
+bool HasArea(const aiMesh& in, const aiFace& face) {
+    const aiVector3D& a = in.mVertices[face.mIndices[0]];
+    const aiVector3D n = (in.mVertices[face.mIndices[1]] - a) ^ (in.mVertices[face.mIndices[2]] - a);
+    return n.SquareLength() > 0.f;
+}
+
+// Triangles only: points and lines of the file are left out, and so are triangles of no area.
+// The file's normals are used when it has them.
+KOVSceneMesh SmoothMesh(const aiScene& scene, const aiMesh& in) {
     KOVSceneMesh out;
     out.color = DiffuseColour(scene, in);
     out.positions.reserve(static_cast<size_t>(in.mNumVertices) * 3);
-    out.normals.reserve(static_cast<size_t>(in.mNumVertices) * 3);
     for (unsigned v = 0; v < in.mNumVertices; ++v) {
         const aiVector3D& p = in.mVertices[v];
         out.positions.insert(out.positions.end(), {p.x, p.y, p.z});
-        const aiVector3D& n = in.mNormals[v];
-        out.normals.insert(out.normals.end(), {n.x, n.y, n.z});
+    }
+    if (in.mNormals) {
+        out.normals.reserve(static_cast<size_t>(in.mNumVertices) * 3);
+        for (unsigned v = 0; v < in.mNumVertices; ++v) {
+            const aiVector3D& n = in.mNormals[v];
+            out.normals.insert(out.normals.end(), {n.x, n.y, n.z});
+        }
+    } else {
+        out.normals = SmoothNormals(in);
     }
     if (in.mColors[0]) {
         out.colors.reserve(in.mNumVertices);
@@ -92,11 +154,94 @@ KOVSceneMesh ConvertMesh(const aiScene& scene, const aiMesh& in) {
     out.indices.reserve(static_cast<size_t>(in.mNumFaces) * 3);
     for (unsigned f = 0; f < in.mNumFaces; ++f) {
         const aiFace& face = in.mFaces[f];
-        if (face.mNumIndices != 3)
+        if (face.mNumIndices != 3 || !HasArea(in, face))
             continue;
         out.indices.insert(out.indices.end(), {face.mIndices[0], face.mIndices[1], face.mIndices[2]});
     }
     return out;
+}
+
+// How a format's meshes become the scene's, and the importer steps that give what the
+// conversion needs and no more: each step of assimp is a pass over the whole mesh, and
+// joining identical vertices, the dearest, is only needed where the importer unshares them.
+struct ImportRecipe {
+    unsigned steps;
+    bool faceted; // normals of the faces, whatever the file says (STL)
+};
+
+bool HasExtension(const std::string& path, const char* extension) {
+    const size_t n = std::strlen(extension);
+    if (path.size() < n)
+        return false;
+    for (size_t i = 0; i < n; ++i)
+        if (std::tolower(static_cast<unsigned char>(path[path.size() - n + i])) != extension[i])
+            return false;
+    return true;
+}
+
+ImportRecipe RecipeFor(const std::string& path) {
+    // ASCII STL arrives as separate triangles with the file's facet normals.
+    if (HasExtension(path, ".stl"))
+        return {0u, true};
+    // PLY shares its vertices already; faces may be polygons, elements may be points.
+    if (HasExtension(path, ".ply"))
+        return {aiProcess_Triangulate | aiProcess_SortByPType, false};
+    return {aiProcess_Triangulate | aiProcess_GenSmoothNormals | aiProcess_JoinIdenticalVertices |
+                aiProcess_PreTransformVertices | aiProcess_SortByPType,
+            false};
+}
+
+// A mesh without normals gets smooth ones; one whose normals are unusable is drawn faceted.
+KOVSceneMesh ConvertMesh(const aiScene& scene, const aiMesh& in, bool faceted) {
+    if (faceted || (in.mNormals && !UsableNormals(in)))
+        return FlatMesh(in, DiffuseColour(scene, in));
+    return SmoothMesh(scene, in);
+}
+
+// What a binary STL file is read with: our own reader, far leaner than a general importer.
+bool IsBinaryStl(const std::string& path) {
+    if (!HasExtension(path, ".stl"))
+        return false;
+    std::ifstream file(path, std::ios::binary | std::ios::ate);
+    if (!file)
+        return false;
+    const auto size = static_cast<uint64_t>(file.tellg());
+    unsigned char head[84] = {};
+    file.seekg(0);
+    file.read(reinterpret_cast<char*>(head), sizeof head);
+    return KOVLooksLikeBinaryStl(head, static_cast<size_t>(file.gcount()), size);
+}
+
+// Converts the importer's meshes one by one, freeing each as soon as it is converted, so the
+// peak holds the importer's scene and one converted mesh rather than both scenes whole.
+KOVScene* ConvertScene(aiScene& in, bool faceted) {
+    auto* scene = new KOVScene();
+    for (unsigned m = 0; m < in.mNumMeshes; ++m) {
+        KOVSceneMesh mesh = ConvertMesh(in, *in.mMeshes[m], faceted);
+        delete in.mMeshes[m];
+        in.mMeshes[m] = nullptr;
+        if (!mesh.indices.empty())
+            scene->meshes.push_back(std::move(mesh));
+    }
+    return scene;
+}
+
+KOVScene* ReadWithAssimp(const std::string& path, std::string& error) {
+    const ImportRecipe recipe = RecipeFor(path);
+    std::unique_ptr<aiScene> in;
+    {
+        Assimp::Importer importer;
+        // Points and lines are dropped at import, so every mesh left is made of triangles.
+        importer.SetPropertyInteger(AI_CONFIG_PP_SBP_REMOVE, aiPrimitiveType_POINT | aiPrimitiveType_LINE);
+        if (!importer.ReadFile(path, recipe.steps)) {
+            error = "--model: '" + path + "' is not a scene file assimp can read (" +
+                    importer.GetErrorString() + ")";
+            return nullptr;
+        }
+        // The importer's own buffers go with it here; the scene alone is kept for converting.
+        in.reset(importer.GetOrphanedScene());
+    }
+    return ConvertScene(*in, recipe.faceted);
 }
 
 bool CheckReadable(const std::string& path, std::string& error) {
@@ -122,24 +267,9 @@ bool CheckReadable(const std::string& path, std::string& error) {
 KOVScene* KOVLoadModel(const std::string& path, std::string& error) {
     if (!CheckReadable(path, error))
         return nullptr;
-    Assimp::Importer importer;
-    // Points and lines are dropped at import, so every mesh left is made of triangles.
-    importer.SetPropertyInteger(AI_CONFIG_PP_SBP_REMOVE, aiPrimitiveType_POINT | aiPrimitiveType_LINE);
-    const unsigned flags = aiProcess_Triangulate | aiProcess_GenSmoothNormals |
-                           aiProcess_JoinIdenticalVertices | aiProcess_PreTransformVertices |
-                           aiProcess_SortByPType | aiProcess_FindDegenerates;
-    const aiScene* in = importer.ReadFile(path, flags);
-    if (!in) {
-        error =
-            "--model: '" + path + "' is not a scene file assimp can read (" + importer.GetErrorString() + ")";
+    KOVScene* scene = IsBinaryStl(path) ? KOVReadBinaryStl(path, error) : ReadWithAssimp(path, error);
+    if (!scene)
         return nullptr;
-    }
-    auto* scene = new KOVScene();
-    for (unsigned m = 0; m < in->mNumMeshes; ++m) {
-        KOVSceneMesh mesh = ConvertMesh(*in, *in->mMeshes[m]);
-        if (!mesh.indices.empty())
-            scene->meshes.push_back(std::move(mesh));
-    }
     if (scene->meshes.empty()) {
         scene->Release();
         error = "--model: '" + path + "' holds no triangles to draw";

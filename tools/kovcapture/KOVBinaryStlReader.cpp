@@ -1,0 +1,159 @@
+#include "KOVBinaryStlReader.h"
+
+#include "KOVScene.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <fcntl.h>
+#include <memory>
+#include <new>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr size_t kHeaderBytes = 80;
+constexpr size_t kPreambleBytes = kHeaderBytes + 4;
+constexpr size_t kTriangleBytes = 50; // normal, three corners (12 floats), attribute word
+constexpr size_t kTrianglesPerRead = 64 * 1024;
+
+static_assert(sizeof(float) == 4, "STL floats are 32-bit IEEE");
+
+uint32_t ReadCount(const unsigned char* p) {
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+
+// STL is little-endian, as is every host this tool is built for.
+float ReadFloat(const unsigned char* p) {
+    float value;
+    std::memcpy(&value, p, sizeof value);
+    return value;
+}
+
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd) : _fd(fd) {}
+    ~FileDescriptor() {
+        if (_fd >= 0)
+            ::close(_fd);
+    }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    int Get() const { return _fd; }
+
+private:
+    int _fd;
+};
+
+// Reads exactly `size` bytes unless the file ends first; returns the bytes read, or -1.
+ssize_t ReadFully(int fd, unsigned char* data, size_t size) {
+    size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::read(fd, data + done, size - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return -1;
+        if (n == 0)
+            break;
+        done += static_cast<size_t>(n);
+    }
+    return static_cast<ssize_t>(done);
+}
+
+// Appends one triangle with its face normal; false when it has no area (or no finite one).
+bool AppendTriangle(const unsigned char* record, KOVSceneMesh& mesh) {
+    float p[9];
+    for (int i = 0; i < 9; ++i)
+        p[i] = ReadFloat(record + 12 + 4 * i);
+    const float ux = p[3] - p[0], uy = p[4] - p[1], uz = p[5] - p[2];
+    const float vx = p[6] - p[0], vy = p[7] - p[1], vz = p[8] - p[2];
+    float nx = uy * vz - uz * vy, ny = uz * vx - ux * vz, nz = ux * vy - uy * vx;
+    const float length = std::sqrt(nx * nx + ny * ny + nz * nz);
+    if (!(length > 0.f) || !std::isfinite(length))
+        return false;
+    nx /= length;
+    ny /= length;
+    nz /= length;
+    const auto first = static_cast<uint32_t>(mesh.positions.size() / 3);
+    mesh.positions.insert(mesh.positions.end(), p, p + 9);
+    mesh.normals.insert(mesh.normals.end(), {nx, ny, nz, nx, ny, nz, nx, ny, nz});
+    mesh.indices.insert(mesh.indices.end(), {first, first + 1, first + 2});
+    return true;
+}
+
+bool ReadTriangles(int fd, uint32_t count, KOVSceneMesh& mesh, const std::string& path, std::string& error) {
+    std::vector<unsigned char> block(kTrianglesPerRead * kTriangleBytes);
+    uint64_t left = count;
+    while (left > 0) {
+        const size_t batch = static_cast<size_t>(std::min<uint64_t>(left, kTrianglesPerRead));
+        const ssize_t got = ReadFully(fd, block.data(), batch * kTriangleBytes);
+        if (got != static_cast<ssize_t>(batch * kTriangleBytes)) {
+            error = "--model: cannot read '" + path +
+                    "': " + (got < 0 ? std::strerror(errno) : "the file ended before its last triangle");
+            return false;
+        }
+        for (size_t t = 0; t < batch; ++t)
+            AppendTriangle(block.data() + t * kTriangleBytes, mesh);
+        left -= batch;
+    }
+    return true;
+}
+
+} // namespace
+
+bool KOVLooksLikeBinaryStl(const unsigned char* head, size_t headSize, uint64_t fileSize) {
+    if (headSize < kPreambleBytes || fileSize < kPreambleBytes)
+        return false;
+    const uint64_t needed = kPreambleBytes + uint64_t(ReadCount(head + kHeaderBytes)) * kTriangleBytes;
+    if (fileSize == needed)
+        return true;
+    return std::strncmp(reinterpret_cast<const char*>(head), "solid", 5) != 0;
+}
+
+KOVScene* KOVReadBinaryStl(const std::string& path, std::string& error) {
+    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    struct stat info {};
+    if (file.Get() < 0 || ::fstat(file.Get(), &info) != 0) {
+        error = "--model: cannot read '" + path + "': " + std::strerror(errno);
+        return nullptr;
+    }
+    unsigned char preamble[kPreambleBytes];
+    if (ReadFully(file.Get(), preamble, sizeof preamble) != static_cast<ssize_t>(sizeof preamble)) {
+        error = "--model: '" + path + "' is too short for a binary STL file";
+        return nullptr;
+    }
+    const uint32_t count = ReadCount(preamble + kHeaderBytes);
+    const uint64_t needed = kPreambleBytes + uint64_t(count) * kTriangleBytes;
+    if (static_cast<uint64_t>(info.st_size) < needed) {
+        error = "--model: '" + path + "' claims " + std::to_string(count) + " triangles (" +
+                std::to_string(needed) + " bytes) but holds only " + std::to_string(info.st_size) + " bytes";
+        return nullptr;
+    }
+    if (count == 0) {
+        error = "--model: '" + path + "' holds no triangles to draw";
+        return nullptr;
+    }
+    std::unique_ptr<KOVScene, void (*)(KOVScene*)> scene(new KOVScene(), [](KOVScene* s) { s->Release(); });
+    try {
+        KOVSceneMesh mesh;
+        mesh.positions.reserve(size_t(count) * 9);
+        mesh.normals.reserve(size_t(count) * 9);
+        mesh.indices.reserve(size_t(count) * 3);
+        if (!ReadTriangles(file.Get(), count, mesh, path, error))
+            return nullptr;
+        if (mesh.indices.empty()) {
+            error = "--model: '" + path + "' holds no triangles to draw (all " + std::to_string(count) +
+                    " have no area)";
+            return nullptr;
+        }
+        scene->meshes.push_back(std::move(mesh));
+    } catch (const std::bad_alloc&) {
+        error = "--model: not enough memory to read the " + std::to_string(count) + " triangles of '" + path +
+                "'";
+        return nullptr;
+    }
+    return scene.release();
+}
