@@ -6,13 +6,15 @@ if(TARGET kovcapture)
     find_program(KOV_SYSTEM_PYTHON3 NAMES python3 REQUIRED)
   endif()
   set(kovcapture_dir ${CMAKE_CURRENT_LIST_DIR})
+  find_package(ZLIB REQUIRED)
   # Refused arguments and inputs (no OpenGL is reached), PNG files and the tile assembly.
   kov_add_test(kovcapture_nogl_test
     SOURCES ${kovcapture_dir}/KOVCaptureArgsTest.cpp ${kovcapture_dir}/KOVPngFileTest.cpp
+            ${kovcapture_dir}/KOVPngStripTest.cpp
             ${kovcapture_dir}/KOVTileAssemblyTest.cpp ${kovcapture_dir}/KOVCaptureProcess.cpp
             ${CMAKE_SOURCE_DIR}/tools/kovcapture/KOVTileAssembly.cpp
             ${CMAKE_SOURCE_DIR}/tools/kovcapture/KOVCapturePicture.cpp
-    LIBS util kov_capture_frame)
+    LIBS util kov_capture_frame ZLIB::ZLIB)
   target_include_directories(kovcapture_nogl_test PRIVATE ${CMAKE_SOURCE_DIR}/tools/kovcapture)
   # The model loader in-process, on small files of each format it reads itself or tunes.
   find_package(assimp REQUIRED)

@@ -32,42 +32,6 @@ void OnPngError(png_structp png, png_const_charp message) {
 
 void OnPngWarning(png_structp, png_const_charp) {}
 
-int ColourType(int format) {
-    switch (format) {
-    case KOVPixelFormatGrey:
-        return PNG_COLOR_TYPE_GRAY;
-    case KOVPixelFormatRGB:
-        return PNG_COLOR_TYPE_RGB;
-    case KOVPixelFormatRGBA:
-        return PNG_COLOR_TYPE_RGBA;
-    default:
-        return -1;
-    }
-}
-
-// Returns true on success; on failure `error` holds libpng's reason.
-bool WriteRows(FILE* file, png_uint_32 width, png_uint_32 height, int colourType, png_uint_32 pixelsPerMetre,
-               png_bytepp rows, PngErrorText* error) {
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, error, OnPngError, OnPngWarning);
-    if (!png)
-        return false;
-    png_infop info = png_create_info_struct(png);
-    if (!info || setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, info ? &info : nullptr);
-        return false;
-    }
-    png_init_io(png, file);
-    png_set_IHDR(png, info, width, height, 8, colourType, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
-    png_set_pHYs(png, info, pixelsPerMetre, pixelsPerMetre, PNG_RESOLUTION_METER);
-    png_set_compression_level(png, 6);
-    png_write_info(png, info);
-    png_write_image(png, rows);
-    png_write_end(png, info);
-    png_destroy_write_struct(&png, &info);
-    return true;
-}
-
 struct ReadHeader {
     png_uint_32 width = 0, height = 0;
     int channels = 0;
@@ -131,47 +95,6 @@ struct FileCloser {
 };
 
 } // namespace
-
-bool KOVWritePngFile(const KOVPixelImage& image, const std::string& path, double dotsPerInch,
-                     std::string& error) {
-    const int colourType = ColourType(image.GetFormat());
-    int width = 0, height = 0;
-    image.GetSize(width, height);
-    if (colourType < 0 || width < 1 || height < 1 || !image.GetPixelsToRead()) {
-        error = "the image has no pixels to write (format code " + std::to_string(image.GetFormat()) + ")";
-        return false;
-    }
-    if (!(dotsPerInch > 0.0) || !std::isfinite(dotsPerInch)) {
-        error = "resolution " + std::to_string(dotsPerInch) + " dpi is not positive";
-        return false;
-    }
-    // PNG lines run top first; the image's bottom first.
-    const size_t stride = static_cast<size_t>(width) * static_cast<size_t>(image.GetBytesPerPixel());
-    std::vector<png_bytep> rows(static_cast<size_t>(height));
-    for (int k = 0; k < height; ++k)
-        rows[static_cast<size_t>(k)] =
-            const_cast<png_bytep>(image.GetPixelsToRead() + static_cast<size_t>(height - 1 - k) * stride);
-
-    FileCloser closer{std::fopen(path.c_str(), "wb")};
-    if (!closer.file) {
-        error = "cannot create " + path + ": " + std::strerror(errno);
-        return false;
-    }
-    PngErrorText pngError{};
-    const auto perMetre = static_cast<png_uint_32>(std::lround(dotsPerInch / kMetresPerInch));
-    if (!WriteRows(closer.file, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), colourType,
-                   perMetre, rows.data(), &pngError)) {
-        error = "cannot write " + path + ": " + (pngError.text[0] ? pngError.text : "out of memory");
-        return false;
-    }
-    const int closed = std::fclose(closer.file);
-    closer.file = nullptr;
-    if (closed != 0) {
-        error = "cannot write " + path + ": " + std::strerror(errno);
-        return false;
-    }
-    return true;
-}
 
 KOVPixelImage* KOVReadPngFile(const std::string& path, KOVPngResolution* resolution, std::string& error) {
     FileCloser closer{std::fopen(path.c_str(), "rb")};

@@ -9,10 +9,19 @@ class KOVPixelImage;
 // PNG colour types of the same channels; lines are flipped between the image's bottom-first
 // order and the file's top-first order.
 
-// Writes `image` to `path` (created or truncated) with `dotsPerInch` in both directions.
-// Returns false with a one-line reason in `error`.
+struct KOVPngWriteOptions {
+    int level = 6;      // zlib compression level, 0 (stored) to 9
+    int threads = 0;    // encoding threads; 0: one per core this process may use
+    int stripLines = 0; // lines per strip; 0: about 1 MiB of pixels each
+};
+
+// Writes `image` to `path` with `dotsPerInch` in both directions, filtered and compressed on
+// `options.threads` threads. The file is written under a new temporary name beside `path` and
+// renamed over it when whole (KOVReplacingFile): a link at the path is replaced, never
+// followed, and a failed write leaves whatever was there. Returns false with a one-line reason
+// in `error`.
 bool KOVWritePngFile(const KOVPixelImage& image, const std::string& path, double dotsPerInch,
-                     std::string& error);
+                     std::string& error, const KOVPngWriteOptions& options = KOVPngWriteOptions());
 
 // What a PNG file says about its resolution; zero when the file has no pHYs chunk in metres.
 struct KOVPngResolution {

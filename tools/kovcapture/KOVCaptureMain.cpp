@@ -5,10 +5,10 @@
 #include "KOVCaptureOptions.h"
 #include "KOVCaptureOutput.h"
 #include "KOVCapturePicture.h"
-#include "KOVRef.h"
 #include "KOVDemoPart.h"
 #include "KOVModelLoader.h"
 #include "KOVProgressBar.h"
+#include "KOVRef.h"
 #include "KOVReferenceRender.h"
 #include "KOVScene.h"
 #include "KOVSystem.h"
@@ -141,8 +141,7 @@ Picture AssembleTiles(const KOVCaptureOptions& options, KOVPictureFrame frame, c
 }
 
 // The combined grid read back from this capture's tile files; cells without one stay null.
-std::vector<KOVRef<KOVPixelImage>> ReadTileFiles(const KOVTileDirectory& directory, int columns,
-                                                        int rows) {
+std::vector<KOVRef<KOVPixelImage>> ReadTileFiles(const KOVTileDirectory& directory, int columns, int rows) {
     const std::vector<std::string> made = directory.ListCombined(columns, rows);
     std::vector<KOVRef<KOVPixelImage>> list;
     for (int r = 1; r <= rows; ++r)
@@ -257,7 +256,7 @@ int Run(const KOVCaptureOptions& options) {
             return Fail(picture.code, picture.reason);
     }
 
-    if (!KOVWriteImageFile(*picture.image, options.output, options.dpi, error))
+    if (!KOVWriteImageFile(*picture.image, options.output, options.dpi, options.compression, error))
         return Fail(kNoImage, error);
     report.output = options.output;
     report.width = picture.image->GetWidth();

@@ -286,6 +286,15 @@ std::map<std::string, Parser::Option> Parser::Table() {
               o.dpi = static_cast<int>(dpi);
               return true;
           }}},
+        {"--compression",
+         {true,
+          [this, &o](const std::string& v) {
+              long level = 0;
+              if (!ParseIntRange("--compression", v, 0, 9, level))
+                  return false;
+              o.compression = static_cast<int>(level);
+              return true;
+          }}},
         {"--json",
          {false,
           [&o](const std::string&) {
@@ -450,6 +459,9 @@ Output
   -o OUT                 .png (with its resolution) or .bmp; written under a temporary name
                          and renamed, missing directories are created
   --dpi N                resolution written into the PNG (default 96)
+  --compression N        PNG compression level, 0 (none, fastest) to 9 (smallest); the
+                         picture is compressed on every core this process may use
+                         (default 6)
   --json                 one JSON line on stdout: width, height, columns, rows (the tile
                          grid of the last grab; with --tiles memory or files the combined
                          grid), viewpoints, grab_seconds (the grab alone), peak_rss_mib,

@@ -29,6 +29,7 @@ struct KOVCaptureOptions {
     std::string tileDir; // empty: a fresh directory under the platform's temporary directory
     bool reference = false;
     int dpi = 96;
+    int compression = 6; // zlib level of PNG output
     bool json = false;
     std::string output;
     bool help = false;

@@ -93,7 +93,8 @@ bool KOVMakeDirectories(const std::string& path, std::string& error) {
     return true;
 }
 
-bool KOVWriteImageFile(KOVPixelImage& image, const std::string& path, int dpi, std::string& error) {
+bool KOVWriteImageFile(KOVPixelImage& image, const std::string& path, int dpi, int compression,
+                       std::string& error) {
     if (!KOVMakeDirectories(ParentOf(path), error))
         return false;
     const float pixelMillimetres = static_cast<float>(kMillimetresPerInch / dpi);
@@ -106,17 +107,9 @@ bool KOVWriteImageFile(KOVPixelImage& image, const std::string& path, int dpi, s
         }
         return true;
     }
-    const std::string temporary = path + ".part-" + std::to_string(::getpid());
-    if (!KOVWritePngFile(image, temporary, dpi, error)) {
-        std::remove(temporary.c_str());
-        return false;
-    }
-    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-        error = "cannot rename the new file into '" + path + "': " + std::strerror(errno);
-        std::remove(temporary.c_str());
-        return false;
-    }
-    return true;
+    KOVPngWriteOptions png;
+    png.level = compression;
+    return KOVWritePngFile(image, path, dpi, error, png);
 }
 
 std::string KOVFormatReport(const KOVCaptureReport& r) {

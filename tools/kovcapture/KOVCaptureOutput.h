@@ -8,10 +8,12 @@ class KOVPixelImage;
 // Creates the directory and its missing parents. False with a reason in `error`.
 bool KOVMakeDirectories(const std::string& path, std::string& error);
 
-// Writes the picture to `path`, PNG or BMP by its extension, with `dpi` as its resolution. The
-// file is written under a temporary name beside it and renamed, so an existing file is either
-// replaced whole or left as it was. Missing directories are created.
-bool KOVWriteImageFile(KOVPixelImage& image, const std::string& path, int dpi, std::string& error);
+// Writes the picture to `path`, PNG or BMP by its extension, with `dpi` as its resolution and
+// `compression` as the PNG's zlib level. The file is written under a new temporary name beside
+// it and renamed, so an existing file is either replaced whole or left as it was. Missing
+// directories are created.
+bool KOVWriteImageFile(KOVPixelImage& image, const std::string& path, int dpi, int compression,
+                       std::string& error);
 
 // The one JSON line of --json.
 struct KOVCaptureReport {

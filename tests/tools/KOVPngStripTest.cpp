@@ -1,0 +1,204 @@
+// The PNG writer's strips: pictures cut into strips of any height, compressed on several
+// threads and laid end to end, decode to exactly their pixels in libpng and in Pillow, for
+// every format, odd widths, single lines and single pixels, and cost no more than a few bytes
+// over one strip.
+#include "KOVCaptureProcess.h"
+#include "KOVPixelImage.h"
+#include "KOVPngFile.h"
+#include "KOVPngStripEncoder.h"
+#include "TempDir.h"
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <array>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <random>
+#include <sstream>
+
+namespace {
+
+struct ReleaseImage {
+    void operator()(KOVPixelImage* image) const {
+        if (image)
+            image->Release();
+    }
+};
+using ImagePtr = std::unique_ptr<KOVPixelImage, ReleaseImage>;
+
+// Lines of five kinds in turn, so that the adaptive choice meets every filter: noise (none),
+// a ramp along the line (sub), a copy of the line above (up), the mean of left and above
+// (average), and a smooth surface in two directions (Paeth).
+ImagePtr Picture(int width, int height, int format) {
+    ImagePtr image(new KOVPixelImage(width, height, format));
+    const int b = image->GetBytesPerPixel();
+    const size_t row = static_cast<size_t>(width) * b;
+    unsigned char* p = image->GetPixelsToModify();
+    std::mt19937 random(static_cast<unsigned>(width * 131 + height * 7 + format));
+    for (int y = 0; y < height; ++y) {
+        unsigned char* line = p + y * row;
+        const unsigned char* up = y > 0 ? line - row : nullptr;
+        for (size_t i = 0; i < row; ++i) {
+            const int left = i >= static_cast<size_t>(b) ? line[i - b] : 0;
+            const int above = up ? up[i] : 0;
+            switch (y % 5) {
+            case 0:
+                line[i] = static_cast<unsigned char>(random());
+                break;
+            case 1:
+                line[i] = static_cast<unsigned char>(5 * (i / b) + 40 * (i % b) + y);
+                break;
+            case 2:
+                line[i] = static_cast<unsigned char>(above);
+                break;
+            case 3:
+                line[i] = static_cast<unsigned char>((left + above) / 2 + 3);
+                break;
+            default:
+                line[i] = static_cast<unsigned char>(above + left / 4 + 2 * (i % b));
+            }
+        }
+    }
+    return image;
+}
+
+std::string ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+uint32_t U32(const std::string& s, size_t at) {
+    return uint32_t(static_cast<unsigned char>(s[at])) << 24 |
+           uint32_t(static_cast<unsigned char>(s[at + 1])) << 16 |
+           uint32_t(static_cast<unsigned char>(s[at + 2])) << 8 |
+           uint32_t(static_cast<unsigned char>(s[at + 3]));
+}
+
+// The filter byte of each line, read by inflating the file's IDAT chunks with zlib itself
+// (which checks the stream's Adler-32); empty when the stream is not valid.
+std::vector<int> FilterTypes(const std::string& file, size_t rowBytes, int height) {
+    std::string idat;
+    for (size_t at = 8; at + 12 <= file.size();) {
+        const uint32_t length = U32(file, at);
+        if (file.compare(at + 4, 4, "IDAT") == 0)
+            idat += file.substr(at + 8, length);
+        at += 12 + length;
+    }
+    std::vector<unsigned char> raw((rowBytes + 1) * static_cast<size_t>(height) + 1);
+    uLongf size = raw.size();
+    if (uncompress(raw.data(), &size, reinterpret_cast<const Bytef*>(idat.data()), idat.size()) != Z_OK ||
+        size != raw.size() - 1)
+        return {};
+    std::vector<int> types;
+    for (int y = 0; y < height; ++y)
+        types.push_back(raw[static_cast<size_t>(y) * (rowBytes + 1)]);
+    return types;
+}
+
+struct Format {
+    const char* name;
+    int code;
+};
+const Format kFormats[] = {
+    {"grey", KOVPixelFormatGrey}, {"rgb", KOVPixelFormatRGB}, {"rgba", KOVPixelFormatRGBA}};
+
+// Every format, sizes from one pixel to odd widths, strips of one line to the whole picture,
+// each compression level kind: the pixels come back exactly through libpng and the stream
+// inflates whole through zlib.
+TEST(PngStrips, AnyStripHeightDecodesToThePixels) {
+    const std::array<int, 3> widths = {1, 7, 33};
+    const std::array<int, 3> heights = {1, 6, 41};
+    const std::array<int, 4> stripLines = {1, 2, 5, 0};
+    const std::array<int, 4> levels = {0, 1, 6, 9};
+    TempDir dir;
+    std::array<int, 5> filterSeen{};
+    for (const Format& format : kFormats)
+        for (int w : widths)
+            for (int h : heights)
+                for (int lines : stripLines)
+                    for (int level : levels) {
+                        SCOPED_TRACE(std::string(format.name) + " " + std::to_string(w) + "x" +
+                                     std::to_string(h) + ", strips of " + std::to_string(lines) +
+                                     " lines, level " + std::to_string(level));
+                        ImagePtr image = Picture(w, h, format.code);
+                        KOVPngWriteOptions options;
+                        options.level = level;
+                        options.stripLines = lines;
+                        options.threads = 3;
+                        std::string error;
+                        ASSERT_TRUE(KOVWritePngFile(*image, dir.file("a.png"), 96.0, error, options))
+                            << error;
+                        ImagePtr back(KOVReadPngFile(dir.file("a.png"), nullptr, error));
+                        ASSERT_TRUE(back) << error;
+                        ASSERT_EQ(back->GetByteCount(), image->GetByteCount());
+                        ASSERT_EQ(back->GetFormat(), format.code);
+                        ASSERT_EQ(std::memcmp(back->GetPixelsToRead(), image->GetPixelsToRead(),
+                                              image->GetByteCount()),
+                                  0);
+                        const std::vector<int> types =
+                            FilterTypes(ReadAll(dir.file("a.png")),
+                                        static_cast<size_t>(w) * image->GetBytesPerPixel(), h);
+                        ASSERT_EQ(types.size(), static_cast<size_t>(h)) << "zlib refused the stream";
+                        for (int t : types) {
+                            ASSERT_GE(t, 0);
+                            ASSERT_LE(t, 4);
+                            if (level == 0) {
+                                EXPECT_EQ(t, 0) << "stored output is not filtered";
+                            }
+                            ++filterSeen[static_cast<size_t>(t)];
+                        }
+                    }
+    for (int t = 0; t < 5; ++t)
+        EXPECT_GT(filterSeen[static_cast<size_t>(t)], 0) << "filter " << t << " was never chosen";
+}
+
+// The strips are primed with the window of the strip above: cutting costs a few bytes each.
+TEST(PngStrips, CutPictureIsAboutAsSmallAsOneStrip) {
+    TempDir dir;
+    ImagePtr image = Picture(300, 400, KOVPixelFormatRGB);
+    std::string error;
+    KOVPngWriteOptions whole;
+    whole.stripLines = 400;
+    KOVPngWriteOptions cut;
+    cut.stripLines = 50;
+    cut.threads = 4;
+    ASSERT_TRUE(KOVWritePngFile(*image, dir.file("whole.png"), 96.0, error, whole)) << error;
+    ASSERT_TRUE(KOVWritePngFile(*image, dir.file("cut.png"), 96.0, error, cut)) << error;
+    const double wholeSize = static_cast<double>(ReadAll(dir.file("whole.png")).size());
+    const double cutSize = static_cast<double>(ReadAll(dir.file("cut.png")).size());
+    // 8 strips: a sync flush (5 bytes) and an IDAT chunk (12 bytes) each, and a little for
+    // the restarted block statistics.
+    EXPECT_LT(cutSize, wholeSize * 1.01 + 8 * 17) << "whole " << wholeSize << ", cut " << cutSize;
+}
+
+// Pillow, another decoder, reads the files of several strips to the same pixels.
+TEST(PngStrips, PillowReadsTheStripsToTheSamePixels) {
+    TempDir dir;
+    std::ostringstream expected;
+    for (const Format& format : kFormats) {
+        ImagePtr image = Picture(29, 23, format.code);
+        KOVPngWriteOptions options;
+        options.stripLines = 4;
+        std::string error;
+        const std::string name = std::string(format.name) + ".png";
+        ASSERT_TRUE(KOVWritePngFile(*image, dir.file(name), 96.0, error, options)) << error;
+        // Pillow gives lines top first, the image holds them bottom first.
+        const size_t row = 29u * image->GetBytesPerPixel();
+        uLong crc = crc32(0, nullptr, 0);
+        for (int y = 22; y >= 0; --y)
+            crc = crc32(crc, image->GetPixelsToRead() + y * row, static_cast<uInt>(row));
+        expected << name << " " << crc << "\n";
+    }
+    const KOVProcessResult pillow = KOVRunProcess(
+        KOV_PYTHON3,
+        {"-c", "import zlib\nfrom PIL import Image\nfor n in ('grey.png', 'rgb.png', 'rgba.png'):\n"
+               "    im = Image.open(n); im.load(); print(n, zlib.crc32(im.tobytes()))\n"},
+        {}, dir.path());
+    ASSERT_EQ(pillow.exitCode, 0) << pillow.err;
+    EXPECT_EQ(pillow.out, expected.str());
+}
+
+} // namespace

@@ -1,0 +1,172 @@
+#include "KOVPngStripEncoder.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+constexpr size_t kWindowBytes = 32768; // deflate's window: the most a dictionary can give
+
+inline unsigned char Paeth(int a, int b, int c) {
+    const int p = a + b - c;
+    const int pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
+    if (pa <= pb && pa <= pc)
+        return static_cast<unsigned char>(a);
+    return static_cast<unsigned char>(pb <= pc ? b : c);
+}
+
+// Sum of the bytes read as signed values, the measure libpng minimises.
+inline uint64_t Cost(const unsigned char* data, size_t n) {
+    uint64_t sum = 0;
+    for (size_t i = 0; i < n; ++i)
+        sum += static_cast<uint64_t>(std::abs(static_cast<int>(static_cast<signed char>(data[i]))));
+    return sum;
+}
+
+void Filter(int type, const unsigned char* x, const unsigned char* up, size_t n, size_t bpp,
+            unsigned char* out) {
+    switch (type) {
+    case 0:
+        std::memcpy(out, x, n);
+        break;
+    case 1:
+        for (size_t i = 0; i < n; ++i)
+            out[i] = static_cast<unsigned char>(x[i] - (i >= bpp ? x[i - bpp] : 0));
+        break;
+    case 2:
+        for (size_t i = 0; i < n; ++i)
+            out[i] = static_cast<unsigned char>(x[i] - up[i]);
+        break;
+    case 3:
+        for (size_t i = 0; i < n; ++i)
+            out[i] = static_cast<unsigned char>(x[i] - ((i >= bpp ? x[i - bpp] : 0) + up[i]) / 2);
+        break;
+    default:
+        for (size_t i = 0; i < n; ++i)
+            out[i] = static_cast<unsigned char>(
+                x[i] - Paeth(i >= bpp ? x[i - bpp] : 0, up[i], i >= bpp ? up[i - bpp] : 0));
+        break;
+    }
+}
+
+// zlib's stream state, ended on every way out.
+class Deflater {
+public:
+    Deflater(int level, bool filtered) {
+        _ok = deflateInit2(&_stream, level, Z_DEFLATED, -15, 8, filtered ? Z_FILTERED : Z_DEFAULT_STRATEGY) ==
+              Z_OK;
+    }
+    ~Deflater() {
+        if (_ok)
+            deflateEnd(&_stream);
+    }
+    Deflater(const Deflater&) = delete;
+    Deflater& operator=(const Deflater&) = delete;
+
+    bool Prime(const unsigned char* data, size_t n) {
+        return _ok && deflateSetDictionary(&_stream, data, static_cast<uInt>(n)) == Z_OK;
+    }
+
+    // Compresses `data` into `out`, ending with `flush`: Z_FINISH ends the stream, Z_SYNC_FLUSH
+    // completes the output on a byte boundary and keeps the stream open.
+    bool Deflate(const unsigned char* data, size_t n, int flush, std::vector<unsigned char>& out) {
+        if (!_ok)
+            return false;
+        _stream.next_in = const_cast<Bytef*>(data);
+        _stream.avail_in = static_cast<uInt>(n);
+        for (;;) {
+            if (out.size() - _used < 65536)
+                out.resize(std::max<size_t>(out.size() * 2, _used + 262144));
+            _stream.next_out = out.data() + _used;
+            _stream.avail_out = static_cast<uInt>(std::min<size_t>(out.size() - _used, 1u << 30));
+            const int result = deflate(&_stream, flush);
+            _used = static_cast<size_t>(_stream.next_out - out.data());
+            if (result == Z_STREAM_ERROR)
+                return false;
+            if (flush == Z_FINISH ? result == Z_STREAM_END : _stream.avail_in == 0 && _stream.avail_out != 0)
+                return true;
+        }
+    }
+    size_t Used() const { return _used; }
+
+private:
+    z_stream _stream{};
+    bool _ok = false;
+    size_t _used = 0;
+};
+
+} // namespace
+
+void KOVFilterPngLine(const unsigned char* line, const unsigned char* prior, size_t rowBytes,
+                      int bytesPerPixel, bool adaptive, unsigned char* out) {
+    if (!adaptive) {
+        out[0] = 0;
+        std::memcpy(out + 1, line, rowBytes);
+        return;
+    }
+    std::vector<unsigned char> zeros;
+    if (!prior) {
+        zeros.assign(rowBytes, 0);
+        prior = zeros.data();
+    }
+    const auto bpp = static_cast<size_t>(bytesPerPixel);
+    thread_local std::vector<unsigned char> trial;
+    trial.resize(rowBytes);
+    uint64_t best = UINT64_MAX;
+    for (int type = 0; type < 5; ++type) {
+        Filter(type, line, prior, rowBytes, bpp, trial.data());
+        const uint64_t cost = Cost(trial.data(), rowBytes);
+        if (cost < best) {
+            best = cost;
+            out[0] = static_cast<unsigned char>(type);
+            std::memcpy(out + 1, trial.data(), rowBytes);
+        }
+    }
+}
+
+namespace {
+
+// Lines [begin, end) of the picture as they stand in the file, each after its filter byte.
+std::vector<unsigned char> FilteredLines(const KOVPngStripInput& in, size_t begin, size_t end,
+                                         bool adaptive) {
+    const size_t filteredBytes = in.rowBytes + 1;
+    std::vector<unsigned char> raw(filteredBytes * (end - begin));
+    for (size_t k = begin; k < end; ++k)
+        KOVFilterPngLine(in.lines[k], k > 0 ? in.lines[k - 1] : nullptr, in.rowBytes, in.bytesPerPixel,
+                         adaptive, raw.data() + (k - begin) * filteredBytes);
+    return raw;
+}
+
+} // namespace
+
+KOVPngStrip KOVEncodePngStrip(const KOVPngStripInput& in) {
+    KOVPngStrip strip;
+    // Stored output gains nothing from filters: level 0 writes the lines as they are.
+    const bool adaptive = in.level > 0;
+    const std::vector<unsigned char> raw = FilteredLines(in, in.begin, in.end, adaptive);
+    strip.rawBytes = raw.size();
+    strip.adler = static_cast<uint32_t>(adler32_z(adler32(0, nullptr, 0), raw.data(), raw.size()));
+
+    Deflater deflater(in.level, adaptive);
+    if (in.begin > 0 && in.level > 0) {
+        const size_t filteredBytes = in.rowBytes + 1;
+        const size_t linesAbove = std::min(in.begin, (kWindowBytes + filteredBytes - 1) / filteredBytes);
+        const std::vector<unsigned char> above = FilteredLines(in, in.begin - linesAbove, in.begin, adaptive);
+        const size_t n = std::min(kWindowBytes, above.size());
+        if (!deflater.Prime(above.data() + above.size() - n, n))
+            return strip;
+    }
+    strip.deflated.resize(std::max<size_t>(1024, raw.size() / 4));
+    if (!deflater.Deflate(raw.data(), raw.size(), in.last ? Z_FINISH : Z_SYNC_FLUSH, strip.deflated))
+        return strip;
+    strip.deflated.resize(deflater.Used());
+    strip.ok = true;
+    return strip;
+}
+
+uint32_t KOVCombineAdler(uint32_t first, uint32_t second, uint64_t secondBytes) {
+    return static_cast<uint32_t>(adler32_combine64(first, second, static_cast<z_off64_t>(secondBytes)));
+}

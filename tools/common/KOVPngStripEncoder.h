@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+// One horizontal strip of a PNG picture, filtered and deflated on its own so that strips can be
+// encoded on as many threads as there are cores and their outputs laid end to end into one
+// valid zlib stream (the technique of pigz): every strip but the last ends on a sync flush,
+// which closes its deflate blocks on a byte boundary without ending the stream, and the
+// Adler-32 values of the strips' raw bytes are combined into the stream's one checksum.
+//
+// Lines are filtered as libpng does by default: for each line the filter (none, sub, up,
+// average, Paeth) whose output has the smallest sum of absolute signed bytes, so the file is
+// as small as a serial writer's. Each strip's compressor is primed with the last 32 KiB of the
+// strip above, exactly as the decoder's window holds them, so its first lines compress as well
+// as a serial writer's.
+
+struct KOVPngStripInput {
+    const unsigned char* const* lines = nullptr; // every line of the picture, top first
+    size_t begin = 0;                            // the strip: lines [begin, end)
+    size_t end = 0;
+    size_t rowBytes = 0;   // width x bytes per pixel
+    int bytesPerPixel = 1; // 1, 3 or 4
+    int level = 6;         // zlib level 0 to 9
+    bool last = false;     // ends the stream (the final deflate block)
+};
+
+struct KOVPngStrip {
+    std::vector<unsigned char> deflated; // raw deflate data, no zlib header or trailer
+    uint32_t adler = 1;                  // Adler-32 of the strip's filtered bytes
+    uint64_t rawBytes = 0;               // their count (a filter byte + rowBytes per line)
+    bool ok = false;                     // false when zlib failed (memory)
+};
+
+KOVPngStrip KOVEncodePngStrip(const KOVPngStripInput& input);
+
+// Filters one line after `prior` (null for the first line of a picture) into `out`
+// (rowBytes + 1 bytes, the filter type first), choosing the filter as described above.
+void KOVFilterPngLine(const unsigned char* line, const unsigned char* prior, size_t rowBytes,
+                      int bytesPerPixel, bool adaptive, unsigned char* out);
+
+// The stream's checksum from the strips' own, in order.
+uint32_t KOVCombineAdler(uint32_t first, uint32_t second, uint64_t secondBytes);
