@@ -76,6 +76,7 @@ void KOVSupport::CopyDrawingStateFrom(const KOVSupport& source) {
     SetBackgroundOverload(source._overload);
     _blankingMode = source._blankingMode;
     _mirroring = source._mirroring;
+    _multisamples = source._multisamples;
     _projection[0] = source._projection[0];
     _projection[1] = source._projection[1];
 }

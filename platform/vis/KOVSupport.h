@@ -27,6 +27,11 @@ public:
 
     void SetNbJitteringSamples(int samples) { _jitteringSamples = samples; }
     int GetNbJitteringSamples() const { return _jitteringSamples; }
+    // Samples per pixel of the drawing targets (1, 2, 4 or 8; 1 = no multisampling), copied into
+    // offscreen supports. Unlike jittering it needs one pass only, and since every pixel keeps
+    // its own samples a tile is the same region of the full picture at the same count.
+    void SetNbMultisamples(int samples) { _multisamples = samples > 1 ? samples : 1; }
+    int GetNbMultisamples() const { return _multisamples; }
     void SetBlankingPolygonMode(int mode) { _blankingMode = mode; }
     int GetBlankingPolygonMode() const { return _blankingMode; }
     void ActivateMirroring(int active) { _mirroring = active != 0; }
@@ -63,7 +68,8 @@ protected:
     // A new offscreen support drawing this support's viewpoints into target; null when the
     // target has no pixels or is larger than one GL pass can draw.
     virtual KOVSupport* CreateOffscreenSupport(KOVPixelImage* target, int optimised) = 0;
-    // Copies list, background override, blanking, mirroring and projection parameters.
+    // Copies list, background override, blanking, mirroring, multisamples and projection
+    // parameters.
     void CopyDrawingStateFrom(const KOVSupport& source);
     const std::vector<KOVViewpoint*>& Viewpoints() const { return _viewpoints; }
 
@@ -76,6 +82,7 @@ private:
     std::vector<KOVViewpoint*> _homeOrder;
     KOVVisInfiniteEnvPrintOverload* _overload = nullptr;
     int _jitteringSamples = 0;
+    int _multisamples = 1;
     int _blankingMode = 0;
     bool _mirroring = false;
     short _updateSpritesMaps = 0;

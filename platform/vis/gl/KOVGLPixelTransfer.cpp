@@ -56,3 +56,15 @@ void KOVGLJitterOffset(int pass, double& x, double& y) {
     x = Halton(pass + 1, 2) - 0.5;
     y = Halton(pass + 1, 3) - 0.5;
 }
+
+void KOVGLUnpremultiply(std::vector<unsigned char>& rgba) {
+    for (size_t k = 0; k + 3 < rgba.size(); k += 4) {
+        const unsigned alpha = rgba[k + 3];
+        if (alpha == 255)
+            continue;
+        for (size_t c = 0; c < 3; ++c) {
+            const unsigned value = alpha == 0 ? 0u : (rgba[k + c] * 255u + alpha / 2) / alpha;
+            rgba[k + c] = static_cast<unsigned char>(value > 255u ? 255u : value);
+        }
+    }
+}

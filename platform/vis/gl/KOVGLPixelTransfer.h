@@ -11,3 +11,7 @@ bool KOVGLStorePicture(const std::vector<unsigned char>& rgba, bool mirrored, KO
 // Sub-pixel offsets (in (-0.5, 0.5)) of the n passes of an anti-aliased picture: a Halton
 // sequence, so that any n spreads evenly and the same n always gives the same picture.
 void KOVGLJitterOffset(int pass, double& x, double& y);
+
+// Turns premultiplied RGBA into straight alpha, as image files hold it: colour / alpha, and
+// black where nothing was drawn (alpha 0).
+void KOVGLUnpremultiply(std::vector<unsigned char>& rgba);

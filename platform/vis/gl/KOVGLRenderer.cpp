@@ -17,7 +17,7 @@
 
 namespace {
 // Framebuffers kept for reuse (the tiles of a grab come in up to four sizes), within a budget
-// of pixels: one tile of the largest offscreen buffer, not several.
+// of samples: one single-sampled tile of the largest offscreen buffer, not several.
 constexpr size_t KeptTargets = 4;
 constexpr long long KeptTargetPixels = 4096LL * 4096LL;
 // Lines and points are drawn this much nearer (normalised depth) than the faces they lie on,
@@ -46,7 +46,15 @@ void SetViewportUniforms(const KOVGLProgram& program, const KOVGLViewDraw& view)
     glUniform2f(Uniform(program, "uViewportOrigin"), static_cast<float>(view.x), static_cast<float>(view.y));
 }
 
+long long SamplesOf(const KOVGLRenderTarget& target) {
+    return static_cast<long long>(target.GetWidth()) * target.GetHeight() * target.GetSamples();
+}
+
 } // namespace
+
+bool KOVGLIsTransparent(const KOVGLDrawOptions& options) {
+    return options.uniformBackground && options.background[3] < 1.f;
+}
 
 KOVGLRenderer::KOVGLRenderer()
     : _meshProgram(KOVGLBuildProgram(KOVGLShaderSources::MeshVertex, nullptr, KOVGLShaderSources::MeshFragment)),
@@ -71,6 +79,9 @@ KOVGLRenderer::KOVGLRenderer()
     attribute(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, offsetof(KOVGLTextVertex, color));
     attribute(3, 1, GL_FLOAT, GL_FALSE, offsetof(KOVGLTextVertex, glyph));
     glBindVertexArray(0);
+    GLint maxSamples = 1;
+    glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
+    _maxSamples = maxSamples > 1 ? maxSamples : 1;
 }
 
 KOVGLRenderer::~KOVGLRenderer() = default;
@@ -80,22 +91,23 @@ bool KOVGLRenderer::IsValid() const {
     return _meshProgram && _lineProgram && _pointProgram && _textProgram && _gradientProgram;
 }
 
-KOVGLRenderTarget* KOVGLRenderer::AcquireTarget(int width, int height) {
+KOVGLRenderTarget* KOVGLRenderer::AcquireTarget(int width, int height, int samples) {
     for (size_t i = 0; i < _targets.size(); ++i) {
-        if (_targets[i]->GetWidth() == width && _targets[i]->GetHeight() == height) {
+        if (_targets[i]->GetWidth() == width && _targets[i]->GetHeight() == height &&
+            _targets[i]->GetSamples() == samples) {
             std::unique_ptr<KOVGLRenderTarget> found = std::move(_targets[i]);
             _targets.erase(_targets.begin() + static_cast<std::ptrdiff_t>(i));
             _targets.insert(_targets.begin(), std::move(found));
             return _targets.front().get();
         }
     }
-    auto target = std::make_unique<KOVGLRenderTarget>(width, height);
+    auto target = std::make_unique<KOVGLRenderTarget>(width, height, samples);
     if (!target->IsComplete())
         return nullptr;
     _targets.insert(_targets.begin(), std::move(target));
     long long pixels = 0;
     for (size_t i = 0; i < _targets.size(); ++i) {
-        pixels += static_cast<long long>(_targets[i]->GetWidth()) * _targets[i]->GetHeight();
+        pixels += SamplesOf(*_targets[i]);
         // The newest one stays whatever its size: it is about to be drawn into.
         if (i > 0 && (i >= KeptTargets || pixels > KeptTargetPixels)) {
             _targets.resize(i);
@@ -107,7 +119,8 @@ KOVGLRenderTarget* KOVGLRenderer::AcquireTarget(int width, int height) {
 
 bool KOVGLRenderer::Render(int width, int height, const std::vector<KOVGLViewDraw>& views,
                            const KOVGLDrawOptions& options, std::vector<unsigned char>& rgba) {
-    KOVGLRenderTarget* target = AcquireTarget(width, height);
+    const int samples = options.samples < 1 ? 1 : options.samples > _maxSamples ? _maxSamples : options.samples;
+    KOVGLRenderTarget* target = AcquireTarget(width, height, samples);
     if (!target)
         return false;
     target->Bind();
@@ -123,7 +136,7 @@ bool KOVGLRenderer::Render(int width, int height, const std::vector<KOVGLViewDra
             DrawView(view, options);
     glDisable(GL_SCISSOR_TEST);
     target->ReadPixels(rgba);
-    if (static_cast<long long>(width) * height > KeptTargetPixels)
+    if (SamplesOf(*target) > KeptTargetPixels)
         _targets.erase(_targets.begin());
     return true;
 }
@@ -157,7 +170,11 @@ void KOVGLRenderer::DrawView(const KOVGLViewDraw& view, const KOVGLDrawOptions& 
 void KOVGLRenderer::DrawBackground(const KOVGLViewDraw& view, const KOVGLCamera& camera,
                                    const KOVGLDrawOptions& options) {
     if (options.uniformBackground) {
-        glClearColor(options.background[0], options.background[1], options.background[2], options.background[3]);
+        // Premultiplied: an opaque colour is itself, a transparent one adds nothing to the
+        // samples of an edge that it shares with a face.
+        const float alpha = options.background[3];
+        glClearColor(options.background[0] * alpha, options.background[1] * alpha, options.background[2] * alpha,
+                     alpha);
         glClear(GL_COLOR_BUFFER_BIT);
         return;
     }
@@ -226,8 +243,9 @@ void KOVGLRenderer::DrawLabels(const KOVGLSceneUpload& scene, const KOVGLCamera&
     glUniform1i(Uniform(_textProgram, "uAtlas"), 0);
     glActiveTexture(GL_TEXTURE0);
     glEnable(GL_BLEND);
-    // Coverage blends the colour; the target's alpha keeps what the background and faces gave.
-    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
+    // Coverage blends the colour; the alpha composes "over" as well (premultiplied), so a label
+    // on a transparent background keeps its ink, and on an opaque one the alpha stays 1.
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glBindVertexArray(_textVertexArray.Get());
     glBindBuffer(GL_ARRAY_BUFFER, _textBuffer.Get());
     std::vector<KOVGLTextVertex> vertices;

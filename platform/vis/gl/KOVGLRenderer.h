@@ -26,7 +26,13 @@ struct KOVGLDrawOptions {
     bool culling = true;                        // skip mesh chunks outside the frustum
     double jitterX = 0.;                        // sub-pixel shift of the whole picture
     double jitterY = 0.;
+    int samples = 1;                            // samples per pixel of the framebuffer
 };
+
+// True when the picture's uniform background lets what lies behind show through: it is then
+// drawn with premultiplied colours, which the multisample resolve and the jitter average keep
+// exact, and un-premultiplied once read back.
+bool KOVGLIsTransparent(const KOVGLDrawOptions& options);
 
 // Draws pictures in the shared context: compiled programs, the label font, the scene uploads
 // and a few framebuffers reused by supports of the same size.
@@ -38,6 +44,8 @@ public:
     KOVGLRenderer& operator=(const KOVGLRenderer&) = delete;
 
     bool IsValid() const;
+    // Largest sample count a framebuffer can have (1 without multisampling).
+    int GetMaxSamples() const { return _maxSamples; }
 
     // Draws the views into a width x height framebuffer and reads it back into rgba (bottom
     // line first). False when no framebuffer of that size can be made.
@@ -45,7 +53,7 @@ public:
                 std::vector<unsigned char>& rgba);
 
 private:
-    KOVGLRenderTarget* AcquireTarget(int width, int height);
+    KOVGLRenderTarget* AcquireTarget(int width, int height, int samples);
     void DrawView(const KOVGLViewDraw& view, const KOVGLDrawOptions& options);
     void DrawBackground(const KOVGLViewDraw& view, const KOVGLCamera& camera, const KOVGLDrawOptions& options);
     void DrawMeshes(const KOVGLSceneUpload& scene, const KOVGLCamera& camera, const KOVGLDrawOptions& options);
@@ -65,4 +73,5 @@ private:
     KOVGLSceneCache _scenes;
     // Most recently used first; tiles of one grab come in two or three sizes.
     std::vector<std::unique_ptr<KOVGLRenderTarget>> _targets;
+    int _maxSamples = 1;
 };

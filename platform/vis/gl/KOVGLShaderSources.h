@@ -124,15 +124,23 @@ out vec4 fragColor;
 void main() { fragColor = vec4(gColor.rgb, 1.0); }
 )";
 
-// Round points: a pixel belongs to the disc when its centre (in window coordinates, which
-// every tile shares up to an integer offset) lies within the radius.
+// Round points: a sample belongs to the disc when its position (in window coordinates, which
+// every tile shares up to an integer offset) lies within the radius. Reading the sample
+// position shades every sample of a multisampled target on its own, so discs get soft edges
+// as faces do; a single-sampled target has one sample at the pixel centre.
 inline const char* PointFragment = R"(#version 330 core
+#extension GL_ARB_sample_shading : enable
 in vec4 gColor;
 flat in vec2 gCenter;
 flat in float gRadius;
 out vec4 fragColor;
 void main() {
-    if (distance(gl_FragCoord.xy, gCenter) > gRadius) discard;
+#ifdef GL_ARB_sample_shading
+    vec2 position = floor(gl_FragCoord.xy) + gl_SamplePosition;
+#else
+    vec2 position = gl_FragCoord.xy;
+#endif
+    if (distance(position, gCenter) > gRadius) discard;
     fragColor = vec4(gColor.rgb, 1.0);
 }
 )";

@@ -92,6 +92,7 @@ KOVGLDrawOptions KOVGLSupport::MakeOptions() const {
     }
     options.blanking = GetBlankingPolygonMode() != 0;
     options.culling = _optimised;
+    options.samples = GetNbMultisamples();
     return options;
 }
 
@@ -105,7 +106,11 @@ bool KOVGLSupport::RenderPicture(std::vector<unsigned char>& rgba) const {
     const int samples = GetNbJitteringSamples() > MaxJitterSamples ? MaxJitterSamples : GetNbJitteringSamples();
     if (samples <= 0) {
         KOVGLStatistics::CountDraw();
-        return context->Renderer().Render(width, height, views, options, rgba);
+        if (!context->Renderer().Render(width, height, views, options, rgba))
+            return false;
+        if (KOVGLIsTransparent(options))
+            KOVGLUnpremultiply(rgba);
+        return true;
     }
     std::vector<uint32_t> sum;
     std::vector<unsigned char> pass;
@@ -122,6 +127,8 @@ bool KOVGLSupport::RenderPicture(std::vector<unsigned char>& rgba) const {
     const uint32_t n = static_cast<uint32_t>(samples);
     for (size_t k = 0; k < sum.size(); ++k)
         rgba[k] = static_cast<unsigned char>((sum[k] + n / 2) / n);
+    if (KOVGLIsTransparent(options))
+        KOVGLUnpremultiply(rgba);
     return true;
 }
 
