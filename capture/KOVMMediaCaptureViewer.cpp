@@ -6,31 +6,15 @@
 int32_t KOVMMediaCaptureViewer::s_odtSpecificAllowed = -1;
 
 KOVMMediaCaptureViewer::KOVMMediaCaptureViewer(KOVViewer* viewer, KOVMMediaCaptureMode mode,
-                                               KOVMMediaProgressCallback progressCallback, KOVSupport* support)
-    : _viewer(viewer),
-      _initialViewport{0, 0, 0, 0},
-      _captureViewport{0, 0, 0, 0},
-      _firstViewportCall(1),
-      _progressIndicator(0),
-      _multiThreadMode(0),
-      _imageFormat(1),
-      _textBlankingMode(1),
-      _captureMode(mode),
-      _backgroundColor{1.f, 1.f, 1.f},
-      _progressCallback(progressCallback),
-      _imageListMode(0),
-      _pixelCallback(nullptr),
-      _imageList(nullptr),
-      _tileColumns(0),
-      _tileRows(0),
+                                               KOVMMediaProgressCallback progressCallback,
+                                               KOVSupport* support)
+    : _viewer(viewer), _initialViewport{0, 0, 0, 0}, _captureViewport{0, 0, 0, 0}, _firstViewportCall(1),
+      _progressIndicator(0), _multiThreadMode(0), _imageFormat(1), _textBlankingMode(1),
+      _captureMode(mode), _backgroundColor{1.f, 1.f, 1.f}, _progressCallback(progressCallback),
+      _imageListMode(0), _pixelCallback(nullptr), _imageList(nullptr), _tileColumns(0), _tileRows(0),
       _imageWidth(0),
-      _imageHeight(0),
-      _tileOrigin{0.f, 0.f},
-      _pixelSize{0.278f, 0.278f},
-      _tileCountFactor{1.f, 1.f},
-      _viewpointIndex(0),
-      _support(nullptr),
-      _uniformBackgroundMode(1) {
+      _imageHeight(0), _tileOrigin{0.f, 0.f}, _pixelSize{0.278f, 0.278f}, _tileCountFactor{1.f, 1.f},
+      _viewpointIndex(0), _support(nullptr), _uniformBackgroundMode(1), _backgroundAlpha(1.f) {
     // Read once per process: hosts set the variable before loading the module, and a flag
     // that changed between grabs would make two captures of one session disagree.
     if (s_odtSpecificAllowed == -1)
@@ -90,6 +74,10 @@ void KOVMMediaCaptureViewer::SetProgessIndicator(int mode) {
 
 void KOVMMediaCaptureViewer::SetTextBlankingMode(int mode) {
     _textBlankingMode = mode ? 1 : 0;
+}
+
+void KOVMMediaCaptureViewer::SetUniformBackgroundAlpha(float alpha) {
+    _backgroundAlpha = alpha >= 0.f && alpha <= 1.f ? alpha : 1.f;
 }
 
 void KOVMMediaCaptureViewer::SetUniformBackgroundMode(int mode, float r, float g, float b) {

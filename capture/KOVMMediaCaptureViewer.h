@@ -31,7 +31,8 @@ using KOVMMediaPixelCallback = void (*)(int columns, int rows, KOVPixelImage* ti
 class KOV_TILING_API KOVMMediaCaptureViewer {
 public:
     KOVMMediaCaptureViewer(KOVViewer* viewer = nullptr, KOVMMediaCaptureMode mode = KOVMMediaCaptureOffscreen,
-                           KOVMMediaProgressCallback progressCallback = nullptr, KOVSupport* support = nullptr);
+                           KOVMMediaProgressCallback progressCallback = nullptr,
+                           KOVSupport* support = nullptr);
     KOVMMediaCaptureViewer(const KOVMMediaCaptureViewer& other) = default;
     KOVMMediaCaptureViewer& operator=(const KOVMMediaCaptureViewer& other) = default;
     virtual ~KOVMMediaCaptureViewer();
@@ -58,6 +59,9 @@ public:
     void SetProgessIndicator(int mode);
     void SetTextBlankingMode(int mode);
     void SetUniformBackgroundMode(int mode, float r, float g, float b);
+    // Addition: the uniform background's opacity, 0 to 1 (1 by default). Below 1 the pixels
+    // where nothing is drawn keep that alpha in an RGBA capture (0: transparent).
+    void SetUniformBackgroundAlpha(float alpha);
 
 private:
     friend class KOVMMediaCaptureViewerInspector; // tests read the fields a grab leaves
@@ -75,7 +79,8 @@ private:
     KOVSupport* PrepareDrawingSupport(float gw, float gh, bool withoutTiling);
     KOVPixelImage* GrabSinglePass(KOVSupport* drawingSupport, const KOVMMediaCaptureArea& area, int width,
                                   int height, bool withoutTiling);
-    KOVPixelImage* GrabTiles(KOVSupport* drawingSupport, const KOVMMediaCaptureArea& area, int width, int height);
+    KOVPixelImage* GrabTiles(KOVSupport* drawingSupport, const KOVMMediaCaptureArea& area, int width,
+                             int height);
     void DeliverDebugSinglePass(KOVPixelImage* image);
     void DeliverTile(KOVPixelImage* tile, int column, int row, float x, float y, float& ew, float& eh);
     void ReportProgress(int value) const;
@@ -106,6 +111,7 @@ private:
     KOVSupport* _support;
     int32_t _uniformBackgroundMode;
     std::vector<KOVMMediaTileFileFailure> _tileFileFailures; // of the last grab
+    float _backgroundAlpha;
 
     // Module-wide: 1 unless "KOVPrintODTForceGeneric" was set when the first capture viewer was
     // built, -1 before that; the last argument of every offscreen support creation.

@@ -4,9 +4,9 @@
 #include "KOVMMediaCaptureArea.h"
 #include "KOVMMediaEnvironment.h"
 #include "KOVMMediaImageFormat.h"
-#include "KOVRef.h"
 #include "KOVMMediaTileFiles.h"
 #include "KOVPixelImage.h"
+#include "KOVRef.h"
 #include "KOVSupport.h"
 #include "KOVViewer.h"
 #include "KOVVisInfiniteEnvPrintOverload.h"
@@ -63,7 +63,8 @@ KOVPixelImage* KOVMMediaCaptureViewer::GrabbingViewer(int width, int height) {
         if (KOVVisInfiniteEnvPrintOverload* overload = KOVVisInfiniteEnvPrintOverload::Create()) {
             overload->SetUniformBackgroundMode(static_cast<int>(_backgroundColor[0] * 255),
                                                static_cast<int>(_backgroundColor[1] * 255),
-                                               static_cast<int>(_backgroundColor[2] * 255), 255);
+                                               static_cast<int>(_backgroundColor[2] * 255),
+                                               static_cast<int>(_backgroundAlpha * 255.f + 0.5f));
             drawing->SetBackgroundOverload(overload);
             overload->Release();
         }
@@ -121,8 +122,8 @@ KOVSupport* KOVMMediaCaptureViewer::PrepareDrawingSupport(float gw, float gh, bo
     return offscreen; // it holds its own reference to the image
 }
 
-KOVPixelImage* KOVMMediaCaptureViewer::GrabSinglePass(KOVSupport* drawing, const KOVMMediaCaptureArea& area, int width,
-                                                      int height, bool withoutTiling) {
+KOVPixelImage* KOVMMediaCaptureViewer::GrabSinglePass(KOVSupport* drawing, const KOVMMediaCaptureArea& area,
+                                                      int width, int height, bool withoutTiling) {
     auto image = KOVRef<KOVPixelImage>::Adopt(
         new KOVPixelImage(static_cast<int>(area.gw), static_cast<int>(area.gh),
                           withoutTiling ? KOVPixelFormatRGB : KOVPixelFormatRGBA));
@@ -132,8 +133,9 @@ KOVPixelImage* KOVMMediaCaptureViewer::GrabSinglePass(KOVSupport* drawing, const
 
     const KOVMMediaImageFormat format = KOVMMediaImageFormat::From(_imageFormat);
     format.Convert(image.get());
-    image.ReplaceIfNotNull(image->CreateSubImage(static_cast<int>(area.x0), static_cast<int>(area.gh - area.y1),
-                                                 static_cast<int>(area.x1), static_cast<int>(area.gh - area.y0)));
+    image.ReplaceIfNotNull(
+        image->CreateSubImage(static_cast<int>(area.x0), static_cast<int>(area.gh - area.y1),
+                              static_cast<int>(area.x1), static_cast<int>(area.gh - area.y0)));
     image.ReplaceIfNotNull(image->CreateZoomedImage(width, height, 1));
 
     _tileColumns = 1;

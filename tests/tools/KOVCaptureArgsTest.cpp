@@ -47,6 +47,17 @@ const RefusalCase kRefusals[] = {
     {"EmptyViewport", {"--viewport", "5,5,5,9", "-o", "out.png"}, {}, 2, "empty"},
     {"ViewportOutsideWindow", {"--viewport", "0,0,2000,10", "-o", "out.png"}, {}, 2, "outside the 1000x800"},
     {"UnknownOption", {"--colour", "-o", "out.png"}, {}, 2, "'--colour'"},
+    {"SamplesNotACount", {"--samples", "3", "-o", "out.png"}, {}, 2, "'3'"},
+    {"UnknownUpAxis", {"--up", "w", "-o", "out.png"}, {}, 2, "'w'"},
+    {"ZoomOutOfRange", {"--zoom", "0", "-o", "out.png"}, {}, 2, "'0'"},
+    {"ZoomNotANumber", {"--zoom", "near", "-o", "out.png"}, {}, 2, "'near'"},
+    {"EdgeAngleOutOfRange", {"--edges", "200", "-o", "out.png"}, {}, 2, "'200'"},
+    {"TransparentGrey",
+     {"--background", "none", "--format", "grey", "-o", "out.png"},
+     {},
+     2,
+     "--format rgba"},
+    {"TransparentBmp", {"--background", "none", "-o", "out.bmp"}, {}, 2, "'out.bmp'"},
     {"MissingOutput", {"--size", "10x10"}, {}, 2, "-o"},
     {"OutputExtension", {"-o", "out.jpg"}, {}, 2, "'out.jpg'"},
     {"BadMaxPixel",
@@ -72,10 +83,28 @@ TEST(Kovcapture, HelpListsEveryOptionAndTheExitCodes) {
     TempDir dir;
     const KOVProcessResult run = KOVRunCapture({"--help"}, dir.path());
     EXPECT_EQ(run.exitCode, 0);
-    for (const char* option :
-         {"--model", "--window", "--layout", "--view", "--projection", "--size", "--viewport", "--format",
-          "--mode", "--background", "--no-uniform-background", "--multithread", "--text-blanking", "--tiles",
-          "--reference", "--dpi", "--json", "-o"})
+    for (const char* option : {"--model",
+                               "--window",
+                               "--layout",
+                               "--view",
+                               "--projection",
+                               "--size",
+                               "--viewport",
+                               "--format",
+                               "--mode",
+                               "--background",
+                               "--no-uniform-background",
+                               "--multithread",
+                               "--text-blanking",
+                               "--tiles",
+                               "--reference",
+                               "--dpi",
+                               "--json",
+                               "-o",
+                               "--samples",
+                               "--up",
+                               "--zoom",
+                               "--edges"})
         EXPECT_NE(run.out.find(option), std::string::npos) << option;
     EXPECT_NE(run.out.find("Exit codes"), std::string::npos);
 }

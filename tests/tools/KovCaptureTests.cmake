@@ -25,7 +25,11 @@ if(TARGET kovcapture)
   target_include_directories(kovcapture_model_test PRIVATE ${CMAKE_SOURCE_DIR}/tools/kovcapture)
   kov_add_test(kovcapture_test LABELS gl
     SOURCES ${kovcapture_dir}/KOVCaptureToolTest.cpp ${kovcapture_dir}/KOVCaptureProcess.cpp LIBS util)
-  foreach(test kovcapture_nogl_test kovcapture_test)
+  # Anti-aliasing, transparency, up axes and framing, on the house models of tests/data/models.
+  kov_add_test(kovcapture_poster_test LABELS gl
+    SOURCES ${kovcapture_dir}/KOVCapturePosterTest.cpp ${kovcapture_dir}/KOVCaptureProcess.cpp LIBS util)
+  target_compile_definitions(kovcapture_poster_test PRIVATE KOV_MODEL_DIR="${CMAKE_SOURCE_DIR}/tests/data/models")
+  foreach(test kovcapture_nogl_test kovcapture_test kovcapture_poster_test)
     target_compile_definitions(${test} PRIVATE KOVCAPTURE_PATH="$<TARGET_FILE:kovcapture>"
       KOV_PYTHON3="${KOV_SYSTEM_PYTHON3}")
     add_dependencies(${test} kovcapture)

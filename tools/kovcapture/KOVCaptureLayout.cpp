@@ -3,35 +3,13 @@
 #include "KOV2DViewpoint.h"
 #include "KOV3DViewpoint.h"
 #include "KOVScene.h"
+#include "KOVViewFraming.h"
 #include "KOVViewer.h"
 
 #include <algorithm>
 #include <string>
 
 namespace {
-
-struct ViewDirection {
-    KOVMathDirectionf sight; // towards the model
-    KOVMathDirectionf up;
-};
-
-// Model z is up, as in most CAD files; front looks along +y.
-ViewDirection DirectionOf(const std::string& view) {
-    const KOVMathDirectionf zUp(0.f, 0.f, 1.f);
-    if (view == "front")
-        return {{0.f, 1.f, 0.f}, zUp};
-    if (view == "back")
-        return {{0.f, -1.f, 0.f}, zUp};
-    if (view == "left")
-        return {{1.f, 0.f, 0.f}, zUp};
-    if (view == "right")
-        return {{-1.f, 0.f, 0.f}, zUp};
-    if (view == "top")
-        return {{0.f, 0.f, -1.f}, {0.f, 1.f, 0.f}};
-    if (view == "bottom")
-        return {{0.f, 0.f, 1.f}, {0.f, -1.f, 0.f}};
-    return {{-1.f, 1.f, -1.f}, zUp}; // iso: from front right, above
-}
 
 // The views of a layout: the asked one first, then other sides the user would want next to it.
 std::vector<std::string> LayoutViews(const std::string& first, int count) {
@@ -43,14 +21,14 @@ std::vector<std::string> LayoutViews(const std::string& first, int count) {
     return views;
 }
 
-KOVViewpoint* New3DViewpoint(const KOVCaptureOptions& options, const std::string& view, KOVScene* model) {
+KOVViewpoint* New3DViewpoint(const KOVCaptureOptions& options, const KOVLayoutCell& cell,
+                             const std::string& view, KOVScene* model) {
     auto* viewpoint = new KOV3DViewpoint();
     viewpoint->SetProjectionType(options.perspective ? KOV3DViewpoint::Perspective
                                                      : KOV3DViewpoint::Parallel);
-    KOVMathPointf min, max;
-    if (model && model->GetBounds(min, max)) {
-        const ViewDirection direction = DirectionOf(view);
-        viewpoint->FrameBox(min, max, direction.sight, direction.up);
+    if (model) {
+        const char up = options.up ? options.up : KOVDefaultUpAxis(options.model);
+        KOVFrameScene(*viewpoint, *model, KOVPresetViewOf(view, up), cell.width, cell.height, options.zoom);
     }
     viewpoint->SetScene(model);
     return viewpoint;
@@ -95,9 +73,8 @@ std::vector<KOVLayoutCell> KOVLayoutCells(KOVCaptureOptions::Layout layout, int 
     return {{0, 0, w, h, false}};
 }
 
-std::vector<KOVRef<KOVViewpoint>> KOVAddLayoutViewpoints(KOVViewer& viewer,
-                                                                const KOVCaptureOptions& options,
-                                                                KOVScene* model, KOVScene* drawing) {
+std::vector<KOVRef<KOVViewpoint>> KOVAddLayoutViewpoints(KOVViewer& viewer, const KOVCaptureOptions& options,
+                                                         KOVScene* model, KOVScene* drawing) {
     std::vector<KOVLayoutCell> cells =
         KOVLayoutCells(options.layout, options.windowWidth, options.windowHeight);
     const int views3D = static_cast<int>(
@@ -116,7 +93,7 @@ std::vector<KOVRef<KOVViewpoint>> KOVAddLayoutViewpoints(KOVViewer& viewer,
     std::vector<KOVRef<KOVViewpoint>> viewpoints;
     for (const auto& [cell, view] : placed) {
         KOVViewpoint* viewpoint =
-            cell.drawing ? New2DViewpoint(cell, drawing) : New3DViewpoint(options, view, model);
+            cell.drawing ? New2DViewpoint(cell, drawing) : New3DViewpoint(options, cell, view, model);
         viewpoint->SetGLViewport(cell.x, cell.y, cell.width, cell.height);
         viewer.AddViewpoint(viewpoint, cell.x, cell.y, cell.width, cell.height);
         viewpoints.emplace_back(viewpoint);

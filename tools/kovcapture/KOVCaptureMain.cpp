@@ -6,11 +6,13 @@
 #include "KOVCaptureOutput.h"
 #include "KOVCapturePicture.h"
 #include "KOVDemoPart.h"
+#include "KOVFeatureEdges.h"
 #include "KOVModelLoader.h"
 #include "KOVProgressBar.h"
 #include "KOVRef.h"
 #include "KOVReferenceRender.h"
 #include "KOVScene.h"
+#include "KOVSupport.h"
 #include "KOVSystem.h"
 #include "KOVTileDirectory.h"
 #include "KOVViewer.h"
@@ -62,8 +64,12 @@ bool ReadMaxPixel(const KOVCaptureOptions& options, int& maxPixel, std::string& 
 }
 
 KOVScene* LoadScene(const KOVCaptureOptions& options, std::string& error) {
-    if (!options.model.empty())
-        return KOVLoadModel(options.model, error);
+    if (!options.model.empty()) {
+        KOVScene* scene = KOVLoadModel(options.model, error);
+        if (scene)
+            KOVAddFeatureEdges(*scene, options.edgeAngle);
+        return scene;
+    }
     if (options.demoMeshTriangles > 0)
         return KOVCreateDemoTerrain(options.demoMeshTriangles);
     return KOVCreateDemoPart();
@@ -201,6 +207,8 @@ int Run(const KOVCaptureOptions& options) {
                                   SizeText(options.windowWidth, options.windowHeight) +
                                   " drawing area (is Mesa's EGL installed, or a GPU driver?)");
     viewer->MakeCurrent();
+    if (KOVSupport* window = viewer->GetSupport())
+        window->SetNbMultisamples(options.samples);
     const std::vector<KOVRef<KOVViewpoint>> viewpoints =
         KOVAddLayoutViewpoints(*viewer, options, model.get(), drawing.get());
 

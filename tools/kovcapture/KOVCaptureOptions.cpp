@@ -139,9 +139,14 @@ bool Parser::ParseViewport(const std::string& value) {
 }
 
 bool Parser::ParseBackground(const std::string& value) {
+    if (value == "none") {
+        _options.uniformBackground = true;
+        _options.transparentBackground = true;
+        return true;
+    }
     const std::vector<std::string> parts = Split(value, ',');
     if (parts.size() != 3)
-        return Fail("--background: " + Quote(value) + " is not R,G,B");
+        return Fail("--background: " + Quote(value) + " is not R,G,B or none");
     for (int i = 0; i < 3; ++i) {
         float c = 0.f;
         if (!ParseFloat(parts[i], c))
@@ -152,6 +157,7 @@ bool Parser::ParseBackground(const std::string& value) {
         _options.background[i] = c;
     }
     _options.uniformBackground = true;
+    _options.transparentBackground = false;
     return true;
 }
 
@@ -238,6 +244,49 @@ std::map<std::string, Parser::Option> Parser::Table() {
          {false,
           [&o](const std::string&) {
               o.uniformBackground = false;
+              o.transparentBackground = false;
+              return true;
+          }}},
+        {"--samples",
+         {true,
+          [this, &o](const std::string& v) {
+              return ParseChoice("--samples", v,
+                                 {{"1", [&o] { o.samples = 1; }},
+                                  {"2", [&o] { o.samples = 2; }},
+                                  {"4", [&o] { o.samples = 4; }},
+                                  {"8", [&o] { o.samples = 8; }}});
+          }}},
+        {"--up",
+         {true,
+          [this, &o](const std::string& v) {
+              return ParseChoice(
+                  "--up", v,
+                  {{"x", [&o] { o.up = 'x'; }}, {"y", [&o] { o.up = 'y'; }}, {"z", [&o] { o.up = 'z'; }}});
+          }}},
+        {"--zoom",
+         {true,
+          [this, &o](const std::string& v) {
+              float zoom = 0.f;
+              if (!ParseFloat(v, zoom))
+                  return Fail("--zoom: " + Quote(v) + " is not a number");
+              if (zoom < 0.01f || zoom > 100.f)
+                  return Fail("--zoom: " + Quote(v) + " is out of range (0.01 to 100)");
+              o.zoom = zoom;
+              return true;
+          }}},
+        {"--edges",
+         {true,
+          [this, &o](const std::string& v) {
+              if (v == "off") {
+                  o.edgeAngle = 0.f;
+                  return true;
+              }
+              float angle = 0.f;
+              if (!ParseFloat(v, angle))
+                  return Fail("--edges: " + Quote(v) + " is not an angle in degrees or off");
+              if (angle <= 0.f || angle > 180.f)
+                  return Fail("--edges: " + Quote(v) + " is out of range (more than 0 to 180 degrees)");
+              o.edgeAngle = angle;
               return true;
           }}},
         {"--multithread",
@@ -338,6 +387,11 @@ bool Parser::CheckCombination() {
     using T = KOVCaptureOptions::Tiles;
     if (!o.model.empty() && o.demoMeshTriangles > 0)
         return Fail("--demo-mesh: cannot be combined with --model " + Quote(o.model));
+    if (o.transparentBackground && o.imageFormat != 1)
+        return Fail("--background: 'none' needs --format rgba (the picture's alpha holds the transparency)");
+    if (o.transparentBackground && EndsWith(o.output, ".bmp"))
+        return Fail("--background: 'none' needs a PNG output (" + Quote(o.output) +
+                    " is BMP, which keeps no alpha)");
     if (o.reference && o.tiles != T::Compose)
         return Fail("--reference: renders without tiles, so it cannot be combined with --tiles");
     if (_tileDirGiven && o.tiles != T::Files)
@@ -433,6 +487,17 @@ Scene
   --view V               iso, front, back, left, right, top, bottom (default iso);
                          the top-left viewpoint of a layout, the others show other sides
   --projection P         perspective or parallel (default perspective)
+  --up A                 the model's up axis, x, y or z; the views are relative to it
+                         (front looks along the horizontal axis after up: -z for y up,
+                         +y for z up, +z for x up). Default from the format: y for glTF/GLB,
+                         OBJ, 3DS, FBX, Collada and Blender files (assimp turns 3DS, FBX and
+                         Collada files y-up on reading), z for STL, PLY and every other
+                         format and for the demo part
+  --zoom F               frame tighter (F > 1) or looser (F < 1); at 1 the model's outline
+                         fills about 90% of the picture's width or height, whichever is
+                         tighter (default 1, range 0.01 to 100)
+  --edges DEG|off        draw the feature edges of model meshes as lines: where faces meet at
+                         more than DEG degrees, and open borders (default 30); off: none
 
 Capture
   --size WxH             output size in pixels (default: the window size)
@@ -440,10 +505,14 @@ Capture
   --format F             rgba, rgb or grey (default rgba)
   --mode M               offscreen or window: draw through a new offscreen support or with
                          the viewer's own (default offscreen)
-  --background R,G,B     uniform background colour, components 0 to 1 (default 1,1,1)
+  --background R,G,B     uniform background colour, components 0 to 1 (default 1,1,1);
+                         none: transparent, alpha 0 where nothing is drawn (PNG, rgba)
   --no-uniform-background  keep the viewer's own background (a vertical gradient)
   --multithread          copy finished tiles on copy threads
   --text-blanking 0|1    filled box behind labels (default 1)
+  --samples N            anti-aliasing: 1, 2, 4 or 8 samples per pixel of every drawing
+                         target, tiles, single pass, window and --reference alike (default 4;
+                         1 is the aliased picture)
   --tiles T              compose (the library composes the picture; the default), or
                          hand the tiles out instead:
                          memory   the tile list; kovcapture assembles it into OUT

@@ -23,6 +23,11 @@ struct KOVCaptureOptions {
     int captureMode = 0;            // 0 offscreen, 1 window
     float background[3] = {1.f, 1.f, 1.f};
     bool uniformBackground = true;
+    bool transparentBackground = false; // --background none: alpha 0 where nothing is drawn
+    int samples = 4;                    // multisamples per pixel: 1, 2, 4 or 8
+    char up = 0;                        // 'x', 'y' or 'z'; 0: the model format's own axis
+    float zoom = 1.f;                   // > 1 frames tighter, < 1 looser
+    float edgeAngle = 30.f;             // feature edges' crease angle in degrees; 0: none
     bool multithread = false;
     int textBlanking = 1;
     Tiles tiles = Tiles::Compose;

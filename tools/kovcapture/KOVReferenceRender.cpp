@@ -10,9 +10,9 @@ void PrepareSupport(KOVSupport& offscreen, const KOVSupport& source, const KOVCa
     if (o.uniformBackground) {
         KOVRef<KOVVisInfiniteEnvPrintOverload> overload(KOVVisInfiniteEnvPrintOverload::Create());
         if (overload) {
-            overload->SetUniformBackgroundMode(static_cast<int>(o.background[0] * 255),
-                                               static_cast<int>(o.background[1] * 255),
-                                               static_cast<int>(o.background[2] * 255), 255);
+            overload->SetUniformBackgroundMode(
+                static_cast<int>(o.background[0] * 255), static_cast<int>(o.background[1] * 255),
+                static_cast<int>(o.background[2] * 255), o.transparentBackground ? 0 : 255);
             offscreen.SetBackgroundOverload(overload.get());
         }
         offscreen.ActivateMirroring(0);
@@ -32,8 +32,7 @@ KOVPixelImage* KOVRenderReference(KOVViewer& viewer, const KOVCaptureOptions& op
         error = "--reference: the viewer has no drawing support";
         return nullptr;
     }
-    KOVRef<KOVPixelImage> picture(
-        new KOVPixelImage(frame.fullWidth, frame.fullHeight, KOVPixelFormatRGBA));
+    KOVRef<KOVPixelImage> picture(new KOVPixelImage(frame.fullWidth, frame.fullHeight, KOVPixelFormatRGBA));
     if (picture->GetFormat() == KOVPixelFormatFailed) {
         error = "--reference: not enough memory for one " + size + " picture (" +
                 std::to_string(KOVPictureBytes(frame.fullWidth, frame.fullHeight, KOVPixelFormatRGBA) >> 20) +

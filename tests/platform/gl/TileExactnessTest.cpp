@@ -4,10 +4,12 @@
 #include "KOVGLTestScene.h"
 #include "KOVGLTileMoves.h"
 #include "KOVImageCompare.h"
+#include "KOVVisInfiniteEnvPrintOverload.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <string>
 
 namespace {
@@ -17,8 +19,10 @@ enum class Camera { Perspective, Parallel, Drawing };
 struct TileCase {
     const char* name;
     Camera camera;
-    int tiles;   // tiles per side
-    float scale; // tile size / window size
+    int tiles;                // tiles per side
+    float scale;              // tile size / window size
+    int samples = 1;          // multisamples of every target
+    bool transparent = false; // uniform background of alpha 0
 };
 
 // A window of 160 x 120; tiles of the window's shape.
@@ -38,7 +42,8 @@ KOVViewpoint* MakeViewpoint(const TileCase& c, KOVScene& scene) {
         camera = KOVGLTestScene::MakeCamera(scene, c.camera == Camera::Perspective ? 1 : 0);
     // The line, point and label sit on the corner of the first tile: they cross both borders.
     const float cornerX = static_cast<float>(WindowW) / static_cast<float>(c.tiles);
-    const float cornerY = static_cast<float>(WindowH) - static_cast<float>(WindowH) / static_cast<float>(c.tiles);
+    const float cornerY =
+        static_cast<float>(WindowH) - static_cast<float>(WindowH) / static_cast<float>(c.tiles);
     KOVGLTestScene::AddFeaturesAt(scene, *camera, cornerX, cornerY, WindowW, WindowH,
                                   static_cast<float>(c.tiles) * c.scale);
     return camera;
@@ -48,8 +53,8 @@ void MoveOntoTile(KOVViewpoint& camera, const TileCase& c, int column, int row) 
     if (auto* camera3D = dynamic_cast<KOV3DViewpoint*>(&camera))
         KOVGLTileMoves::MoveOntoTile(*camera3D, WindowW, WindowH, c.tiles, c.tiles, column, row);
     else
-        KOVGLTileMoves::MoveOntoTile(static_cast<KOV2DViewpoint&>(camera), WindowW, WindowH, c.tiles, c.tiles, column,
-                                     row);
+        KOVGLTileMoves::MoveOntoTile(static_cast<KOV2DViewpoint&>(camera), WindowW, WindowH, c.tiles, c.tiles,
+                                     column, row);
 }
 
 TEST_P(TileExactness, EveryTileEqualsItsCropOfTheLargePicture) {
@@ -58,10 +63,16 @@ TEST_P(TileExactness, EveryTileEqualsItsCropOfTheLargePicture) {
     if (!viewer)
         GTEST_SKIP() << "no OpenGL device";
     KOVRef<KOVScene> scene(c.camera == Camera::Drawing ? KOVGLTestScene::MakeDrawing()
-                                                             : KOVGLTestScene::MakeModel());
+                                                       : KOVGLTestScene::MakeModel());
     KOVRef<KOVViewpoint> camera(MakeViewpoint(c, *scene));
     viewer->AddViewpoint(camera.get(), 0, 0, 0, 0);
     viewer->GetSupport()->SetBlankingPolygonMode(1);
+    viewer->GetSupport()->SetNbMultisamples(c.samples);
+    if (c.transparent) {
+        KOVRef<KOVVisInfiniteEnvPrintOverload> clear(KOVVisInfiniteEnvPrintOverload::Create());
+        clear->SetUniformBackgroundMode(255, 255, 255, 0);
+        viewer->GetSupport()->SetBackgroundOverload(clear.get());
+    }
 
     const int tileW = static_cast<int>(std::lround(WindowW * c.scale));
     const int tileH = static_cast<int>(std::lround(WindowH * c.scale));
@@ -70,6 +81,7 @@ TEST_P(TileExactness, EveryTileEqualsItsCropOfTheLargePicture) {
     camera->SetGLViewport(0, 0, 0, 0);
 
     KOVRef<KOVViewpoint> saved(camera->FullClone());
+    int64_t differing = 0;
     for (int row = 0; row < c.tiles; ++row) {
         for (int column = 0; column < c.tiles; ++column) {
             MoveOntoTile(*camera, c, column, row);
@@ -78,22 +90,46 @@ TEST_P(TileExactness, EveryTileEqualsItsCropOfTheLargePicture) {
             KOVRef<KOVPixelImage> crop(
                 large->CreateSubImage(column * tileW, row * tileH, (column + 1) * tileW, (row + 1) * tileH));
             ASSERT_TRUE(crop);
-            const std::string name = std::string("tile-") + c.name + "-" + std::to_string(column) + "-" +
-                                     std::to_string(row);
-            EXPECT_TRUE(KOVImagesMatch(*tile, *crop, MaxDifferingFraction, ChannelTolerance, name));
+            const std::string name =
+                std::string("tile-") + c.name + "-" + std::to_string(column) + "-" + std::to_string(row);
+            if (c.samples == 1) {
+                EXPECT_TRUE(KOVImagesMatch(*tile, *crop, MaxDifferingFraction, ChannelTolerance, name));
+            } else {
+                // A sample lying exactly on an edge is decided by rounding, which a moved frustum
+                // may do the other way; with several samples a pixel such ties are that much more
+                // frequent (each worth a fraction of a pixel), so the budget is the whole
+                // picture's, as a capture's is, and every tile must be free of seams.
+                EXPECT_TRUE(KOVImageHasNoSeamAgainst(*tile, *crop, ChannelTolerance, name));
+                differing += KOVCompareImages(*tile, *crop, ChannelTolerance).differingPixels;
+            }
             *camera = *saved;
         }
     }
+    const double total = static_cast<double>(tileW) * tileH * c.tiles * c.tiles;
+    EXPECT_LE(static_cast<double>(differing), MaxDifferingFraction * total)
+        << differing << " of " << total << " pixels differ";
 }
 
 const TileCase Cases[] = {
-    {"perspective_2", Camera::Perspective, 2, 1.f},   {"perspective_3", Camera::Perspective, 3, 1.f},
-    {"perspective_4_large", Camera::Perspective, 4, 1.5f}, {"parallel_2", Camera::Parallel, 2, 1.f},
-    {"parallel_3_large", Camera::Parallel, 3, 1.5f},  {"drawing_2", Camera::Drawing, 2, 1.f},
+    {"perspective_2", Camera::Perspective, 2, 1.f},
+    {"perspective_3", Camera::Perspective, 3, 1.f},
+    {"perspective_4_large", Camera::Perspective, 4, 1.5f},
+    {"parallel_2", Camera::Parallel, 2, 1.f},
+    {"parallel_3_large", Camera::Parallel, 3, 1.5f},
+    {"drawing_2", Camera::Drawing, 2, 1.f},
     {"drawing_3_large", Camera::Drawing, 3, 1.5f},
+    // Each pixel keeps its own samples, so multisampled tiles are crops as well; a transparent
+    // background's premultiplied edges resolve alike.
+    {"perspective_3_samples4", Camera::Perspective, 3, 1.f, 4},
+    {"parallel_2_large_samples8", Camera::Parallel, 2, 1.5f, 8},
+    {"drawing_3_samples4", Camera::Drawing, 3, 1.f, 4},
+    {"perspective_2_transparent_samples4", Camera::Perspective, 2, 1.f, 4, true},
+    {"drawing_2_transparent", Camera::Drawing, 2, 1.f, 1, true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cameras, TileExactness, ::testing::ValuesIn(Cases),
-                         [](const ::testing::TestParamInfo<TileCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<TileCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 } // namespace

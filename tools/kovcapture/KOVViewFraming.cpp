@@ -1,0 +1,196 @@
+#include "KOVViewFraming.h"
+
+#include "KOV3DViewpoint.h"
+#include "KOVScene.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <vector>
+
+namespace {
+
+// Share of the limiting side the outline fills at zoom 1: room for the edges' width and the
+// eye, as CAD viewers' "fit all" leaves.
+constexpr double FillShare = 0.9;
+
+// Turns a z-up direction into the same direction for a model of the given up axis: a proper
+// rotation taking z to the up axis and the z-up front sight (+y) to the other axis' front.
+KOVMathDirectionf FromZUp(const KOVMathDirectionf& d, char up) {
+    if (up == 'y')
+        return {d.x, d.z, -d.y};
+    if (up == 'x')
+        return {d.z, d.x, d.y};
+    return d;
+}
+
+double Dot(const double a[3], const double b[3]) {
+    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+}
+
+std::vector<KOVMathPointf> PointsOf(const KOVScene& scene) {
+    std::vector<KOVMathPointf> points;
+    for (const KOVSceneMesh& mesh : scene.meshes)
+        for (size_t i = 0; i + 2 < mesh.positions.size(); i += 3)
+            points.emplace_back(mesh.positions[i], mesh.positions[i + 1], mesh.positions[i + 2]);
+    for (const KOVScenePolyline& line : scene.polylines)
+        points.insert(points.end(), line.points.begin(), line.points.end());
+    for (const KOVScenePoint& point : scene.points)
+        points.push_back(point.position);
+    for (const KOVSceneLabel& label : scene.labels)
+        points.push_back(label.anchor);
+    return points;
+}
+
+// Extent of the points in the picture plane of the camera: at unit distance (perspective) or
+// in model units (parallel), relative to the camera's axis.
+struct Extent {
+    double xmin = 1e300, xmax = -1e300, ymin = 1e300, ymax = -1e300;
+};
+
+Extent Project(const KOV3DViewpoint& viewpoint, const std::vector<KOVMathPointf>& points) {
+    const KOV3DPictureFrame frame = viewpoint.GetPictureFrame();
+    Extent extent;
+    for (const KOVMathPointf& p : points) {
+        const double d[3] = {p.x - frame.origin[0], p.y - frame.origin[1], p.z - frame.origin[2]};
+        double x = Dot(d, frame.right), y = Dot(d, frame.up);
+        if (frame.perspective) {
+            const double depth = Dot(d, frame.forward);
+            if (depth <= 0.)
+                continue;
+            x /= depth;
+            y /= depth;
+        }
+        extent.xmin = std::min(extent.xmin, x);
+        extent.xmax = std::max(extent.xmax, x);
+        extent.ymin = std::min(extent.ymin, y);
+        extent.ymax = std::max(extent.ymax, y);
+    }
+    return extent;
+}
+
+// Moves the camera across its axis so that the extent's centre lies on it; for perspective at
+// the distance of the focus, where the sideways move shifts the picture by that much.
+void Centre(KOV3DViewpoint& viewpoint, const Extent& extent) {
+    const KOV3DPictureFrame frame = viewpoint.GetPictureFrame();
+    const double scale = frame.perspective ? viewpoint.GetFocusDistance() : 1.;
+    const double cx = 0.5 * (extent.xmin + extent.xmax) * scale,
+                 cy = 0.5 * (extent.ymin + extent.ymax) * scale;
+    const KOVMathPointf o = viewpoint.GetOrigin();
+    viewpoint.SetOrigin({static_cast<float>(o.x + cx * frame.right[0] + cy * frame.up[0]),
+                         static_cast<float>(o.y + cx * frame.right[1] + cy * frame.up[1]),
+                         static_cast<float>(o.z + cx * frame.right[2] + cy * frame.up[2])});
+}
+
+// A label's size in pixels, roughly: the font's average advance is about 0.6 of its height,
+// and the blanking box adds two pixels a side.
+void LabelPixels(const KOVSceneLabel& label, double& width, double& height) {
+    size_t characters = 0;
+    for (unsigned char c : label.text)
+        characters += (c & 0xC0) != 0x80;
+    width = 0.6 * label.pixelHeight * static_cast<double>(characters) + 4.;
+    height = label.pixelHeight + 4.;
+}
+
+// Smallest half-height (picture-plane units) at which the points lie within the share of the
+// picture the outline fills, and every label, drawn from its anchor to the right and up at its
+// pixel size, too.
+double NeededHalfHeight(const KOV3DViewpoint& viewpoint, const KOVScene& scene, const Extent& points,
+                        double aspect, int pixelHeight) {
+    double needed = std::max(std::max(-points.ymin, points.ymax) / FillShare,
+                             std::max(-points.xmin, points.xmax) / (FillShare * aspect));
+    const double perPixel =
+        2. / std::max(pixelHeight, 1); // picture-plane units per pixel, per unit half-height
+    for (const KOVSceneLabel& label : scene.labels) {
+        const Extent at = Project(viewpoint, {label.anchor});
+        if (at.xmax < at.xmin)
+            continue;
+        double width = 0., height = 0.;
+        LabelPixels(label, width, height);
+        const double room[2] = {FillShare * aspect - width * perPixel, FillShare - height * perPixel};
+        const double reach[2] = {at.xmax, at.ymax};
+        for (int axis = 0; axis < 2; ++axis)
+            if (reach[axis] > 0. && room[axis] > 0.)
+                needed = std::max(needed, reach[axis] / room[axis]);
+    }
+    return needed;
+}
+
+// The points' extent grown by the labels' boxes as they are drawn at half-height t.
+Extent WithLabels(const KOV3DViewpoint& viewpoint, const KOVScene& scene, Extent extent, double t,
+                  int pixelHeight) {
+    const double perPixel = 2. * t / std::max(pixelHeight, 1);
+    for (const KOVSceneLabel& label : scene.labels) {
+        const Extent at = Project(viewpoint, {label.anchor});
+        if (at.xmax < at.xmin)
+            continue;
+        double width = 0., height = 0.;
+        LabelPixels(label, width, height);
+        extent.xmax = std::max(extent.xmax, at.xmax + width * perPixel);
+        extent.ymax = std::max(extent.ymax, at.ymax + height * perPixel);
+    }
+    return extent;
+}
+
+} // namespace
+
+KOVPresetView KOVPresetViewOf(const std::string& view, char up) {
+    const KOVMathDirectionf zUp(0.f, 0.f, 1.f);
+    KOVPresetView z{{-1.f, 1.f, -1.f}, zUp}; // iso: from front right, above
+    if (view == "front")
+        z = {{0.f, 1.f, 0.f}, zUp};
+    else if (view == "back")
+        z = {{0.f, -1.f, 0.f}, zUp};
+    else if (view == "left")
+        z = {{1.f, 0.f, 0.f}, zUp};
+    else if (view == "right")
+        z = {{-1.f, 0.f, 0.f}, zUp};
+    else if (view == "top")
+        z = {{0.f, 0.f, -1.f}, {0.f, 1.f, 0.f}};
+    else if (view == "bottom")
+        z = {{0.f, 0.f, 1.f}, {0.f, -1.f, 0.f}};
+    return {FromZUp(z.sight, up), FromZUp(z.up, up)};
+}
+
+char KOVDefaultUpAxis(const std::string& path) {
+    const size_t dot = path.find_last_of('.');
+    const size_t slash = path.find_last_of('/');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+        return 'z';
+    std::string extension = path.substr(dot + 1);
+    for (char& c : extension)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (const char* yUp : {"gltf", "glb", "obj", "3ds", "fbx", "dae"})
+        if (extension == yUp)
+            return 'y';
+    return 'z';
+}
+
+bool KOVFrameScene(KOV3DViewpoint& viewpoint, const KOVScene& scene, const KOVPresetView& view,
+                   int pixelWidth, int pixelHeight, double zoom) {
+    const double aspect = static_cast<double>(pixelWidth) / std::max(pixelHeight, 1);
+    KOVMathPointf min, max;
+    if (!scene.GetBounds(min, max))
+        return false;
+    const std::vector<KOVMathPointf> points = PointsOf(scene);
+    // The bounding sphere sets the distance, so that the eye stays outside the model.
+    viewpoint.FrameBox(min, max, view.sight, view.up);
+    // Perspective: a sideways move changes the projection a little; a second round settles it.
+    for (int round = 0; round < 2; ++round)
+        Centre(viewpoint, Project(viewpoint, points));
+    double needed = NeededHalfHeight(viewpoint, scene, Project(viewpoint, points), aspect, pixelHeight);
+    // Labels reach out to one side: centre what is drawn, labels included, then fit again.
+    for (int round = 0; round < 2 && !scene.labels.empty() && needed > 0. && std::isfinite(needed); ++round) {
+        Centre(viewpoint, WithLabels(viewpoint, scene, Project(viewpoint, points), needed, pixelHeight));
+        needed = NeededHalfHeight(viewpoint, scene, Project(viewpoint, points), aspect, pixelHeight);
+    }
+    if (!(needed > 0.) || !std::isfinite(needed))
+        return true;
+    const double tanHalf = std::tan(0.5 * static_cast<double>(viewpoint.GetFieldAngle()));
+    // Visible half-height: tan(A/2) / Z at unit distance, F tan(A/2) / Z for parallel.
+    const double zoomOne = viewpoint.GetProjectionType() == KOV3DViewpoint::Perspective
+                               ? tanHalf / needed
+                               : static_cast<double>(viewpoint.GetFocusDistance()) * tanHalf / needed;
+    viewpoint.SetZoom(static_cast<float>(zoomOne * zoom));
+    return true;
+}
