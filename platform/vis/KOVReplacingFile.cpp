@@ -2,8 +2,11 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <dirent.h>
 #include <fcntl.h>
 #include <random>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -37,6 +40,15 @@ bool syncDirectory(const std::string& directory) {
     return synced;
 }
 
+// A writer holds an exclusive lock on its temporary file from creation to Commit, which is how
+// RemoveLeftoversOf tells a live writer's file from one a killed writer left. Between the
+// create and the lock a cleaner may take the lock first and remove the file: the writer then
+// finds the lock taken or the file unlinked, and tries another name.
+bool lockNewFile(int fd) {
+    struct stat info {};
+    return ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &info) == 0 && info.st_nlink > 0;
+}
+
 std::string randomSuffix(std::mt19937_64& generator) {
     char text[17];
     std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(generator()));
@@ -57,8 +69,14 @@ KOVReplacingFile::KOVReplacingFile(std::string path, mode_t mode) : _path(std::m
     // O_EXCL refuses any existing name, links included, so the temporary file is always a new
     // inode of ours; a guessed name only costs another try.
     for (int attempt = 0; attempt < 64 && _fd < 0; ++attempt) {
-        std::string candidate = directory + "/" + temporaryPrefixOf(_path) + randomSuffix(generator) + kTemporarySuffix;
+        std::string candidate =
+            directory + "/" + temporaryPrefixOf(_path) + randomSuffix(generator) + kTemporarySuffix;
         _fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+        if (_fd >= 0 && !lockNewFile(_fd)) {
+            ::close(_fd); // the cleaner that took it removes it
+            _fd = -1;
+            continue;
+        }
         if (_fd >= 0)
             _temporaryPath = std::move(candidate);
         else if (errno != EEXIST)
@@ -97,13 +115,18 @@ bool KOVReplacingFile::Commit(Durability durability) {
     }
     // A durable file's data must be on the disk before the rename makes it the file.
     const bool synced = durability == Durability::Fast || ::fsync(_fd) == 0;
+    // The lock must outlive the close that reports write errors, until the rename: a second
+    // descriptor of the same open file keeps it.
+    const int lockHolder = ::dup(_fd);
     const int closed = ::close(_fd);
-    _fd = -1;
-    if (!synced || closed != 0 || ::rename(_temporaryPath.c_str(), _path.c_str()) != 0) {
+    _fd = lockHolder;
+    if (lockHolder < 0 || !synced || closed != 0 || ::rename(_temporaryPath.c_str(), _path.c_str()) != 0) {
         Discard();
         return false;
     }
     _temporaryPath.clear();
+    ::close(_fd);
+    _fd = -1;
     // The rename itself is durable only once the directory is.
     if (durability == Durability::Durable)
         syncDirectory(directoryOf(_path));
@@ -113,8 +136,43 @@ bool KOVReplacingFile::Commit(Durability durability) {
 bool KOVReplacingFile::IsTemporaryOf(const std::string& path, const std::string& entryName) {
     const std::string prefix = temporaryPrefixOf(path);
     const std::string suffix = kTemporarySuffix;
-    return entryName.size() > prefix.size() + suffix.size() && entryName.compare(0, prefix.size(), prefix) == 0 &&
+    return entryName.size() > prefix.size() + suffix.size() &&
+           entryName.compare(0, prefix.size(), prefix) == 0 &&
            entryName.compare(entryName.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+int KOVReplacingFile::RemoveLeftoversOf(const std::string& path) {
+    const std::string directory = directoryOf(path);
+    DIR* listing = ::opendir(directory.c_str());
+    if (!listing)
+        return 0;
+    int removed = 0;
+    while (const dirent* entry = ::readdir(listing)) {
+        const std::string name = entry->d_name;
+        if (!IsTemporaryOf(path, name))
+            continue;
+        const std::string candidate = directory + "/" + name;
+        struct stat info {};
+        if (::lstat(candidate.c_str(), &info) != 0)
+            continue;
+        bool leftover = !S_ISREG(info.st_mode); // a link or anything else planted under our name
+        if (!leftover) {
+            // O_NOFOLLOW and O_NONBLOCK: should the entry have become a link or a FIFO since
+            // the lstat, the open fails or returns at once rather than follow or wait.
+            const int fd = ::open(candidate.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+            if (fd < 0)
+                continue;
+            leftover = ::flock(fd, LOCK_EX | LOCK_NB) == 0; // no live writer holds it
+            if (leftover && ::unlink(candidate.c_str()) == 0)
+                ++removed;
+            ::close(fd);
+            continue;
+        }
+        if (::unlink(candidate.c_str()) == 0) // removes the link itself, never its target
+            ++removed;
+    }
+    ::closedir(listing);
+    return removed;
 }
 
 void KOVReplacingFile::Discard() {

@@ -36,6 +36,11 @@ public:
     // by a writer that was killed before its Commit.
     static bool IsTemporaryOf(const std::string& path, const std::string& entryName);
 
+    // Removes the temporary files of `path` that no live writer holds (those of writers killed
+    // before their Commit), and links or other entries planted under such names; none is
+    // followed. Returns how many went.
+    static int RemoveLeftoversOf(const std::string& path);
+
 private:
     void Discard();
 

@@ -1,5 +1,7 @@
 #include "KOVCaptureOutput.h"
 
+#include "KOVOutputLeftovers.h"
+
 #include "KOVPixelImage.h"
 #include "KOVPngFile.h"
 #include "KOVSystem.h"
@@ -99,10 +101,13 @@ bool KOVWriteImageFile(KOVPixelImage& image, const std::string& path, int dpi, i
         return false;
     const float pixelMillimetres = static_cast<float>(kMillimetresPerInch / dpi);
     image.SetPixelSize(pixelMillimetres, pixelMillimetres);
+    KOVRemoveOutputLeftovers(path);
+    // Both writers go through the platform's replacing file: a new file of a random name,
+    // renamed over the path when whole.
     if (HasExtension(path, ".bmp")) {
-        // The platform's writer already goes through a temporary name and a rename.
+        errno = 0;
         if (!WriteBMPPixelImage(&image, KOVString(path), 0)) {
-            error = "cannot write '" + path + "'";
+            error = "cannot write '" + path + "'" + (errno ? std::string(": ") + std::strerror(errno) : "");
             return false;
         }
         return true;

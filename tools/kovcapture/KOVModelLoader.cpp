@@ -1,6 +1,9 @@
 #include "KOVModelLoader.h"
 
 #include "KOVBinaryStlReader.h"
+#include "KOVModelIOSystem.h"
+#include "KOVModelMeshCheck.h"
+#include "KOVModelPreImport.h"
 #include "KOVScene.h"
 
 #include <assimp/Importer.hpp>
@@ -10,12 +13,10 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <fstream>
 #include <memory>
-#include <sys/stat.h>
 
 namespace {
 
@@ -34,6 +35,13 @@ KOVColor DiffuseColour(const aiScene& scene, const aiMesh& mesh) {
     if (aiGetMaterialColor(material, AI_MATKEY_COLOR_DIFFUSE, &diffuse) == AI_SUCCESS)
         colour = {diffuse.r, diffuse.g, diffuse.b, 1.f};
     return colour;
+}
+
+// The importer validates its scene, which refuses indices past the vertices; every reading
+// of a face checks them all the same, as the one guard between a file and a wild read.
+bool IsTriangleInRange(const aiMesh& in, const aiFace& face) {
+    return face.mNumIndices == 3 && face.mIndices[0] < in.mNumVertices &&
+           face.mIndices[1] < in.mNumVertices && face.mIndices[2] < in.mNumVertices;
 }
 
 bool UsableNormals(const aiMesh& mesh) {
@@ -58,7 +66,7 @@ KOVSceneMesh FlatMesh(const aiMesh& in, const KOVColor& colour) {
     out.indices.reserve(static_cast<size_t>(in.mNumFaces) * 3);
     for (unsigned f = 0; f < in.mNumFaces; ++f) {
         const aiFace& face = in.mFaces[f];
-        if (face.mNumIndices != 3)
+        if (!IsTriangleInRange(in, face))
             continue;
         const aiVector3D& a = in.mVertices[face.mIndices[0]];
         const aiVector3D& b = in.mVertices[face.mIndices[1]];
@@ -92,7 +100,7 @@ std::vector<float> SmoothNormals(const aiMesh& in) {
     std::vector<float> normals(static_cast<size_t>(in.mNumVertices) * 3, 0.f);
     for (unsigned f = 0; f < in.mNumFaces; ++f) {
         const aiFace& face = in.mFaces[f];
-        if (face.mNumIndices != 3)
+        if (!IsTriangleInRange(in, face))
             continue;
         const aiVector3D* p[3] = {&in.mVertices[face.mIndices[0]], &in.mVertices[face.mIndices[1]],
                                   &in.mVertices[face.mIndices[2]]};
@@ -154,7 +162,7 @@ KOVSceneMesh SmoothMesh(const aiScene& scene, const aiMesh& in) {
     out.indices.reserve(static_cast<size_t>(in.mNumFaces) * 3);
     for (unsigned f = 0; f < in.mNumFaces; ++f) {
         const aiFace& face = in.mFaces[f];
-        if (face.mNumIndices != 3 || !HasArea(in, face))
+        if (!IsTriangleInRange(in, face) || !HasArea(in, face))
             continue;
         out.indices.insert(out.indices.end(), {face.mIndices[0], face.mIndices[1], face.mIndices[2]});
     }
@@ -179,16 +187,39 @@ bool HasExtension(const std::string& path, const char* extension) {
     return true;
 }
 
+// Every recipe starts with the importer's validation: it runs before the other steps and
+// refuses a scene whose faces name vertices it does not have, which they would follow.
 ImportRecipe RecipeFor(const std::string& path) {
     // ASCII STL arrives as separate triangles with the file's facet normals.
     if (HasExtension(path, ".stl"))
-        return {0u, true};
+        return {aiProcess_ValidateDataStructure, true};
     // PLY shares its vertices already; faces may be polygons, elements may be points.
     if (HasExtension(path, ".ply"))
-        return {aiProcess_Triangulate | aiProcess_SortByPType, false};
-    return {aiProcess_Triangulate | aiProcess_GenSmoothNormals | aiProcess_JoinIdenticalVertices |
-                aiProcess_PreTransformVertices | aiProcess_SortByPType,
+        return {aiProcess_ValidateDataStructure | aiProcess_Triangulate | aiProcess_SortByPType, false};
+    return {aiProcess_ValidateDataStructure | aiProcess_Triangulate | aiProcess_GenSmoothNormals |
+                aiProcess_JoinIdenticalVertices | aiProcess_PreTransformVertices | aiProcess_SortByPType,
             false};
+}
+
+// A glTF's images are part of the asset even though nothing here draws them: their URIs obey
+// the same rule as its buffers. Other formats' texture paths are often absolute paths of the
+// author's machine, never opened here, and are left alone.
+void CheckImageReferences(const std::string& path, const aiScene& scene, KOVModelIOSystem& io) {
+    if (!HasExtension(path, ".gltf") && !HasExtension(path, ".glb"))
+        return;
+    for (unsigned m = 0; m < scene.mNumMaterials; ++m)
+        for (int type = aiTextureType_NONE; type <= AI_TEXTURE_TYPE_MAX; ++type) {
+            const auto textureType = static_cast<aiTextureType>(type);
+            for (unsigned t = 0; t < scene.mMaterials[m]->GetTextureCount(textureType); ++t) {
+                aiString uri;
+                if (scene.mMaterials[m]->GetTexture(textureType, t, &uri) != AI_SUCCESS)
+                    continue;
+                const std::string reference = uri.C_Str();
+                // "*N" names an image embedded in the file, "data:" one inline in the URI.
+                if (!reference.empty() && reference[0] != '*' && reference.rfind("data:", 0) != 0)
+                    io.AllowsReference(reference);
+            }
+        }
 }
 
 // A mesh without normals gets smooth ones; one whose normals are unusable is drawn faceted.
@@ -231,9 +262,20 @@ KOVScene* ReadWithAssimp(const std::string& path, std::string& error) {
     std::unique_ptr<aiScene> in;
     {
         Assimp::Importer importer;
+        // The importer owns its IO system; this pointer lives as long as the importer.
+        auto* io = new KOVModelIOSystem(path);
+        importer.SetIOHandler(io);
         // Points and lines are dropped at import, so every mesh left is made of triangles.
         importer.SetPropertyInteger(AI_CONFIG_PP_SBP_REMOVE, aiPrimitiveType_POINT | aiPrimitiveType_LINE);
-        if (!importer.ReadFile(path, recipe.steps)) {
+        const aiScene* read = importer.ReadFile(path, recipe.steps);
+        if (read)
+            CheckImageReferences(path, *read, *io);
+        if (!io->Refusal().empty()) {
+            error = "--model: '" + path + "' refers to " + io->Refusal() +
+                    "; a model may only name regular files in its own folder";
+            return nullptr;
+        }
+        if (!read) {
             error = "--model: '" + path + "' is not a scene file assimp can read (" +
                     importer.GetErrorString() + ")";
             return nullptr;
@@ -244,19 +286,33 @@ KOVScene* ReadWithAssimp(const std::string& path, std::string& error) {
     return ConvertScene(*in, recipe.faceted);
 }
 
-bool CheckReadable(const std::string& path, std::string& error) {
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0) {
-        error = "--model: cannot read '" + path + "': " + std::strerror(errno);
+std::string DroppedText(const KOVDroppedTriangles& dropped) {
+    std::string text;
+    if (dropped.badIndex)
+        text += std::to_string(dropped.badIndex) + " with a vertex index out of range";
+    if (dropped.badCoordinate)
+        text += std::string(text.empty() ? "" : ", ") + std::to_string(dropped.badCoordinate) +
+                " with a coordinate that is not a finite number within 1e15";
+    return text;
+}
+
+// Whatever read the file, the scene keeps only triangles it can draw and frame.
+bool KeepDrawable(KOVScene& scene, const std::string& path, std::string& error) {
+    KOVDroppedTriangles dropped;
+    for (KOVSceneMesh& mesh : scene.meshes)
+        KOVDropUndrawableTriangles(mesh, dropped);
+    scene.meshes.erase(std::remove_if(scene.meshes.begin(), scene.meshes.end(),
+                                      [](const KOVSceneMesh& mesh) { return mesh.indices.empty(); }),
+                       scene.meshes.end());
+    if (scene.meshes.empty()) {
+        const std::string droppedText = DroppedText(dropped);
+        error = "--model: '" + path + "' holds no triangles to draw" +
+                (droppedText.empty() ? "" : " (left out: " + droppedText + ")");
         return false;
     }
-    if (S_ISDIR(info.st_mode)) {
-        error = "--model: '" + path + "' is a directory, not a scene file";
-        return false;
-    }
-    std::ifstream probe(path, std::ios::binary);
-    if (!probe) {
-        error = "--model: cannot read '" + path + "': " + std::strerror(errno);
+    std::string why;
+    if (!KOVCheckFrameable(scene, why)) {
+        error = "--model: '" + path + "' cannot be framed: " + why;
         return false;
     }
     return true;
@@ -265,14 +321,13 @@ bool CheckReadable(const std::string& path, std::string& error) {
 } // namespace
 
 KOVScene* KOVLoadModel(const std::string& path, std::string& error) {
-    if (!CheckReadable(path, error))
+    if (!KOVCheckModelFile(path, error))
         return nullptr;
     KOVScene* scene = IsBinaryStl(path) ? KOVReadBinaryStl(path, error) : ReadWithAssimp(path, error);
     if (!scene)
         return nullptr;
-    if (scene->meshes.empty()) {
+    if (!KeepDrawable(*scene, path, error)) {
         scene->Release();
-        error = "--model: '" + path + "' holds no triangles to draw";
         return nullptr;
     }
     return scene;
