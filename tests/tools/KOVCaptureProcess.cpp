@@ -11,6 +11,8 @@
 
 namespace {
 
+constexpr unsigned kRunSecondsLimit = 120;
+
 std::string ReadAll(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream text;
@@ -46,6 +48,9 @@ KOVProcessResult KOVRunProcess(const std::string& program, const std::vector<std
             else
                 ::setenv(name.c_str(), value.c_str(), 1);
         }
+        // A run that hangs (a FIFO opened as a file) is ended by the alarm, which survives the
+        // exec, and fails its test instead of stalling the suite.
+        ::alarm(kRunSecondsLimit);
         ::execv(program.c_str(), argv.data());
         _exit(127);
     }

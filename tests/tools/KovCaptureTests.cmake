@@ -12,6 +12,7 @@ if(TARGET kovcapture)
     SOURCES ${kovcapture_dir}/KOVCaptureArgsTest.cpp ${kovcapture_dir}/KOVPngFileTest.cpp
             ${kovcapture_dir}/KOVPngStripTest.cpp
             ${kovcapture_dir}/KOVTileAssemblyTest.cpp ${kovcapture_dir}/KOVCaptureProcess.cpp
+            ${kovcapture_dir}/KOVCaptureModelRefusalTest.cpp
             ${CMAKE_SOURCE_DIR}/tools/kovcapture/KOVTileAssembly.cpp
             ${CMAKE_SOURCE_DIR}/tools/kovcapture/KOVCapturePicture.cpp
     LIBS util kov_capture_frame ZLIB::ZLIB)
@@ -24,7 +25,8 @@ if(TARGET kovcapture)
     LIBS KOVVisPlatform assimp::assimp)
   target_include_directories(kovcapture_model_test PRIVATE ${CMAKE_SOURCE_DIR}/tools/kovcapture)
   kov_add_test(kovcapture_test LABELS gl
-    SOURCES ${kovcapture_dir}/KOVCaptureToolTest.cpp ${kovcapture_dir}/KOVCaptureProcess.cpp LIBS util)
+    SOURCES ${kovcapture_dir}/KOVCaptureToolTest.cpp ${kovcapture_dir}/KOVCaptureProcess.cpp
+            ${kovcapture_dir}/KOVCaptureModelPictureTest.cpp LIBS util)
   # Anti-aliasing, transparency, up axes and framing, on the house models of tests/data/models.
   kov_add_test(kovcapture_poster_test LABELS gl
     SOURCES ${kovcapture_dir}/KOVCapturePosterTest.cpp ${kovcapture_dir}/KOVCaptureProcess.cpp LIBS util)
