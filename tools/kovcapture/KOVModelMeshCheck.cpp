@@ -52,7 +52,7 @@ void CompactVertices(KOVSceneMesh& mesh, const std::vector<bool>& keep) {
 
 std::string Point(double x, double y, double z) {
     char text[96];
-    std::snprintf(text, sizeof text, "(%g, %g, %g)", x, y, z);
+    std::snprintf(text, sizeof text, "(%.9g, %.9g, %.9g)", x, y, z);
     return text;
 }
 

@@ -1,0 +1,123 @@
+// kovcapture's output files: a new file renamed over the output, so nothing planted at the
+// output's name or beside it is written through, and what killed runs left is cleared away
+// without being followed, while a live writer's file is kept.
+#include "KOVCaptureProcess.h"
+#include "KOVPixelImage.h"
+#include "TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <fstream>
+#include <sstream>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+const std::string kSecret = "not to be overwritten\n";
+
+std::string ReadText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+bool IsRegularFile(const std::string& path) {
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+bool Exists(const std::string& path) {
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0;
+}
+
+// kovcapture run from a child that first plants a link to victim.txt at the name the writer
+// of earlier versions used, "OUT.part-<its pid>": the pid survives the exec.
+int CaptureWithLinkAtTheOldTemporaryName(const TempDir& dir, const std::string& output) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (::chdir(dir.path().c_str()) != 0)
+            _exit(127);
+        const std::string planted = output + ".part-" + std::to_string(::getpid());
+        if (::symlink("victim.txt", planted.c_str()) != 0)
+            _exit(127);
+        const int null = ::open("/dev/null", O_WRONLY);
+        ::dup2(null, 1);
+        ::dup2(null, 2);
+        ::alarm(120);
+        ::execl(KOVCAPTURE_PATH, KOVCAPTURE_PATH, "--window", "64x48", "-o", output.c_str(), nullptr);
+        _exit(127);
+    }
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0) {
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+class KovcaptureOutputFile : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(KovcaptureOutputFile, NeverWritesThroughALinkPlantedAtOrBesideIt) {
+    const std::string output = GetParam();
+    TempDir dir;
+    std::ofstream(dir.file("victim.txt")) << kSecret;
+    // A symbolic link at the old temporary name.
+    EXPECT_EQ(CaptureWithLinkAtTheOldTemporaryName(dir, output), 0);
+    EXPECT_EQ(ReadText(dir.file("victim.txt")), kSecret);
+    EXPECT_TRUE(IsRegularFile(dir.file(output)));
+    // A symbolic link and then a hard link at the output itself: replaced, not written into.
+    ASSERT_EQ(::unlink(dir.file(output).c_str()), 0);
+    ASSERT_EQ(::symlink("victim.txt", dir.file(output).c_str()), 0);
+    KOVProcessResult run = KOVRunCapture({"--window", "64x48", "-o", output}, dir.path());
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_TRUE(IsRegularFile(dir.file(output)));
+    ASSERT_EQ(::unlink(dir.file(output).c_str()), 0);
+    ASSERT_EQ(::link(dir.file("victim.txt").c_str(), dir.file(output).c_str()), 0);
+    run = KOVRunCapture({"--window", "64x48", "-o", output}, dir.path());
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(ReadText(dir.file("victim.txt")), kSecret);
+    KOVPixelImage* picture = output.find(".bmp") != std::string::npos
+                                 ? KOVPixelImage::CreateFromFile(KOVString(dir.file(output)), 1, 0)
+                                 : nullptr;
+    if (picture) {
+        EXPECT_EQ(picture->GetWidth(), 64);
+        picture->Release();
+    }
+}
+
+// Leftovers of killed writers beside the output go; a file a live writer holds stays.
+TEST_P(KovcaptureOutputFile, ClearsWhatKilledRunsLeftAndKeepsALiveWritersFile) {
+    const std::string output = GetParam();
+    TempDir dir;
+    std::ofstream(dir.file("victim.txt")) << kSecret;
+    const std::string stale = "." + output + ".0123456789abcdef.tmp";
+    const std::string staleLink = "." + output + ".fedcba9876543210.tmp";
+    const std::string live = "." + output + ".00000000ffffffff.tmp";
+    const std::string oldPart = output + ".part-999999999"; // no such process
+    std::ofstream(dir.file(stale)) << "half a picture";
+    std::ofstream(dir.file(oldPart)) << "half a picture";
+    ASSERT_EQ(::symlink("victim.txt", dir.file(staleLink).c_str()), 0);
+    std::ofstream(dir.file(live)) << "being written";
+    const int held = ::open(dir.file(live).c_str(), O_RDONLY);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0); // as a writer of this run's kind holds its file
+    const KOVProcessResult run = KOVRunCapture({"--window", "64x48", "-o", output}, dir.path());
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_FALSE(Exists(dir.file(stale)));
+    EXPECT_FALSE(Exists(dir.file(staleLink)));
+    EXPECT_FALSE(Exists(dir.file(oldPart)));
+    EXPECT_TRUE(Exists(dir.file(live))) << "a live writer's file is not a leftover";
+    EXPECT_EQ(ReadText(dir.file("victim.txt")), kSecret);
+    ::close(held);
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, KovcaptureOutputFile, ::testing::Values("out.png", "out.bmp"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             return std::string(info.param).substr(4);
+                         });
+
+} // namespace
