@@ -20,9 +20,7 @@ if(TARGET kovcapture)
   # The model loader in-process, on small files of each format it reads itself or tunes.
   find_package(assimp REQUIRED)
   kov_add_test(kovcapture_model_test
-    SOURCES ${kovcapture_dir}/KOVModelLoaderTest.cpp ${CMAKE_SOURCE_DIR}/tools/kovcapture/KOVModelLoader.cpp
-            ${CMAKE_SOURCE_DIR}/tools/kovcapture/KOVBinaryStlReader.cpp
-    LIBS KOVVisPlatform assimp::assimp)
+    SOURCES ${kovcapture_dir}/KOVModelLoaderTest.cpp LIBS kov_model_loader assimp::assimp)
   target_include_directories(kovcapture_model_test PRIVATE ${CMAKE_SOURCE_DIR}/tools/kovcapture)
   kov_add_test(kovcapture_test LABELS gl
     SOURCES ${kovcapture_dir}/KOVCaptureToolTest.cpp ${kovcapture_dir}/KOVCaptureProcess.cpp
