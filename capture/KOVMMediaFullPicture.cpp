@@ -1,10 +1,24 @@
 #include "KOVMMediaFullPicture.h"
 
+#include <cerrno>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 
 int KOVMMediaFullPicture::MaxPixel(const char* maxPixelText) {
-    return maxPixelText ? std::atoi(maxPixelText) : 30000;
+    if (!maxPixelText)
+        return 30000;
+    // Only a whole decimal number of pixels counts: atoi would take "20000px" as 20000, wrap
+    // what lies beyond the int range and read junk as 0; anything else refuses the grab, as
+    // text that is not a number always did.
+    if (*maxPixelText < '0' || *maxPixelText > '9')
+        return 0;
+    errno = 0;
+    char* end = nullptr;
+    const long value = std::strtol(maxPixelText, &end, 10);
+    if (errno != 0 || *end != '\0' || value > INT_MAX)
+        return 0;
+    return static_cast<int>(value);
 }
 
 KOVMMediaFullPicture KOVMMediaFullPicture::Make(int width, int height, const int aoi[4], float gw, float gh,
@@ -22,9 +36,12 @@ KOVMMediaFullPicture KOVMMediaFullPicture::Make(int width, int height, const int
     // than divide by zero.
     if (aoi[2] == aoi[0] || aoi[3] == aoi[1] || maxPixel <= 0 || gwI < 1 || ghI < 1)
         return picture;
-    picture.W = static_cast<int>(static_cast<float>(width) / static_cast<float>(aoi[2] - aoi[0]) * gw);
-    picture.H = static_cast<int>(static_cast<float>(height) / static_cast<float>(aoi[3] - aoi[1]) * gh);
-    if (picture.W > maxPixel || picture.H > maxPixel) {
+    // Truncated in double: a huge request scaled up passes the int range, and is bounded below.
+    const double w = std::trunc(static_cast<float>(width) / static_cast<float>(aoi[2] - aoi[0]) * gw);
+    const double h = std::trunc(static_cast<float>(height) / static_cast<float>(aoi[3] - aoi[1]) * gh);
+    picture.W = w > 0.0 && w <= maxPixel ? static_cast<int>(w) : 0;
+    picture.H = h > 0.0 && h <= maxPixel ? static_cast<int>(h) : 0;
+    if (w > maxPixel || h > maxPixel) {
         // The bound keeps the drawing area's proportions; the cut is resampled to the request.
         if (gw > gh) {
             picture.W = maxPixel;

@@ -12,7 +12,8 @@ struct KOVMMediaFullPicture {
     int W = 0, H = 0;
     bool valid = false; // false: an empty area of interest or a bound of no pixels
 
-    // The bound on the larger side from the text of its environment variable (null: unset).
+    // The bound on the larger side from the text of its environment variable (null: unset,
+    // 30000); 0 when the text is not a whole number from 0 to INT_MAX in decimal digits.
     static int MaxPixel(const char* maxPixelText);
 
     // areaOfInterest: xmin, ymin, xmax, ymax with y downward, all zero for none.

@@ -21,6 +21,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -32,8 +33,9 @@ struct GrabbedViewpoint {
     KOVViewpoint* saved;  // full copy, with that viewport
 };
 
-// Viewpoints of the viewer's layout; entries without one take no part.
-std::vector<GrabbedViewpoint> CollectViewpoints(KOVI3DMultiViewpointViewer* multi) {
+// Viewpoints of the viewer's layout; entries without one take no part. A GL viewport of all
+// zeros is the whole drawing area, as the supports draw it; the saved copy keeps it as it is.
+std::vector<GrabbedViewpoint> CollectViewpoints(KOVI3DMultiViewpointViewer* multi, int gwI, int ghI) {
     KOVRawCollPV entries;
     multi->GetViewpointEntries(entries);
     if (entries.Size() == 0)
@@ -48,6 +50,10 @@ std::vector<GrabbedViewpoint> CollectViewpoints(KOVI3DMultiViewpointViewer* mult
         viewpoint->GetGLViewport(g.x, g.y, g.w, g.h);
         g.saved = viewpoint->FullClone();
         g.saved->SetGLViewport(g.x, g.y, g.w, g.h);
+        if (g.x == 0 && g.y == 0 && g.w == 0 && g.h == 0) {
+            g.w = gwI;
+            g.h = ghI;
+        }
         list.push_back(g);
     }
     return list;
@@ -95,6 +101,15 @@ bool Reframe2D(KOV2DViewpoint* vp, const GrabbedViewpoint& g, float gw, float gh
     vp->SetZoom(vp->GetZoom() * static_cast<float>(g.h) / gh);
     vp->EndModification(0);
     return true;
+}
+
+// A viewpoint's share of the full picture, (int)(W / gw * w): the product may pass the int
+// range by rounding when W is near it.
+int PieceSize(int W, float gw, int w) {
+    const float size = static_cast<float>(W) / gw * static_cast<float>(w);
+    if (!(size < 2147483648.f))
+        return std::numeric_limits<int>::max();
+    return size > 0.f ? static_cast<int>(size) : 0;
 }
 
 template <class Action>
@@ -205,7 +220,7 @@ KOVPixelImage* KOVMMediaCaptureViewer::GrabTiledViewer(int width, int height) {
         return nullptr;
     auto multiRef = KOVRef<KOVI3DMultiViewpointViewer>::Adopt(multi);
 
-    std::vector<GrabbedViewpoint> viewpoints = CollectViewpoints(multi);
+    std::vector<GrabbedViewpoint> viewpoints = CollectViewpoints(multi, gwI, ghI);
     std::unique_ptr<KOVMMediaCombinedTileList> combined;
     if (_imageListMode)
         combined = std::make_unique<KOVMMediaCombinedTileList>();
@@ -215,6 +230,9 @@ KOVPixelImage* KOVMMediaCaptureViewer::GrabTiledViewer(int width, int height) {
     for (size_t k = 0; k < viewpoints.size(); ++k) {
         GrabbedViewpoint& g = viewpoints[k];
         KOVViewpoint* vp = g.viewpoint;
+        // An empty GL viewport shows nothing: there is nothing to frame or grab.
+        if (g.w < 1 || g.h < 1)
+            continue;
         for (size_t i = 0; i < viewpoints.size(); ++i)
             if (i != k)
                 Modify(viewpoints[i].viewpoint, [&] { support->RemoveViewpoint(viewpoints[i].viewpoint); });
@@ -225,8 +243,8 @@ KOVPixelImage* KOVMMediaCaptureViewer::GrabTiledViewer(int width, int height) {
             reframed = Reframe2D(static_cast<KOV2DViewpoint*>(vp), g, gw, gh);
 
         SetCaptureViewerViewport(g.x, ghI - g.h - g.y, g.x + g.w, ghI - g.y);
-        const int wk = static_cast<int>(static_cast<float>(W) / gw * static_cast<float>(g.w));
-        const int hk = static_cast<int>(static_cast<float>(H) / gh * static_cast<float>(g.h));
+        const int wk = PieceSize(W, gw, g.w);
+        const int hk = PieceSize(H, gh, g.h);
         _tileOrigin = {static_cast<float>(static_cast<int64_t>(g.x) * W / gwI) * _pixelSize.x,
                        static_cast<float>(static_cast<int64_t>(g.y) * H / ghI) * _pixelSize.y};
         if (wk == W && hk < H)

@@ -53,6 +53,16 @@ KOVPixelImage* KOVMMediaCaptureViewer::GrabbingViewer(int width, int height) {
     if (gw == 0.f && gh == 0.f)
         return nullptr;
 
+    const float x0 = static_cast<float>(_captureViewport.xmin);
+    const float y0 = static_cast<float>(_captureViewport.ymin);
+    const bool areaGiven = _captureViewport.xmax != 0 || _captureViewport.ymax != 0;
+    const float x1 = areaGiven ? static_cast<float>(_captureViewport.xmax) : gw;
+    const float y1 = areaGiven ? static_cast<float>(_captureViewport.ymax) : gh;
+    // An empty capture area or request has no picture to give (the scales would be infinite
+    // or zero), as the grab driver's empty area of interest has none.
+    if (!(x1 - x0 > 0.f) || !(y1 - y0 > 0.f) || width < 1 || height < 1)
+        return nullptr;
+
     const bool withoutTiling = KOVMMediaEnvironment::IsSet("CAPTURE_WITHOUT_TILING");
     KOVSupport* drawing = PrepareDrawingSupport(gw, gh, withoutTiling);
     if (!drawing)
@@ -72,11 +82,6 @@ KOVPixelImage* KOVMMediaCaptureViewer::GrabbingViewer(int width, int height) {
         drawing->ActivateMirroring(0);
     }
 
-    const float x0 = static_cast<float>(_captureViewport.xmin);
-    const float y0 = static_cast<float>(_captureViewport.ymin);
-    const bool areaGiven = _captureViewport.xmax != 0 || _captureViewport.ymax != 0;
-    const float x1 = areaGiven ? static_cast<float>(_captureViewport.xmax) : gw;
-    const float y1 = areaGiven ? static_cast<float>(_captureViewport.ymax) : gh;
     const float sx = static_cast<float>(width) / (x1 - x0);
     const float sy = static_cast<float>(height) / (y1 - y0);
     const bool inside = AreaInside(x0, y0, x1, y1, gw, gh);

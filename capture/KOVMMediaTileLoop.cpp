@@ -96,12 +96,13 @@ void MarkTileCorners(KOVPixelImage* tile) {
 // before another starts, which bounds the tiles held in memory without changing the result.
 class TileCopyThreads {
 public:
-    explicit TileCopyThreads(int count)
+    explicit TileCopyThreads(int64_t count)
         : _threads(static_cast<size_t>(count)), _jobs(static_cast<size_t>(count)),
           _maxAlive(std::max(1u, std::thread::hardware_concurrency())) {}
     ~TileCopyThreads() { JoinAll(); }
 
-    void Start(int index, KOVPixelImage* tile, KOVPixelImage* result, int column, int line, int curW, int curH) {
+    void Start(int64_t index, KOVPixelImage* tile, KOVPixelImage* result, int column, int line, int curW,
+               int curH) {
         if (_started - _joined >= _maxAlive)
             _order[_joined++]->Join();
         int rw = 0, rh = 0;
@@ -165,7 +166,8 @@ KOVPixelImage* KOVMMediaCaptureViewer::GrabTiles(KOVSupport* drawing, const KOVM
         return nullptr;
     }
     if (perTile && _imageListMode)
-        _imageList = static_cast<KOVPixelImage**>(std::calloc(static_cast<size_t>(plan.Count()), sizeof(KOVPixelImage*)));
+        _imageList = static_cast<KOVPixelImage**>(
+            std::calloc(static_cast<size_t>(plan.Count()), sizeof(KOVPixelImage*)));
 
     std::unique_ptr<TileCopyThreads> threads;
     if (_multiThreadMode)
@@ -176,7 +178,7 @@ KOVPixelImage* KOVMMediaCaptureViewer::GrabTiles(KOVSupport* drawing, const KOVM
     for (int r = 1; r <= plan.rows; ++r) {
         float cx = area.x0 + plan.stepX * 0.5f;
         for (int c = 1; c <= plan.columns; ++c) {
-            ReportProgress(((r - 1) * plan.columns + c) * 90 / (plan.rows * plan.columns));
+            ReportProgress(plan.Progress(r, c));
             cameras.SetTile(cx, cy);
             auto tile = KOVRef<KOVPixelImage>::Adopt(DrawTile(drawing, plan, _textBlankingMode, s_odtSpecificAllowed));
             if (tile) {
@@ -189,8 +191,8 @@ KOVPixelImage* KOVMMediaCaptureViewer::GrabTiles(KOVSupport* drawing, const KOVM
                 if (perTile)
                     DeliverTile(tile.Detach(), c, r, x, y, ew, eh);
                 else if (threads)
-                    threads->Start((r - 1) * plan.columns + (c - 1), tile.Detach(), result.get(), column, line,
-                                   curW, curH);
+                    threads->Start((static_cast<int64_t>(r) - 1) * plan.columns + (c - 1), tile.Detach(),
+                                   result.get(), column, line, curW, curH);
                 else
                     KOVMMediaPlacePicture(*tile.get(), curW, curH, *result.get(), column, line);
             }

@@ -2,13 +2,26 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 
 namespace {
 
 // With a tiny buffer limit the counts could exceed the output size and give tiles of no
-// pixels (and a division by zero below); no tile is ever narrower than one pixel.
-int AtMost(int count, int pixels) {
-    return std::max(1, std::min(count, pixels));
+// pixels (and a division by zero below); no tile is ever narrower than one pixel. The count
+// comes in as a float or double, since a huge scale or buffer factor does not fit an int
+// (NaN, from an empty area, counts as one tile).
+int AtMost(double count, int pixels) {
+    if (!(count >= 1.0) || pixels < 1)
+        return 1;
+    return count >= static_cast<double>(pixels) ? pixels : static_cast<int>(count);
+}
+
+// The whole part of a non-negative float, or the largest int for what lies beyond it.
+int WholeOrMax(float value) {
+    if (!(value < 2147483648.f))
+        return std::numeric_limits<int>::max();
+    return static_cast<int>(value);
 }
 
 void CorrectEdge(int size, int tile, int& count, int& rem) {
@@ -23,22 +36,33 @@ void CorrectEdge(int size, int tile, int& count, int& rem) {
 } // namespace
 
 KOVMMediaTilePlan KOVMMediaTilePlan::Make(const KOVMMediaTilePlanInput& in) {
+    if (!(in.vw > 0.f) || !(in.vh > 0.f) || in.width < 1 || in.height < 1) {
+        // An empty area or request has no tiles to plan (grabs refuse it before): one tile
+        // of the whole request, no step.
+        KOVMMediaTilePlan none;
+        none.columns = none.rows = 1;
+        none.tileW = std::max(1, in.width);
+        none.tileH = std::max(1, in.height);
+        none.edgeCorrection = in.edgeCorrection;
+        return none;
+    }
     const float sx = static_cast<float>(in.width) / in.vw;
     const float sy = static_cast<float>(in.height) / in.vh;
-    int nx = static_cast<int>(std::ceil(sx));
-    int ny = static_cast<int>(std::ceil(sy));
+    // Counts in double: ceil of a huge scale, times the buffer factor, may pass any int.
+    double nx = std::ceil(sx);
+    double ny = std::ceil(sy);
     const float mw = static_cast<float>(in.maxBufferW);
     const float mh = static_cast<float>(in.maxBufferH);
     if (in.maxBufferW != 0 && in.maxBufferH != 0 && (in.vw > mw || in.vh > mh)) {
-        const int k = std::max(static_cast<int>(in.vw / mw), static_cast<int>(in.vh / mh)) + 1;
+        const double k = std::max(WholeOrMax(in.vw / mw), WholeOrMax(in.vh / mh)) + 1.0;
         nx *= k;
         ny *= k;
     }
 
     KOVMMediaTilePlan plan;
     plan.edgeCorrection = in.edgeCorrection;
-    plan.columns = AtMost(static_cast<int>(static_cast<float>(nx) * in.factorX), in.width);
-    plan.rows = AtMost(static_cast<int>(static_cast<float>(ny) * in.factorY), in.height);
+    plan.columns = AtMost(std::trunc(static_cast<float>(nx) * in.factorX), in.width);
+    plan.rows = AtMost(std::trunc(static_cast<float>(ny) * in.factorY), in.height);
     plan.tileW = in.width / plan.columns;
     plan.tileH = in.height / plan.rows;
     plan.remX = in.width - plan.tileW * plan.columns;
@@ -56,6 +80,17 @@ KOVMMediaTilePlan KOVMMediaTilePlan::Make(const KOVMMediaTilePlanInput& in) {
     }
     plan.zoom = in.gh / plan.stepY;
     return plan;
+}
+
+int KOVMMediaTilePlan::Progress(int r, int c) const {
+    const int64_t done = (static_cast<int64_t>(r) - 1) * columns + c;
+    const int64_t count = Count();
+    if (count < 1)
+        return 0;
+    // Exact in 64 bits for any grid a grab can draw; beyond that, close enough for a bar.
+    if (done <= std::numeric_limits<int64_t>::max() / 90)
+        return static_cast<int>(done * 90 / count);
+    return static_cast<int>(static_cast<double>(done) * 90.0 / static_cast<double>(count));
 }
 
 int KOVMMediaTilePlan::OutputWidth(int c) const {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 // The grid of tiles of one tiled grab: counts, regular tile size, remainders and the size of
 // one tile in capture-area pixels. Pure arithmetic, so the plan can be checked without GL.
 struct KOVMMediaTilePlanInput {
@@ -26,5 +28,7 @@ struct KOVMMediaTilePlan {
     // Output size of column c and row r, numbered from 1.
     int OutputWidth(int c) const;
     int OutputHeight(int r) const;
-    int Count() const { return columns * rows; }
+    int64_t Count() const { return static_cast<int64_t>(columns) * rows; }
+    // Progress reported before tile (r, c) is drawn: its number times 90 over the count.
+    int Progress(int r, int c) const;
 };

@@ -100,6 +100,31 @@ TEST_F(CaptureViewerConstruction, BareSupportIsCapturedTileByTile) {
     EXPECT_EQ(inspect.TileRows(), 2);
 }
 
+// An empty capture area (accepted by the viewport rule) has no picture, whichever path the grab
+// takes: a bare support's is always tiled, a viewer without a 3D viewpoint's goes straight to
+// the area's grab.
+TEST_F(CaptureViewerConstruction, EmptyCaptureAreaGivesNull) {
+    KOVTestViewer part(64, 48, KOVTestLayout::Single, KOV3DViewpoint::Perspective);
+    KOVTestViewer drawing(64, 48, KOVTestLayout::Single2D, KOV3DViewpoint::Perspective);
+    const Rect areas[] = {{5, 5, 5, 5}, {0, 0, 0, 30}, {10, 20, 40, 20}};
+    for (const Rect& area : areas) {
+        for (int withoutTiling = 0; withoutTiling < 2; ++withoutTiling) {
+            KOVScopedEnv tiling("CAPTURE_WITHOUT_TILING", withoutTiling ? "1" : nullptr);
+            KOVMMediaCaptureViewer bare(nullptr, KOVMMediaCaptureOffscreen, nullptr,
+                                        part.Viewer()->GetSupport());
+            bare.SetCaptureViewerViewport(area.xmin, area.ymin, area.xmax, area.ymax);
+            EXPECT_EQ(KOVRef<KOVPixelImage>(bare.GrabTiledViewer(128, 96)).get(), nullptr)
+                << "bare support, area " << area.xmin << "," << area.ymin << "," << area.xmax << ","
+                << area.ymax;
+            KOVMMediaCaptureViewer flat(drawing.Viewer());
+            flat.SetCaptureViewerViewport(area.xmin, area.ymin, area.xmax, area.ymax);
+            EXPECT_EQ(KOVRef<KOVPixelImage>(flat.GrabTiledViewer(128, 96)).get(), nullptr)
+                << "2D viewer, area " << area.xmin << "," << area.ymin << "," << area.xmax << ","
+                << area.ymax;
+        }
+    }
+}
+
 TEST_F(CaptureViewerConstruction, CopySharesTheTileList) {
     KOVTestViewer view(64, 48, KOVTestLayout::Single, KOV3DViewpoint::Perspective);
     KOVMMediaCaptureViewer capture(view.Viewer());

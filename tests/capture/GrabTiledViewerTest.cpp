@@ -136,6 +136,55 @@ TEST_F(GrabTiledViewer, FieldsLeftBySideBySideViewpoints) {
     EXPECT_EQ(inspect.ViewpointIndex(), 1);
 }
 
+// A viewer of 100 x 80 with the part in a perspective main viewpoint over the whole area and
+// a second, parallel one whose GL viewport is set to `second` after it was added.
+struct TwoCameraViewer {
+    explicit TwoCameraViewer(const int second[4], bool withSecond = true)
+        : scene(MakePartScene()), viewer(KOVViewer::Create(100, 80)) {
+        main.Reset(MakePartCamera(scene.get(), KOV3DViewpoint::Perspective));
+        viewer->AddViewpoint(main.get(), 0, 0, 100, 80);
+        if (!withSecond)
+            return;
+        other.Reset(MakePartCamera(scene.get(), KOV3DViewpoint::Parallel));
+        viewer->AddViewpoint(other.get(), 0, 0, 100, 80);
+        other->SetGLViewport(second[0], second[1], second[2], second[3]);
+    }
+    ~TwoCameraViewer() { viewer.Reset(); }
+
+    KOVRef<KOVScene> scene;
+    KOVRef<KOVViewer> viewer;
+    KOVRef<KOVViewpoint> main, other;
+};
+
+// A GL viewport of all zeros is the whole area, as the supports draw it; an empty one shows
+// nothing. Neither may divide by its size when the viewpoint is framed for the whole area.
+TEST_F(GrabTiledViewer, ViewpointWithAnEmptyGLViewportIsGrabbedAsItIsDrawn) {
+    const int allZero[4] = {0, 0, 0, 0}, whole[4] = {0, 0, 100, 80}, noWidth[4] = {30, 20, 0, 40},
+              noHeight[4] = {30, 20, 40, 0};
+    auto grab = [](const TwoCameraViewer& v) {
+        KOVMMediaCaptureViewer capture(v.viewer.get());
+        return KOVRef<KOVPixelImage>(capture.GrabTiledViewer(200, 160));
+    };
+    KOVRef<KOVPixelImage> wholeArea = grab(TwoCameraViewer(whole));
+    KOVRef<KOVPixelImage> mainAlone = grab(TwoCameraViewer(whole, false));
+    ASSERT_TRUE(wholeArea && mainAlone);
+    {
+        TwoCameraViewer zero(allZero);
+        KOVRef<KOVPixelImage> grabbed = grab(zero);
+        ASSERT_TRUE(grabbed);
+        EXPECT_TRUE(KOVImagesMatch(*grabbed, *wholeArea, 0.0, 0, "viewport-all-zero"));
+        int x = 1, y = 1, w = 1, h = 1;
+        zero.other->GetGLViewport(x, y, w, h);
+        EXPECT_EQ(std::vector<int>({x, y, w, h}), std::vector<int>({0, 0, 0, 0})) << "viewport put back";
+    }
+    for (const int* empty : {noWidth, noHeight}) {
+        TwoCameraViewer v(empty);
+        KOVRef<KOVPixelImage> grabbed = grab(v);
+        ASSERT_TRUE(grabbed);
+        EXPECT_TRUE(KOVImagesMatch(*grabbed, *mainAlone, 0.0, 0, "viewport-empty"));
+    }
+}
+
 std::vector<int> g_progress;
 void RecordProgress(int value) { g_progress.push_back(value); }
 

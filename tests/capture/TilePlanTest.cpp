@@ -92,6 +92,45 @@ const PlanCase kPlans[] = {
 INSTANTIATE_TEST_SUITE_P(Plans, TilePlanTable, ::testing::ValuesIn(kPlans),
                          [](const ::testing::TestParamInfo<PlanCase>& info) { return info.param.name; });
 
+// Scales and buffer factors whose tile counts pass the int range: the counts stay within the
+// output, every tile at least one pixel.
+TEST(TilePlan, CountsBeyondTheIntRangeAreBoundedByTheOutput) {
+    const struct {
+        const char* name;
+        KOVMMediaTilePlanInput input;
+    } cases[] = {
+        {"ScaleBeyondIntRange", Input(1e-3f, 1e-3f, 2000000000, 3)},
+        {"BufferFactorBeyondIntRange", WithLimit(Input(3e9f, 1, 900, 2), 1, 1)},
+        {"CountFactorBeyondIntRange", WithFactor(Input(1e-3f, 1, 2000000000, 1), 3.f, 1.f)},
+        {"EmptyArea", Input(0.f, 0.f, 100, 100)},
+    };
+    for (const auto& c : cases) {
+        const KOVMMediaTilePlan plan = KOVMMediaTilePlan::Make(c.input);
+        EXPECT_GE(plan.columns, 1) << c.name;
+        EXPECT_LE(plan.columns, c.input.width + 1) << c.name;
+        EXPECT_GE(plan.rows, 1) << c.name;
+        EXPECT_LE(plan.rows, c.input.height + 1) << c.name;
+        EXPECT_GE(plan.tileW, 1) << c.name;
+        EXPECT_GE(plan.tileH, 1) << c.name;
+    }
+}
+
+// Progress before each tile: its number times 90 over the count, in integers, also for grids
+// whose tile numbers times 90 pass 32 bits.
+TEST(TilePlan, ProgressBeforeEachTile) {
+    KOVMMediaTilePlan plan;
+    plan.columns = 2;
+    plan.rows = 2;
+    EXPECT_EQ(std::vector<int>(
+                  {plan.Progress(1, 1), plan.Progress(1, 2), plan.Progress(2, 1), plan.Progress(2, 2)}),
+              std::vector<int>({22, 45, 67, 90}));
+    plan.columns = 2000000000;
+    plan.rows = 3;
+    EXPECT_EQ(plan.Progress(1, 2000000000), 30);
+    EXPECT_EQ(plan.Progress(3, 2000000000), 90);
+    EXPECT_EQ(plan.Progress(2, 1), 30);
+}
+
 TEST(TilePlan, CorrectedStepIsExactlyOneRegularTile) {
     const KOVMMediaTilePlan plan = KOVMMediaTilePlan::Make(Input(1000, 800, 2875, 2300));
     // One step of capture-area pixels maps to tileW output pixels at the scale width / vw.

@@ -7,6 +7,7 @@
 #include "KOVCapturePicture.h"
 #include "KOVDemoPart.h"
 #include "KOVFeatureEdges.h"
+#include "KOVMMediaFullPicture.h"
 #include "KOVModelLoader.h"
 #include "KOVProgressBar.h"
 #include "KOVRef.h"
@@ -54,10 +55,12 @@ bool ReadMaxPixel(const KOVCaptureOptions& options, int& maxPixel, std::string& 
     const char* text = KOVGetEnv("CAPTURE_MAX_PIXEL");
     if (!text)
         return true;
-    maxPixel = std::atoi(text);
+    maxPixel = KOVMMediaFullPicture::MaxPixel(text);
     if (options.hasViewport && maxPixel < 1) {
-        error = std::string("CAPTURE_MAX_PIXEL='") + text +
-                "' is not a positive number of pixels, so a capture with --viewport would give no image";
+        error =
+            std::string("CAPTURE_MAX_PIXEL='") + text +
+            "' is not a whole number of pixels from 1 to 2147483647, so a capture with --viewport would give "
+            "no image";
         return false;
     }
     return true;
