@@ -31,8 +31,8 @@ TEST_P(KovcaptureRefusal, ExitsWithItsCodeAndNamesTheValue) {
     EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
     EXPECT_NE(run.err.find(c.mentioned), std::string::npos) << "stderr: " << run.err;
     EXPECT_TRUE(run.out.empty()) << run.out;
-    std::ifstream written(dir.file("out.png"));
-    EXPECT_FALSE(written.good()) << "no file may be written on refusal";
+    for (const char* name : {"out.png", "out.bmp"})
+        EXPECT_FALSE(std::ifstream(dir.file(name)).good()) << "no file may be written on refusal: " << name;
 }
 
 const RefusalCase kRefusals[] = {
@@ -60,6 +60,14 @@ const RefusalCase kRefusals[] = {
     {"TransparentBmp", {"--background", "none", "-o", "out.bmp"}, {}, 2, "'out.bmp'"},
     {"MissingOutput", {"--size", "10x10"}, {}, 2, "-o"},
     {"OutputExtension", {"-o", "out.jpg"}, {}, 2, "'out.jpg'"},
+    {"CompressionAboveNine", {"--compression", "10", "-o", "out.png"}, {}, 2, "'10'"},
+    // Refused before the model is read or anything drawn: the format's 32-bit file size.
+    {"BmpOverFourGiB", {"--size", "40000x36000", "--format", "rgb", "-o", "out.bmp"}, {}, 2, "4 GiB"},
+    {"GreyBmpOverFourGiBSuggestsOthers",
+     {"--size", "70000x70000", "--format", "grey", "-o", "out.bmp"},
+     {},
+     2,
+     ".tif (BigTIFF) or .png"},
     {"BadMaxPixel",
      {"--viewport", "0,0,10,10", "-o", "out.png"},
      {{"CAPTURE_MAX_PIXEL", "0"}},
@@ -109,6 +117,7 @@ TEST(Kovcapture, HelpListsEveryOptionAndTheExitCodes) {
                                "--tiles",
                                "--reference",
                                "--dpi",
+                               "--compression",
                                "--json",
                                "-o",
                                "--samples",

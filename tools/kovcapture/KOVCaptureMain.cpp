@@ -9,6 +9,7 @@
 #include "KOVFeatureEdges.h"
 #include "KOVMMediaFullPicture.h"
 #include "KOVModelLoader.h"
+#include "KOVOutputFormat.h"
 #include "KOVProgressBar.h"
 #include "KOVRef.h"
 #include "KOVReferenceRender.h"
@@ -197,6 +198,9 @@ int Run(const KOVCaptureOptions& options) {
     int maxPixel = kDefaultMaxPixel;
     std::string error;
     if (!ReadMaxPixel(options, maxPixel, error))
+        return Fail(kBadArguments, error);
+    if (!options.output.empty() && !KOVCheckOutputFits(options.output, options.width, options.height,
+                                                       KOVFormatCodeOf(options.imageFormat), error))
         return Fail(kBadArguments, error);
 
     KOVRef<KOVScene> model(LoadScene(options, error));

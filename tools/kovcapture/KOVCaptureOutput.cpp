@@ -1,5 +1,6 @@
 #include "KOVCaptureOutput.h"
 
+#include "KOVOutputFormat.h"
 #include "KOVOutputLeftovers.h"
 
 #include "KOVPixelImage.h"
@@ -17,16 +18,6 @@
 namespace {
 
 constexpr double kMillimetresPerInch = 25.4;
-
-bool HasExtension(const std::string& path, const char* extension) {
-    const size_t n = std::strlen(extension);
-    if (path.size() < n)
-        return false;
-    for (size_t i = 0; i < n; ++i)
-        if (std::tolower(static_cast<unsigned char>(path[path.size() - n + i])) != extension[i])
-            return false;
-    return true;
-}
 
 std::string ParentOf(const std::string& path) {
     const size_t slash = path.find_last_of('/');
@@ -104,7 +95,7 @@ bool KOVWriteImageFile(KOVPixelImage& image, const std::string& path, int dpi, i
     KOVRemoveOutputLeftovers(path);
     // Both writers go through the platform's replacing file: a new file of a random name,
     // renamed over the path when whole.
-    if (HasExtension(path, ".bmp")) {
+    if (KOVOutputKindOf(path) == KOVOutputKind::Bmp) {
         errno = 0;
         if (!WriteBMPPixelImage(&image, KOVString(path), 0)) {
             error = "cannot write '" + path + "'" + (errno ? std::string(": ") + std::strerror(errno) : "");

@@ -1,0 +1,53 @@
+#include "KOVOutputFormat.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+bool EndsWith(const std::string& path, const char* extension) {
+    const size_t n = std::strlen(extension);
+    if (path.size() < n)
+        return false;
+    for (size_t i = 0; i < n; ++i)
+        if (std::tolower(static_cast<unsigned char>(path[path.size() - n + i])) != extension[i])
+            return false;
+    return true;
+}
+
+constexpr uint64_t kBmpLimit = 0xFFFFFFFFull; // the header's 32-bit file size
+
+std::string GiB(uint64_t bytes) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f GiB", static_cast<double>(bytes) / (1024.0 * 1024.0 * 1024.0));
+    return text;
+}
+
+} // namespace
+
+KOVOutputKind KOVOutputKindOf(const std::string& path) {
+    if (EndsWith(path, ".bmp"))
+        return KOVOutputKind::Bmp;
+    if (EndsWith(path, ".tif") || EndsWith(path, ".tiff"))
+        return KOVOutputKind::Tiff;
+    return KOVOutputKind::Png;
+}
+
+uint64_t KOVBmpFileBytes(int width, int height, int code) {
+    const uint64_t bytesPerPixel = static_cast<uint64_t>(code) + 1;
+    const uint64_t headers = 14 + (code == 3 ? 108 : 40) + (code == 0 ? 4 * 256 : 0);
+    const uint64_t rowBytes = (static_cast<uint64_t>(width) * bytesPerPixel + 3) / 4 * 4;
+    return headers + rowBytes * static_cast<uint64_t>(height);
+}
+
+bool KOVCheckOutputFits(const std::string& path, int width, int height, int code, std::string& error) {
+    if (KOVOutputKindOf(path) != KOVOutputKind::Bmp)
+        return true; // PNG holds any size kovcapture makes, TIFF turns into BigTIFF
+    const uint64_t bytes = KOVBmpFileBytes(width, height, code);
+    if (bytes <= kBmpLimit)
+        return true;
+    error = "-o: a " + std::to_string(width) + "x" + std::to_string(height) + " BMP file would take " +
+            GiB(bytes) + ", more than the 4 GiB the format can hold; write a .tif (BigTIFF) or .png instead";
+    return false;
+}
