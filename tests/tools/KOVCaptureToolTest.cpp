@@ -442,6 +442,35 @@ TEST(Kovcapture, ShowsProgressOnATerminalOnly) {
     EXPECT_EQ(pipe.err, "");
 }
 
+// Every phase of the job has its bar, named, ending with its seconds; --json gives the same
+// phases' seconds.
+TEST(Kovcapture, ProgressNamesReadingCapturingAndWriting) {
+    TempDir dir;
+    std::ofstream(dir.file("box.stl")) << BoxStl();
+    const std::vector<std::string> args =
+        With(kSmallWindow, {"--model", "box.stl", "--size", "600x480", "-o", "out.png"});
+    const KOVProcessResult terminal = KOVRunOnTerminal(KOVCAPTURE_PATH, args, dir.path());
+    EXPECT_EQ(terminal.exitCode, 0) << terminal.err;
+    size_t at = 0;
+    for (const char* phase : {"reading ", "capturing ", "writing "}) {
+        at = terminal.err.find(std::string(phase), at);
+        ASSERT_NE(at, std::string::npos) << phase << " missing or out of order in: " << terminal.err;
+        // The terminal turns the line's end into "\r\n".
+        const size_t end = terminal.err.find(" s\r\n", at);
+        ASSERT_NE(end, std::string::npos) << phase << "has no seconds";
+        EXPECT_NE(terminal.err.substr(at, end - at).find("100%"), std::string::npos) << phase;
+    }
+    std::vector<std::string> json = args;
+    json.push_back("--json");
+    const KOVProcessResult run = KOVRunCapture(json, dir.path());
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    for (const char* key : {"read_seconds", "grab_seconds", "write_seconds"}) {
+        const std::string value = KOVJsonValue(run.out, key);
+        ASSERT_FALSE(value.empty()) << key << " missing: " << run.out;
+        EXPECT_GE(std::stod(value), 0.0) << key;
+    }
+}
+
 TEST(Kovcapture, NoOpenGlExitsOneWithAClearMessage) {
     TempDir dir;
     // The vendor-neutral EGL loader finds no driver through a list that names none.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 class KOVPixelImage;
@@ -10,9 +11,10 @@ class KOVPixelImage;
 // order and the file's top-first order.
 
 struct KOVPngWriteOptions {
-    int level = 6;      // zlib compression level, 0 (stored) to 9
-    int threads = 0;    // encoding threads; 0: one per core this process may use
-    int stripLines = 0; // lines per strip; 0: about 1 MiB of pixels each
+    int level = 6;                        // zlib compression level, 0 (stored) to 9
+    int threads = 0;                      // encoding threads; 0: one per core this process may use
+    int stripLines = 0;                   // lines per strip; 0: about 1 MiB of pixels each
+    std::function<void(double)> progress; // when set: the fraction written, after each strip
 };
 
 // Writes `image` to `path` with `dotsPerInch` in both directions, filtered and compressed on

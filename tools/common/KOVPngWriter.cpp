@@ -142,6 +142,8 @@ bool WriteImageData(ChunkWriter& chunks, const std::vector<const unsigned char*>
             failure = std::strerror(errno);
             return false;
         }
+        if (options.progress)
+            options.progress(static_cast<double>(i + 1) / static_cast<double>(strips.size()));
         return true;
     };
     return KOVRunStripsInOrder(stripCount, threads, 4 * static_cast<size_t>(threads), encode, consume);

@@ -84,7 +84,8 @@ bool AppendTriangle(const unsigned char* record, KOVSceneMesh& mesh) {
     return true;
 }
 
-bool ReadTriangles(int fd, uint32_t count, KOVSceneMesh& mesh, const std::string& path, std::string& error) {
+bool ReadTriangles(int fd, uint32_t count, KOVSceneMesh& mesh, const std::string& path, std::string& error,
+                   const std::function<void(double)>& progress) {
     std::vector<unsigned char> block(kTrianglesPerRead * kTriangleBytes);
     uint64_t left = count;
     while (left > 0) {
@@ -98,6 +99,8 @@ bool ReadTriangles(int fd, uint32_t count, KOVSceneMesh& mesh, const std::string
         for (size_t t = 0; t < batch; ++t)
             AppendTriangle(block.data() + t * kTriangleBytes, mesh);
         left -= batch;
+        if (progress)
+            progress(static_cast<double>(count - left) / count);
     }
     return true;
 }
@@ -113,7 +116,8 @@ bool KOVLooksLikeBinaryStl(const unsigned char* head, size_t headSize, uint64_t 
     return std::strncmp(reinterpret_cast<const char*>(head), "solid", 5) != 0;
 }
 
-KOVScene* KOVReadBinaryStl(const std::string& path, std::string& error) {
+KOVScene* KOVReadBinaryStl(const std::string& path, std::string& error,
+                           const std::function<void(double)>& progress) {
     FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     struct stat info {};
     if (file.Get() < 0 || ::fstat(file.Get(), &info) != 0) {
@@ -142,7 +146,7 @@ KOVScene* KOVReadBinaryStl(const std::string& path, std::string& error) {
         mesh.positions.reserve(size_t(count) * 9);
         mesh.normals.reserve(size_t(count) * 9);
         mesh.indices.reserve(size_t(count) * 3);
-        if (!ReadTriangles(file.Get(), count, mesh, path, error))
+        if (!ReadTriangles(file.Get(), count, mesh, path, error, progress))
             return nullptr;
         if (mesh.indices.empty()) {
             error = "--model: '" + path + "' holds no triangles to draw (all " + std::to_string(count) +

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 class KOVScene;
@@ -19,4 +20,6 @@ bool KOVLooksLikeBinaryStl(const unsigned char* head, size_t headSize, uint64_t 
 // the file's normals are often zero or wrong). Triangles of zero area are left out. A count
 // that the file is too short to hold is refused before anything is allocated. Returns null
 // with a one-line reason naming the file in `error`.
-KOVScene* KOVReadBinaryStl(const std::string& path, std::string& error);
+// `progress`, when set, gets the fraction of the triangles read after each block.
+KOVScene* KOVReadBinaryStl(const std::string& path, std::string& error,
+                           const std::function<void(double)>& progress = {});

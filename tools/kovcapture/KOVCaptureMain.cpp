@@ -45,6 +45,10 @@ std::string Mib(uint64_t bytes) {
     return text;
 }
 
+double SecondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
 std::string SizeText(int w, int h) {
     return std::to_string(w) + "x" + std::to_string(h);
 }
@@ -67,11 +71,14 @@ bool ReadMaxPixel(const KOVCaptureOptions& options, int& maxPixel, std::string& 
     return true;
 }
 
-KOVScene* LoadScene(const KOVCaptureOptions& options, std::string& error) {
+KOVScene* LoadScene(const KOVCaptureOptions& options, KOVProgressBar& progress, std::string& error) {
     if (!options.model.empty()) {
-        KOVScene* scene = KOVLoadModel(options.model, error);
-        if (scene)
+        progress.BeginPhase("reading");
+        KOVScene* scene = KOVLoadModel(options.model, error, [&](double f) { progress.Fraction(f); });
+        if (scene) {
+            progress.EndPhase();
             KOVAddFeatureEdges(*scene, options.edgeAngle);
+        }
         return scene;
     }
     if (options.demoMeshTriangles > 0)
@@ -203,14 +210,23 @@ int Run(const KOVCaptureOptions& options) {
                                                        KOVFormatCodeOf(options.imageFormat), error))
         return Fail(kBadArguments, error);
 
-    KOVRef<KOVScene> model(LoadScene(options, error));
+    KOVProgressBar progress(stderr);
+    // A failure's message starts on a line of its own, after the bar of its phase.
+    auto fail = [&progress](int code, const std::string& message) {
+        progress.Interrupt();
+        return Fail(code, message);
+    };
+    KOVCaptureReport report;
+    auto start = std::chrono::steady_clock::now();
+    KOVRef<KOVScene> model(LoadScene(options, progress, error));
     if (!model)
-        return Fail(kBadInput, error);
+        return fail(kBadInput, error);
+    report.readSeconds = SecondsSince(start);
     KOVRef<KOVScene> drawing(DrawingFor(options, model.get()));
 
     KOVRef<KOVViewer> viewer(KOVViewer::Create(options.windowWidth, options.windowHeight));
     if (!viewer)
-        return Fail(kNoImage, "no OpenGL: could not create an EGL context and a " +
+        return fail(kNoImage, "no OpenGL: could not create an EGL context and a " +
                                   SizeText(options.windowWidth, options.windowHeight) +
                                   " drawing area (is Mesa's EGL installed, or a GPU driver?)");
     viewer->MakeCurrent();
@@ -226,26 +242,23 @@ int Run(const KOVCaptureOptions& options) {
                             options.width, options.height, maxPixel);
     KOVTileDirectory tileDirectory;
     if (!tileDirectory.Prepare(options, error))
-        return Fail(kNoImage, error);
+        return fail(kNoImage, error);
 
-    KOVCaptureReport report;
     report.viewpoints = static_cast<int>(viewpoints.size());
     report.width = options.width;
     report.height = options.height;
     Picture picture;
     if (options.reference) {
+        progress.BeginPhase("rendering");
         const auto start = std::chrono::steady_clock::now();
         picture.image.Reset(KOVRenderReference(*viewer, options, frame, error));
         report.grabSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         report.columns = report.rows = 1;
         if (!picture.image)
-            return Fail(kNoImage, error);
+            return fail(kNoImage, error);
     } else {
-        KOVGrabOutcome outcome;
-        {
-            KOVProgressBar progress(stderr, report.viewpoints);
-            outcome = KOVRunGrab(*viewer, options, &progress);
-        }
+        progress.BeginPhase("capturing", report.viewpoints);
+        KOVGrabOutcome outcome = KOVRunGrab(*viewer, options, &progress);
         report.grabSeconds = outcome.seconds;
         report.columns = outcome.columns;
         report.rows = outcome.rows;
@@ -255,8 +268,9 @@ int Run(const KOVCaptureOptions& options) {
             report.tileFiles = tileDirectory.ListCombined(outcome.columns, outcome.rows);
             report.otherTileFiles = tileDirectory.ListUntaken(report.tileFiles);
             if (report.tileFiles.empty() && report.otherTileFiles.empty())
-                return Fail(kNoImage, "the capture wrote no tile files into " + tileDirectory.Path());
+                return fail(kNoImage, "the capture wrote no tile files into " + tileDirectory.Path());
             if (options.output.empty()) {
+                progress.EndPhase();
                 report.peakRssMib = KOVPeakResidentMib();
                 if (options.json)
                     std::printf("%s\n", KOVFormatReport(report).c_str());
@@ -268,11 +282,17 @@ int Run(const KOVCaptureOptions& options) {
         }
         picture = PictureOfGrab(options, frame, outcome, tileDirectory);
         if (!picture.image)
-            return Fail(picture.code, picture.reason);
+            return fail(picture.code, picture.reason);
     }
 
-    if (!KOVWriteImageFile(*picture.image, options.output, options.dpi, options.compression, error))
-        return Fail(kNoImage, error);
+    progress.EndPhase();
+    progress.BeginPhase("writing");
+    start = std::chrono::steady_clock::now();
+    if (!KOVWriteImageFile(*picture.image, options.output, options.dpi, options.compression, error,
+                           [&](double f) { progress.Fraction(f); }))
+        return fail(kNoImage, error);
+    progress.EndPhase();
+    report.writeSeconds = SecondsSince(start);
     report.output = options.output;
     report.width = picture.image->GetWidth();
     report.height = picture.image->GetHeight();

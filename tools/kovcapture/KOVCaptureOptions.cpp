@@ -533,12 +533,14 @@ Output
                          (default 6)
   --json                 one JSON line on stdout: width, height, columns, rows (the tile
                          grid of the last grab; with --tiles memory or files the combined
-                         grid), viewpoints, grab_seconds (the grab alone), peak_rss_mib,
+                         grid), viewpoints, read_seconds, grab_seconds (the grab alone) and
+                         write_seconds (the job's phases), peak_rss_mib,
                          output (the path; with --tiles files the list of tile files, with
                          tile_directory, untaken_tile_files and image when -o is given)
   --help                 this text
 
-Progress is shown on stderr as a bar when stderr is a terminal.
+Progress is shown on stderr when stderr is a terminal: a bar for each phase (reading the
+model, capturing, writing the file), each ending with its seconds.
 
 Exit codes
   0  written

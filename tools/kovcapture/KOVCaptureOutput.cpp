@@ -87,7 +87,7 @@ bool KOVMakeDirectories(const std::string& path, std::string& error) {
 }
 
 bool KOVWriteImageFile(KOVPixelImage& image, const std::string& path, int dpi, int compression,
-                       std::string& error) {
+                       std::string& error, const std::function<void(double)>& progress) {
     if (!KOVMakeDirectories(ParentOf(path), error))
         return false;
     const float pixelMillimetres = static_cast<float>(kMillimetresPerInch / dpi);
@@ -105,6 +105,7 @@ bool KOVWriteImageFile(KOVPixelImage& image, const std::string& path, int dpi, i
     }
     KOVPngWriteOptions png;
     png.level = compression;
+    png.progress = progress;
     return KOVWritePngFile(image, path, dpi, error, png);
 }
 
@@ -112,7 +113,8 @@ std::string KOVFormatReport(const KOVCaptureReport& r) {
     std::ostringstream json;
     json << "{\"width\":" << r.width << ",\"height\":" << r.height << ",\"columns\":" << r.columns
          << ",\"rows\":" << r.rows << ",\"viewpoints\":" << r.viewpoints
-         << ",\"grab_seconds\":" << Number(r.grabSeconds) << ",\"peak_rss_mib\":" << Number(r.peakRssMib)
+         << ",\"read_seconds\":" << Number(r.readSeconds) << ",\"grab_seconds\":" << Number(r.grabSeconds)
+         << ",\"write_seconds\":" << Number(r.writeSeconds) << ",\"peak_rss_mib\":" << Number(r.peakRssMib)
          << ",\"output\":";
     if (r.listTiles) {
         json << "[";

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -12,8 +13,9 @@ bool KOVMakeDirectories(const std::string& path, std::string& error);
 // `compression` as the PNG's zlib level. The file is written under a new temporary name beside
 // it and renamed, so an existing file is either replaced whole or left as it was. Missing
 // directories are created.
+// `progress`, when set, gets the fraction written now and then.
 bool KOVWriteImageFile(KOVPixelImage& image, const std::string& path, int dpi, int compression,
-                       std::string& error);
+                       std::string& error, const std::function<void(double)>& progress = {});
 
 // The one JSON line of --json.
 struct KOVCaptureReport {
@@ -22,7 +24,9 @@ struct KOVCaptureReport {
     int columns = 0;
     int rows = 0;
     int viewpoints = 0;
+    double readSeconds = 0.0; // the phases of the job: reading the model, the grab, writing
     double grabSeconds = 0.0;
+    double writeSeconds = 0.0;
     double peakRssMib = 0.0;
     std::string output;                      // the file written, or empty
     std::vector<std::string> tileFiles;      // --tiles files: listed as the output

@@ -7,6 +7,7 @@
 #include "KOVScene.h"
 
 #include <assimp/Importer.hpp>
+#include <assimp/ProgressHandler.hpp>
 #include <assimp/material.h>
 #include <assimp/postprocess.h>
 #include <assimp/scene.h>
@@ -257,7 +258,21 @@ KOVScene* ConvertScene(aiScene& in, bool faceted) {
     return scene;
 }
 
-KOVScene* ReadWithAssimp(const std::string& path, std::string& error) {
+// Assimp's progress, reading and post-processing alike, passed on as a fraction.
+class ImportProgress : public Assimp::ProgressHandler {
+public:
+    explicit ImportProgress(const KOVLoadProgress& progress) : _progress(progress) {}
+    bool Update(float percentage) override {
+        if (_progress && percentage >= 0.f)
+            _progress(percentage);
+        return true;
+    }
+
+private:
+    const KOVLoadProgress& _progress;
+};
+
+KOVScene* ReadWithAssimp(const std::string& path, std::string& error, const KOVLoadProgress& progress) {
     const ImportRecipe recipe = RecipeFor(path);
     std::unique_ptr<aiScene> in;
     {
@@ -267,6 +282,14 @@ KOVScene* ReadWithAssimp(const std::string& path, std::string& error) {
         importer.SetIOHandler(io);
         // Points and lines are dropped at import, so every mesh left is made of triangles.
         importer.SetPropertyInteger(AI_CONFIG_PP_SBP_REMOVE, aiPrimitiveType_POINT | aiPrimitiveType_LINE);
+        // The handler stays ours: handing null back before the importer dies takes it out of the
+        // importer's hands (it deletes the one it holds at its end).
+        ImportProgress handler(progress);
+        importer.SetProgressHandler(&handler);
+        struct Detach {
+            Assimp::Importer& importer;
+            ~Detach() { importer.SetProgressHandler(nullptr); }
+        } detach{importer};
         const aiScene* read = importer.ReadFile(path, recipe.steps);
         if (read)
             CheckImageReferences(path, *read, *io);
@@ -320,10 +343,11 @@ bool KeepDrawable(KOVScene& scene, const std::string& path, std::string& error) 
 
 } // namespace
 
-KOVScene* KOVLoadModel(const std::string& path, std::string& error) {
+KOVScene* KOVLoadModel(const std::string& path, std::string& error, const KOVLoadProgress& progress) {
     if (!KOVCheckModelFile(path, error))
         return nullptr;
-    KOVScene* scene = IsBinaryStl(path) ? KOVReadBinaryStl(path, error) : ReadWithAssimp(path, error);
+    KOVScene* scene =
+        IsBinaryStl(path) ? KOVReadBinaryStl(path, error, progress) : ReadWithAssimp(path, error, progress);
     if (!scene)
         return nullptr;
     if (!KeepDrawable(*scene, path, error)) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 class KOVScene;
@@ -8,4 +9,6 @@ class KOVScene;
 // knows), triangulated, node transforms applied, smooth normals generated where the file has
 // none, each mesh in its material's diffuse colour. Returns a new scene (the caller owns it),
 // or null with a one-line reason naming the file in `error`.
-KOVScene* KOVLoadModel(const std::string& path, std::string& error);
+// `progress`, when set, is told the fraction read so far (0 to 1) now and then.
+using KOVLoadProgress = std::function<void(double)>;
+KOVScene* KOVLoadModel(const std::string& path, std::string& error, const KOVLoadProgress& progress = {});
