@@ -77,6 +77,12 @@ std::vector<std::string> KOVDlgResourceFile::SearchPath() {
     for (const std::string& base : {LibraryFolder(), ExecutableFolder()})
         if (!base.empty())
             folders.push_back(base + "/../resources/dlg");
+#ifdef KOV_DLG_INSTALLED_RESOURCES
+    // An installed tree keeps the texts in its data folder, this far from the library's.
+    const std::string library = LibraryFolder();
+    if (!library.empty())
+        folders.push_back(library + "/" KOV_DLG_INSTALLED_RESOURCES);
+#endif
     return folders;
 }
 

@@ -1,8 +1,9 @@
 #include "KOVViewer.h"
 
 #include "KOV3DViewpoint.h"
+#include "KOVSupport.h"
 #include "KOVViewpoint.h"
-#include "gl/KOVGLSupport.h"
+#include "KOVVisBackend.h"
 
 const KOVIID IID_KOVI3DMultiViewpointViewer{"KOVI3DMultiViewpointViewer"};
 
@@ -31,7 +32,8 @@ private:
 };
 
 KOVViewer* KOVViewer::Create(int width, int height) {
-    KOVGLSupport* support = KOVGLSupport::CreateWindowSupport(width, height);
+    KOVVisBackend* backend = KOVGetVisBackend();
+    KOVSupport* support = backend ? backend->CreateWindowSupport(width, height) : nullptr;
     if (!support)
         return nullptr;
     auto* viewer = new KOVViewer(support, static_cast<float>(width), static_cast<float>(height));

@@ -35,7 +35,8 @@ KOV_PLATFORM_API extern KOVRawCollPV vpListViewerDup;
 // layout, each in its own GL viewport.
 class KOV_PLATFORM_API KOVViewer : public KOVBaseUnknown {
 public:
-    // A viewer with a window support of width x height, or null when no GL device is there.
+    // A viewer with a window support of width x height made by the rendering backend
+    // (KOVGetVisBackend), or null when there is none or it has no device (KOVGetVisBackendFailure).
     // The first viewer created becomes the current one.
     static KOVViewer* Create(int width, int height);
     static KOVViewer* GetCurrentViewer();

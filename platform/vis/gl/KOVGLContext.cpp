@@ -6,29 +6,50 @@
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
 
+#include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <string>
 
 namespace {
+// Why the context could not be opened; written once, under the opening's call_once.
+std::string failureReason;
+
+bool Fail(const char* what) {
+    char code[32];
+    std::snprintf(code, sizeof code, " (EGL error 0x%04x)", static_cast<unsigned>(eglGetError()));
+    failureReason = std::string(what) + code;
+    return false;
+}
+
 EGLDisplay OpenSurfacelessDisplay() {
     const char* extensions = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
-    if (!extensions || !std::strstr(extensions, "EGL_MESA_platform_surfaceless"))
+    if (!extensions || !std::strstr(extensions, "EGL_MESA_platform_surfaceless")) {
+        Fail("EGL offers no surfaceless platform (EGL_MESA_platform_surfaceless)");
         return EGL_NO_DISPLAY;
+    }
     auto getPlatformDisplay =
         reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
-    if (!getPlatformDisplay)
+    if (!getPlatformDisplay) {
+        Fail("EGL has no eglGetPlatformDisplayEXT");
         return EGL_NO_DISPLAY;
+    }
     EGLDisplay display = getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
-    if (display == EGL_NO_DISPLAY)
+    if (display == EGL_NO_DISPLAY) {
+        Fail("EGL gives no surfaceless display");
         return EGL_NO_DISPLAY;
+    }
     EGLint major = 0, minor = 0;
-    if (!eglInitialize(display, &major, &minor))
+    if (!eglInitialize(display, &major, &minor)) {
+        Fail("eglInitialize refused the surfaceless display");
         return EGL_NO_DISPLAY;
+    }
     return display;
 }
 
 void QueryMaxPBuffer(EGLDisplay display, int size[2]) {
-    const EGLint attributes[] = {EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT, EGL_NONE};
+    const EGLint attributes[] = {EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT,
+                                 EGL_NONE};
     EGLConfig config = nullptr;
     EGLint count = 0;
     if (!eglChooseConfig(display, attributes, &config, 1, &count) || count < 1)
@@ -63,8 +84,10 @@ bool KOVGLContext::Open() {
     _display = display;
     const char* extensions = eglQueryString(display, EGL_EXTENSIONS);
     if (!extensions || !std::strstr(extensions, "EGL_KHR_surfaceless_context") ||
-        !std::strstr(extensions, "EGL_KHR_no_config_context") || !eglBindAPI(EGL_OPENGL_API))
-        return false;
+        !std::strstr(extensions, "EGL_KHR_no_config_context"))
+        return Fail("the EGL display lacks EGL_KHR_surfaceless_context or EGL_KHR_no_config_context");
+    if (!eglBindAPI(EGL_OPENGL_API))
+        return Fail("EGL refuses the desktop OpenGL API");
     const EGLint attributes[] = {EGL_CONTEXT_MAJOR_VERSION,
                                  3,
                                  EGL_CONTEXT_MINOR_VERSION,
@@ -74,15 +97,24 @@ bool KOVGLContext::Open() {
                                  EGL_NONE};
     EGLContext context = eglCreateContext(display, EGL_NO_CONFIG_KHR, EGL_NO_CONTEXT, attributes);
     if (context == EGL_NO_CONTEXT)
-        return false;
+        return Fail("EGL cannot create an OpenGL 3.3 core profile context");
     _context = context;
     if (!MakeCurrent())
-        return false;
+        return Fail("the OpenGL context cannot be made current");
     glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &_maxRenderbufferSize);
     glGetIntegerv(GL_MAX_VIEWPORT_DIMS, _maxViewport);
     QueryMaxPBuffer(display, _maxPBuffer);
     _renderer = std::make_unique<KOVGLRenderer>();
-    return _renderer->IsValid();
+    if (!_renderer->IsValid()) {
+        failureReason = "the OpenGL driver refused the renderer's shaders (their logs went to stderr)";
+        return false;
+    }
+    return true;
+}
+
+const char* KOVGLContext::GetFailureReason() {
+    Get();
+    return failureReason.c_str();
 }
 
 KOVGLContext::~KOVGLContext() {

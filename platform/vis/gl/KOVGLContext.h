@@ -10,6 +10,8 @@ class KOVGLRenderer;
 class KOVGLContext {
 public:
     static KOVGLContext* Get();
+    // Why Get() gives null, for a user's message; empty when the context opened.
+    static const char* GetFailureReason();
 
     ~KOVGLContext();
     KOVGLContext(const KOVGLContext&) = delete;

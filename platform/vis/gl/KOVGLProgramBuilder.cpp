@@ -1,5 +1,6 @@
 #include "KOVGLProgramBuilder.h"
 
+#include <cstdio>
 #include <vector>
 
 namespace {
@@ -17,6 +18,27 @@ std::string InfoLog(GLuint object, bool isProgram) {
     return std::string(text.data());
 }
 
+const char* StageName(GLenum stage) {
+    switch (stage) {
+    case GL_VERTEX_SHADER:
+        return "vertex";
+    case GL_GEOMETRY_SHADER:
+        return "geometry";
+    default:
+        return "fragment";
+    }
+}
+
+// A driver that refuses a shader must say so: without the log a broken driver looks like a
+// machine without OpenGL. The log goes to the caller when it asks for it, to stderr otherwise.
+void Report(const std::string& what, const std::string& infoLog, std::string* log) {
+    const std::string text = what + (infoLog.empty() ? std::string("\n") : ":\n" + infoLog);
+    if (log)
+        *log += text;
+    else
+        std::fprintf(stderr, "KOVVis OpenGL: %s", text.c_str());
+}
+
 KOVGLShader Compile(GLenum stage, const char* source, std::string* log) {
     KOVGLShader shader(glCreateShader(stage));
     glShaderSource(shader.Get(), 1, &source, nullptr);
@@ -24,15 +46,16 @@ KOVGLShader Compile(GLenum stage, const char* source, std::string* log) {
     GLint ok = GL_FALSE;
     glGetShaderiv(shader.Get(), GL_COMPILE_STATUS, &ok);
     if (ok != GL_TRUE) {
-        if (log)
-            *log += InfoLog(shader.Get(), false);
+        Report(std::string("the ") + StageName(stage) + " shader does not compile",
+               InfoLog(shader.Get(), false), log);
         return KOVGLShader();
     }
     return shader;
 }
 } // namespace
 
-KOVGLProgram KOVGLBuildProgram(const char* vertex, const char* geometry, const char* fragment, std::string* log) {
+KOVGLProgram KOVGLBuildProgram(const char* vertex, const char* geometry, const char* fragment,
+                               std::string* log) {
     KOVGLShader vs = Compile(GL_VERTEX_SHADER, vertex, log);
     KOVGLShader gs = geometry ? Compile(GL_GEOMETRY_SHADER, geometry, log) : KOVGLShader();
     KOVGLShader fs = Compile(GL_FRAGMENT_SHADER, fragment, log);
@@ -47,8 +70,7 @@ KOVGLProgram KOVGLBuildProgram(const char* vertex, const char* geometry, const c
     GLint ok = GL_FALSE;
     glGetProgramiv(program.Get(), GL_LINK_STATUS, &ok);
     if (ok != GL_TRUE) {
-        if (log)
-            *log += InfoLog(program.Get(), true);
+        Report("the shader program does not link", InfoLog(program.Get(), true), log);
         return KOVGLProgram();
     }
     return program;

@@ -1,6 +1,6 @@
-#include "KOVGLContext.h"
 #include "KOVSupport.h"
 #include "KOVSystem.h"
+#include "KOVVisBackend.h"
 
 #include <cstdlib>
 
@@ -21,12 +21,13 @@ bool ParseSize(const char* text, int& width, int& height) {
 }
 } // namespace
 
+// The test aid is the platform's, not the backend's: it must hold whatever renders.
 void GetMaxPBufferSize(int& width, int& height) {
     if (const char* text = KOVGetEnv("KOV_MAX_PBUFFER_SIZE"))
         if (ParseSize(text, width, height))
             return;
     width = 0;
     height = 0;
-    if (KOVGLContext* context = KOVGLContext::Get())
-        context->GetMaxPBufferSize(width, height);
+    if (KOVVisBackend* backend = KOVGetVisBackend())
+        backend->GetMaxPBufferSize(width, height);
 }
