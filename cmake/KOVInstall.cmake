@@ -23,26 +23,50 @@ function(kov_platform_library target export_name)
 endfunction()
 
 # What a host needs to embed the capture: the viewer and the dialogs, and the platform interfaces
-# they take, included as <KOVVisTiling/NAME.h>. Everything they include is here too (the example host, built against the installed
-# tree in CI, proves it); internals stay out.
-set(KOV_PUBLIC_HEADERS
-  module/KOVVisTilingExport.h module/KOVVisTilingMarker.h
+# they take, included as <KOVVisTiling/NAME.h>. The headers they include come along, found by
+# following their #include "..." lines, so a new header of the public ones cannot be forgotten;
+# internals stay out. The example host, built against the installed tree in CI, proves it.
+set(KOV_PUBLIC_HEADER_ROOTS
+  module/KOVVisTilingMarker.h
   capture/KOVMMediaCaptureViewer.h
   dialogs/KOVMMediaCaptureSizeDialog.h dialogs/KOVMMediaCaptureSizeSelectionDialog.h
-  dialogs/KOVMMediaCaptureSizeTabAreaSelectionDialog.h dialogs/KOVMMediaCaptureSizeModel.h
-  platform/vis/KOVPlatformExport.h platform/vis/KOVBaseUnknown.h platform/vis/KOVRef.h
-  platform/vis/KOVString.h platform/vis/KOVMath.h platform/vis/KOVRawCollPV.h
-  platform/vis/KOVPixelImage.h
-  platform/vis/KOVViewer.h platform/vis/KOVViewpoint.h platform/vis/KOV3DViewpoint.h
-  platform/vis/KOV2DViewpoint.h platform/vis/KOVScene.h platform/vis/KOVSupport.h
-  platform/vis/KOVVisInfiniteEnvPrintOverload.h platform/vis/KOVVisBackend.h
-  platform/dlg/KOVDialog.h platform/dlg/KOVCommand.h platform/dlg/KOVNotification.h
-  platform/dlg/KOVDlgDialog.h platform/dlg/KOVDlgWindow.h platform/dlg/KOVDlgAttachment.h
-  platform/dlg/KOVDlgTabLine.h
-  platform/settings/KOVSettingRepository.h platform/settings/KOVSettingValue.h)
+  dialogs/KOVMMediaCaptureSizeTabAreaSelectionDialog.h
+  platform/vis/KOVRef.h platform/vis/KOVPixelImage.h platform/vis/KOVViewer.h
+  platform/vis/KOV3DViewpoint.h platform/vis/KOV2DViewpoint.h platform/vis/KOVScene.h
+  platform/vis/KOVSupport.h platform/vis/KOVVisInfiniteEnvPrintOverload.h platform/vis/KOVVisBackend.h
+  platform/dlg/KOVDialog.h platform/settings/KOVSettingRepository.h)
+set(KOV_PUBLIC_HEADER_FOLDERS module capture dialogs platform/vis platform/dlg platform/settings)
+
+# The roots and every header of the folders above they include, directly or not.
+function(kov_public_header_closure out)
+  set(pending ${KOV_PUBLIC_HEADER_ROOTS})
+  set(found)
+  while(pending)
+    list(POP_FRONT pending header)
+    if(header IN_LIST found)
+      continue()
+    endif()
+    list(APPEND found ${header})
+    set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+      ${PROJECT_SOURCE_DIR}/${header})
+    file(STRINGS ${PROJECT_SOURCE_DIR}/${header} lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
+    foreach(line IN LISTS lines)
+      string(REGEX REPLACE ".*include[ \t]*\"([^\"]+)\".*" "\\1" name "${line}")
+      get_filename_component(name ${name} NAME)
+      foreach(folder IN LISTS KOV_PUBLIC_HEADER_FOLDERS)
+        if(EXISTS ${PROJECT_SOURCE_DIR}/${folder}/${name})
+          list(APPEND pending ${folder}/${name})
+          break()
+        endif()
+      endforeach()
+    endforeach()
+  endwhile()
+  set(${out} ${found} PARENT_SCOPE)
+endfunction()
 
 function(kov_install_package)
-  list(TRANSFORM KOV_PUBLIC_HEADERS PREPEND ${PROJECT_SOURCE_DIR}/ OUTPUT_VARIABLE headers)
+  kov_public_header_closure(headers)
+  list(TRANSFORM headers PREPEND ${PROJECT_SOURCE_DIR}/)
   install(FILES ${headers} DESTINATION ${KOV_INSTALL_INCLUDEDIR} COMPONENT development)
 
   install(EXPORT KOVVisTilingTargets NAMESPACE KOVVisTiling:: DESTINATION ${KOV_INSTALL_CMAKEDIR}
