@@ -12,6 +12,7 @@
 #include "KOVMMediaMemory.h"
 #include "KOVRef.h"
 #include "KOVPixelImage.h"
+#include "KOVPixelScale.h"
 #include "KOVRawCollPV.h"
 #include "KOVSupport.h"
 #include "KOVSystem.h"
@@ -85,18 +86,20 @@ void Reframe(KOV3DViewpoint* vp, const GrabbedViewpoint& g, float gw, float gh, 
 // A 2D viewpoint shown in part of the drawing area gets the whole area too, with the same
 // scale and its own area showing what it showed: the tiles of a 2D camera fill their target,
 // so one left in its part would be drawn squeezed into a part of every tile.
-bool Reframe2D(KOV2DViewpoint* vp, const GrabbedViewpoint& g, float gw, float gh) {
+bool Reframe2D(KOV2DViewpoint* vp, const GrabbedViewpoint& g, float gw, float gh, const KOVSupport* support) {
     const bool wholeArea = (g.x == 0 && g.y == 0 && g.w == 0 && g.h == 0) ||
                            (g.x == 0 && g.y == 0 && g.w == static_cast<int>(gw) && g.h == static_cast<int>(gh));
     if (wholeArea || g.w < 1 || g.h < 1)
         return false;
     const float unitsPerPixel = vp->GetVisibleHeight() / static_cast<float>(g.h);
+    const float unitsPerPixelX =
+        static_cast<float>(unitsPerPixel / KOVPixelScale(support->GetSecondProjectionParameter()));
     const float centreX = static_cast<float>(g.x) + 0.5f * static_cast<float>(g.w);
     const float centreY = gh - static_cast<float>(g.y) - 0.5f * static_cast<float>(g.h); // y down
     const KOVMathPoint2Df origin = vp->GetOrigin();
     vp->SetGLViewport(0, 0, 0, 0);
     vp->BeginModification();
-    vp->SetOrigin(KOVMathPoint2Df(origin.x - (centreX - 0.5f * gw) * unitsPerPixel,
+    vp->SetOrigin(KOVMathPoint2Df(origin.x - (centreX - 0.5f * gw) * unitsPerPixelX,
                                   origin.y + (centreY - 0.5f * gh) * unitsPerPixel));
     vp->SetZoom(vp->GetZoom() * static_cast<float>(g.h) / gh);
     vp->EndModification(0);
@@ -240,7 +243,7 @@ KOVPixelImage* KOVMMediaCaptureViewer::GrabTiledViewer(int width, int height) {
         if (reframed)
             Reframe(static_cast<KOV3DViewpoint*>(vp), g, gw, gh, support);
         else if (vp->IsAKindOf(KOV2DViewpoint::ClassName()))
-            reframed = Reframe2D(static_cast<KOV2DViewpoint*>(vp), g, gw, gh);
+            reframed = Reframe2D(static_cast<KOV2DViewpoint*>(vp), g, gw, gh, support);
 
         SetCaptureViewerViewport(g.x, ghI - g.h - g.y, g.x + g.w, ghI - g.y);
         const int wk = PieceSize(W, gw, g.w);

@@ -24,15 +24,16 @@ void RestoreFromCopy(T* viewpoint, const T* copy) {
 
 } // namespace
 
-KOVMMediaTileCameras::KOVMMediaTileCameras(KOVSupport* support, const KOVMMediaCaptureArea& area, const KOVMMediaTilePlan& plan,
-                                           int width, int height)
+KOVMMediaTileCameras::KOVMMediaTileCameras(KOVSupport* support, const KOVMMediaCaptureArea& area,
+                                           const KOVMMediaTilePlan& plan)
     : _support(support),
       _area(area),
       _zoom(plan.zoom),
-      // Every tile window, the first included, is one regular tile wide and high, so 2D tiles
-      // land where the 3D ones do.
-      _windowStepX(static_cast<float>(width) / plan.tileW),
-      _windowStepY(static_cast<float>(height) / plan.tileH) {
+      // Every tile window, the first included, is one step of the plan wide and high, the share
+      // of the capture area a 3D tile shows, so 2D tiles land where the 3D ones do with or
+      // without edge correction.
+      _windowStepX(area.Width() / plan.stepX),
+      _windowStepY(area.Height() / plan.stepY) {
     Collect();
 }
 

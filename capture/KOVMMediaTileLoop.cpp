@@ -13,6 +13,7 @@
 #include "KOVMMediaTileFiles.h"
 #include "KOVMMediaTilePlan.h"
 #include "KOVPixelImage.h"
+#include "KOVPixelScale.h"
 #include "KOVSupport.h"
 
 #include <algorithm>
@@ -40,7 +41,8 @@ KOVPixelImage* ReserveComposition(int width, int height, const KOVMMediaImageFor
     return result;
 }
 
-// Draws the drawing support's viewpoints, as the cameras now stand, into a new tile image.
+// Draws the drawing support's viewpoints, as the cameras now stand, into a new tile image. The
+// tile's pixels are the drawing support's stretched by the plan's pixel scale.
 KOVPixelImage* DrawTile(KOVSupport* drawing, const KOVMMediaTilePlan& plan, int blankingMode, int optimised) {
     auto* tile = new KOVPixelImage(plan.tileW, plan.tileH, KOVPixelFormatRGBA);
     if (tile->GetFormat() == KOVPixelFormatFailed) {
@@ -54,7 +56,8 @@ KOVPixelImage* DrawTile(KOVSupport* drawing, const KOVMMediaTilePlan& plan, int 
         }
         offscreen->SetNbJitteringSamples(0);
         offscreen->SetBlankingPolygonMode(blankingMode);
-        offscreen->SetSecondProjectionParameter(drawing->GetSecondProjectionParameter());
+        offscreen->SetSecondProjectionParameter(
+            static_cast<float>(KOVPixelScale(drawing->GetSecondProjectionParameter()) * plan.pixelScale));
         offscreen->Draw();
         offscreen->Release();
     }
@@ -154,7 +157,7 @@ KOVPixelImage* KOVMMediaCaptureViewer::GrabTiles(KOVSupport* drawing, const KOVM
     _tileColumns = plan.columns;
     _tileRows = plan.rows;
 
-    KOVMMediaTileCameras cameras(drawing, area, plan, width, height);
+    KOVMMediaTileCameras cameras(drawing, area, plan);
     const KOVMMediaImageFormat format = KOVMMediaImageFormat::From(_imageFormat);
     const bool perTile = _pixelCallback != nullptr || _imageListMode != 0;
     auto result = KOVRef<KOVPixelImage>::Adopt(perTile ? nullptr : ReserveComposition(width, height, format));

@@ -21,6 +21,10 @@ struct KOVMMediaTilePlan {
     int remX = 0, remY = 0;
     float stepX = 0.f, stepY = 0.f; // one tile in capture-area pixels
     float zoom = 1.f;               // 3D zoom factor of a tile: gh / stepY
+    // Horizontal pixel scale of a tile: its tileW x tileH pixels show stepX x stepY of the
+    // capture area, so a request in other proportions than the area (sx != sy) comes out
+    // stretched as a single pass stretches it; sx / sy with edge correction, 1 when sx = sy.
+    double pixelScale = 1.;
     bool edgeCorrection = true;
 
     static KOVMMediaTilePlan Make(const KOVMMediaTilePlanInput& in);

@@ -1,5 +1,7 @@
 #include "KOV2DViewpoint.h"
 
+#include "KOVPixelScale.h"
+
 #include <cstring>
 
 KOV2DViewpoint::KOV2DViewpoint() = default;
@@ -32,11 +34,11 @@ void KOV2DViewpoint::CopyCameraFrom(const KOVViewpoint& other) {
 }
 
 void KOV2DViewpoint::ComputeModelFromPixel(float px, float py, float& modelX, float& modelY, float w, float h,
-                                           float /*firstProjection*/, float /*secondProjection*/) const {
+                                           float /*firstProjection*/, float secondProjection) const {
     const double width = w > 0.f ? w : 1.;
     const double height = h > 0.f ? h : 1.;
     // Only anchor 0 (origin at the picture centre) and fit height exist on this platform.
     const double unitsPerPixel = static_cast<double>(GetVisibleHeight()) / height;
-    modelX = static_cast<float>(_origin.x + (px - 0.5 * width) * unitsPerPixel);
+    modelX = static_cast<float>(_origin.x + (px - 0.5 * width) * unitsPerPixel / KOVPixelScale(secondProjection));
     modelY = static_cast<float>(_origin.y + (0.5 * height - py) * unitsPerPixel);
 }

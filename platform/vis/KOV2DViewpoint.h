@@ -5,7 +5,7 @@
 
 // 2D camera: the model point at the picture centre (anchor 0), and a zoom: the visible model
 // height is base height / zoom, the width follows the target's aspect (zoom type 1, fit
-// height). Model y goes up, pixel y down.
+// height) divided by the support's horizontal pixel scale. Model y goes up, pixel y down.
 class KOV_PLATFORM_API KOV2DViewpoint : public KOVViewpoint {
 public:
     static const char* ClassName() { return "KOV2DViewpoint"; }
@@ -22,7 +22,8 @@ public:
     KOVViewpoint* FullClone() const override;
     void CopyCameraFrom(const KOVViewpoint& other) override;
 
-    // Model x, y of continuous position (px, py) (y down) of a w x h area.
+    // Model x, y of continuous position (px, py) (y down) of a w x h area; the second
+    // projection parameter is the support's horizontal pixel scale (KOVPixelScale.h).
     void ComputeModelFromPixel(float px, float py, float& modelX, float& modelY, float w, float h,
                                float firstProjection, float secondProjection) const;
 

@@ -1,5 +1,7 @@
 #include "KOV3DViewpoint.h"
 
+#include "KOVPixelScale.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -103,11 +105,12 @@ void KOV3DViewpoint::ComputeModelFromPixel(float px, float py, KOVMathPointf& p1
     const KOV3DPictureFrame frame = GetPictureFrame();
     const double width = w > 0.f ? w : 1.;
     const double height = h > 0.f ? h : 1.;
-    const double x = frame.centerX + (2. * px / width - 1.) * frame.halfHeight * width / height;
+    const double halfWidth = frame.halfHeight * width / height / KOVPixelScale(secondProjection);
+    const double x = frame.centerX + (2. * px / width - 1.) * halfWidth;
     const double y = frame.centerY + (1. - 2. * py / height) * frame.halfHeight;
     // Depths along the forward axis: from the eye (perspective) or the plane through O (parallel).
     const double near = firstProjection > 0.f ? firstProjection : 1.;
-    const double far = secondProjection > 0.f ? secondProjection : 1. + static_cast<double>(_focusDistance);
+    const double far = near + (_focusDistance > 0.f ? static_cast<double>(_focusDistance) : 1.);
     const double* o = frame.origin;
     const double* r = frame.right;
     const double* u = frame.up;

@@ -23,7 +23,8 @@ struct KOV3DPictureFrame {
 // 0 parallel), vertical field angle A at zoom 1, focus distance F.
 //
 // Picture frame: f = D (or S), r = normalize(f x U), u = r x f; the picture plane is normal to
-// f. The zoom fixes the visible height, the width follows the target's aspect (fit height).
+// f. The zoom fixes the visible height, the width follows the target's aspect (fit height)
+// divided by the support's horizontal pixel scale (1 for square pixels).
 // Perspective: half-height tan(A/2)/Z at unit distance, the picture centre where S meets the
 // plane, (S.r, S.u)/(S.f). Parallel: half-height F tan(A/2)/Z, centred on the axis through O
 // along f. Setting the projection direction to the current sight and then moving the sight
@@ -49,8 +50,9 @@ public:
 
     // Ray through continuous position (px, py) (y down) of a w x h area drawn with this
     // camera; p1 nearer, p2 farther, both on the ray. The projection parameters are the
-    // support's; positive values set the distances of p1 and p2 from the eye (perspective) or
-    // the picture plane through O (parallel), otherwise 1 and 1 + F are used.
+    // support's: a positive first one sets the distance d of p1 from the eye (perspective) or
+    // the picture plane through O (parallel), otherwise d = 1; p2 lies at d + F. The second is
+    // the horizontal pixel scale (KOVPixelScale.h).
     void ComputeModelFromPixel(float px, float py, KOVMathPointf& p1, KOVMathPointf& p2, float w, float h,
                                float firstProjection, float secondProjection) const;
 
@@ -74,7 +76,8 @@ public:
     float GetFocusDistance() const { return _focusDistance; }
     void SetFocusDistance(float distance) { _focusDistance = distance; }
 
-    // Frame of the current camera (fit height: the half-width is halfHeight * w / h).
+    // Frame of the current camera (fit height: the half-width is halfHeight * w / h divided by
+    // the pixel scale).
     KOV3DPictureFrame GetPictureFrame() const;
 
     // Host helper: looks at the box [min, max] from `direction` (towards the model) so that it

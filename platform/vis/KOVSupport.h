@@ -54,6 +54,9 @@ public:
     KOVViewpoint* GetViewpoint(int index) const; // 0-based; null out of range
     bool HasViewpoint(const KOVViewpoint* viewpoint) const;
 
+    // The first sets where ComputeModelFromPixel puts its nearer point (0: its default); the
+    // second is the horizontal pixel scale (KOVPixelScale.h, 1: square pixels), which the
+    // capture sets on its tile supports to draw a request in other proportions than its area.
     float GetFirstProjectionParameter() const { return _projection[0]; }
     float GetSecondProjectionParameter() const { return _projection[1]; }
     void SetFirstProjectionParameter(float value) { _projection[0] = value; }
@@ -87,7 +90,7 @@ private:
     bool _mirroring = false;
     short _updateSpritesMaps = 0;
     int _pendingSpritesMaps = 0;
-    float _projection[2] = {0.f, 0.f};
+    float _projection[2] = {0.f, 1.f};
 };
 
 // New offscreen support (caller owns it, it holds its own reference to target) that draws the

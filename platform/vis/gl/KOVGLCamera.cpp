@@ -89,10 +89,10 @@ double BoundsCenterAlong(const KOVGLSceneBounds& bounds, const double axis[3]) {
     return Dot3(c, axis);
 }
 
-KOVGLCamera Make3D(const KOV3DViewpoint& viewpoint, int width, int height, const KOVGLSceneBounds& bounds) {
+// aspect: the visible width over the visible height, the pixel scale included.
+KOVGLCamera Make3D(const KOV3DViewpoint& viewpoint, int height, const KOVGLSceneBounds& bounds, double aspect) {
     KOVGLCamera camera;
     const KOV3DPictureFrame frame = viewpoint.GetPictureFrame();
-    const double aspect = static_cast<double>(width) / height;
     if (frame.perspective)
         MakePerspective(frame, aspect, bounds, camera.modelToClip);
     else
@@ -116,11 +116,11 @@ KOVGLCamera Make3D(const KOV3DViewpoint& viewpoint, int width, int height, const
     return camera;
 }
 
-KOVGLCamera Make2D(const KOV2DViewpoint& viewpoint, int width, int height, const KOVGLSceneBounds& bounds) {
+KOVGLCamera Make2D(const KOV2DViewpoint& viewpoint, int height, const KOVGLSceneBounds& bounds, double aspect) {
     KOVGLCamera camera;
     camera.is3D = false;
     const double halfHeight = 0.5 * viewpoint.GetVisibleHeight();
-    const double halfWidth = halfHeight * width / height;
+    const double halfWidth = halfHeight * aspect;
     const KOVMathPoint2Df origin = viewpoint.GetOrigin();
     double* m = camera.modelToClip;
     SetRow(m, 0, 1. / halfWidth, 0., 0., -origin.x / halfWidth);
@@ -149,16 +149,17 @@ bool Usable(const KOV3DPictureFrame& frame) {
 } // namespace
 
 KOVGLCamera KOVGLMakeCamera(const KOVViewpoint& viewpoint, int width, int height, const KOVGLSceneBounds& bounds,
-                            double jitterX, double jitterY) {
+                            double pixelScale, double jitterX, double jitterY) {
     width = std::max(width, 1);
     height = std::max(height, 1);
+    const double aspect = static_cast<double>(width) / height / (pixelScale > 0. ? pixelScale : 1.);
     KOVGLCamera camera;
     if (const auto* camera3D = dynamic_cast<const KOV3DViewpoint*>(&viewpoint)) {
         if (!Usable(camera3D->GetPictureFrame())) {
             camera.drawable = false;
             return camera;
         }
-        camera = Make3D(*camera3D, width, height, bounds);
+        camera = Make3D(*camera3D, height, bounds, aspect);
     } else if (const auto* camera2D = dynamic_cast<const KOV2DViewpoint*>(&viewpoint)) {
         const double visible = camera2D->GetVisibleHeight();
         if (!(visible > 0.) || !std::isfinite(visible)) {
@@ -166,7 +167,7 @@ KOVGLCamera KOVGLMakeCamera(const KOVViewpoint& viewpoint, int width, int height
             camera.is3D = false;
             return camera;
         }
-        camera = Make2D(*camera2D, width, height, bounds);
+        camera = Make2D(*camera2D, height, bounds, aspect);
     }
     if (jitterX != 0. || jitterY != 0.)
         AddJitter(camera.modelToClip, width, height, jitterX, jitterY);

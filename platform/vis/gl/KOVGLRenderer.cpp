@@ -148,7 +148,8 @@ void KOVGLRenderer::DrawView(const KOVGLViewDraw& view, const KOVGLDrawOptions& 
     const KOVGLSceneUpload* upload = scene ? &_scenes.Get(*scene) : nullptr;
     const KOVGLSceneBounds bounds = upload ? upload->Bounds() : KOVGLSceneBounds();
     const KOVGLCamera camera =
-        KOVGLMakeCamera(*view.viewpoint, view.width, view.height, bounds, options.jitterX, options.jitterY);
+        KOVGLMakeCamera(*view.viewpoint, view.width, view.height, bounds, options.pixelScale, options.jitterX,
+                        options.jitterY);
     DrawBackground(view, camera, options);
     if (!upload || !camera.drawable)
         return;

@@ -24,6 +24,7 @@ struct KOVGLDrawOptions {
     float background[4] = {1.f, 1.f, 1.f, 1.f}; // 0 to 1, used when uniformBackground
     bool blanking = false;                      // a filled box behind every label
     bool culling = true;                        // skip mesh chunks outside the frustum
+    double pixelScale = 1.;                     // horizontal pixel scale of the support
     double jitterX = 0.;                        // sub-pixel shift of the whole picture
     double jitterY = 0.;
     int samples = 1;                            // samples per pixel of the framebuffer

@@ -4,6 +4,7 @@
 #include "KOVGLPixelTransfer.h"
 #include "KOVGLStatistics.h"
 #include "KOVPixelImage.h"
+#include "KOVPixelScale.h"
 #include "KOVViewpoint.h"
 #include "KOVVisInfiniteEnvPrintOverload.h"
 
@@ -93,6 +94,7 @@ KOVGLDrawOptions KOVGLSupport::MakeOptions() const {
     options.blanking = GetBlankingPolygonMode() != 0;
     options.culling = _optimised;
     options.samples = GetNbMultisamples();
+    options.pixelScale = KOVPixelScale(GetSecondProjectionParameter());
     return options;
 }
 
