@@ -61,6 +61,21 @@ KOVMMediaFullPicture::Rect KOVMMediaFullPicture::Cut(const int aoi[4], int W, in
             static_cast<int>(w * aoi[2] / gwI), static_cast<int>(h - h * aoi[1] / ghI)};
 }
 
+KOVMMediaFullPicture::Piece KOVMMediaFullPicture::PieceOf(int x, int y, int w, int h, int W, int H, int gwI,
+                                                          int ghI) {
+    auto at = [](int64_t position, int64_t size, int64_t area) {
+        return static_cast<int>(position * size / area);
+    };
+    Piece piece{};
+    if (gwI < 1 || ghI < 1)
+        return piece;
+    piece.column = at(x, W, gwI);
+    piece.width = at(int64_t(x) + w, W, gwI) - piece.column;
+    piece.bottomLine = at(y, H, ghI);
+    piece.height = at(int64_t(y) + h, H, ghI) - piece.bottomLine;
+    return piece;
+}
+
 KOVMMediaReframe KOVMMediaReframe::Make(int x, int y, int w, int h, float gw, float gh) {
     const int gwI = static_cast<int>(gw), ghI = static_cast<int>(gh);
     const int halfW = gwI / 2, halfH = ghI / 2;

@@ -23,6 +23,16 @@ struct KOVMMediaFullPicture {
     // The area of interest in the full picture, y counted from the bottom, as CreateSubImage
     // takes it.
     static Rect Cut(const int areaOfInterest[4], int W, int H, int gwI, int ghI);
+
+    // The part of the W x H picture that a viewpoint shown in (x, y, w, h) of the drawing area
+    // (GL viewport, y upward) fills: from where its own edges fall, each rounded down, so
+    // neighbouring viewpoints abut and leave no line or column of the picture uncovered when
+    // W / gw or H / gh is not a whole number of pixels per window pixel.
+    struct Piece {
+        int column, bottomLine; // where its bottom-left pixel goes, lines from the bottom
+        int width, height;      // its size in output pixels
+    };
+    static Piece PieceOf(int x, int y, int w, int h, int W, int H, int gwI, int ghI);
 };
 
 // How a viewpoint shown in (x, y, w, h) of the drawing area (GL viewport, y upward) is aimed

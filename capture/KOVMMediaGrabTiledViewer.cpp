@@ -10,10 +10,10 @@
 #include "KOVMMediaImageFormat.h"
 #include "KOVMMediaLineCopy.h"
 #include "KOVMMediaMemory.h"
-#include "KOVRef.h"
 #include "KOVPixelImage.h"
 #include "KOVPixelScale.h"
 #include "KOVRawCollPV.h"
+#include "KOVRef.h"
 #include "KOVSupport.h"
 #include "KOVSystem.h"
 #include "KOVViewer.h"
@@ -30,8 +30,8 @@ namespace {
 
 struct GrabbedViewpoint {
     KOVViewpoint* viewpoint;
-    int x, y, w, h;       // GL viewport on entry
-    KOVViewpoint* saved;  // full copy, with that viewport
+    int x, y, w, h;      // GL viewport on entry
+    KOVViewpoint* saved; // full copy, with that viewport
 };
 
 // Viewpoints of the viewer's layout; entries without one take no part. A GL viewport of all
@@ -67,9 +67,10 @@ void Reframe(KOV3DViewpoint* vp, const GrabbedViewpoint& g, float gw, float gh, 
     KOVMathPointf p1(0.f, 0.f, 0.f), p2(0.f, 0.f, 0.f);
     vp->BeginModification();
     const KOVMMediaReframe r = KOVMMediaReframe::Make(g.x, g.y, g.w, g.h, gw, gh);
-    vp->ComputeModelFromPixel(static_cast<float>(r.px), static_cast<float>(r.py), p1, p2,
-                              static_cast<float>(static_cast<int>(gw)), static_cast<float>(static_cast<int>(gh)),
-                              support->GetFirstProjectionParameter(), support->GetSecondProjectionParameter());
+    vp->ComputeModelFromPixel(
+        static_cast<float>(r.px), static_cast<float>(r.py), p1, p2, static_cast<float>(static_cast<int>(gw)),
+        static_cast<float>(static_cast<int>(gh)), support->GetFirstProjectionParameter(),
+        support->GetSecondProjectionParameter());
     if (vp->GetProjectionType() == KOV3DViewpoint::Perspective) {
         vp->ResetProjectionDirection();
         vp->SetProjectionDirection(vp->GetSightDirection());
@@ -87,8 +88,9 @@ void Reframe(KOV3DViewpoint* vp, const GrabbedViewpoint& g, float gw, float gh, 
 // scale and its own area showing what it showed: the tiles of a 2D camera fill their target,
 // so one left in its part would be drawn squeezed into a part of every tile.
 bool Reframe2D(KOV2DViewpoint* vp, const GrabbedViewpoint& g, float gw, float gh, const KOVSupport* support) {
-    const bool wholeArea = (g.x == 0 && g.y == 0 && g.w == 0 && g.h == 0) ||
-                           (g.x == 0 && g.y == 0 && g.w == static_cast<int>(gw) && g.h == static_cast<int>(gh));
+    const bool wholeArea =
+        (g.x == 0 && g.y == 0 && g.w == 0 && g.h == 0) ||
+        (g.x == 0 && g.y == 0 && g.w == static_cast<int>(gw) && g.h == static_cast<int>(gh));
     if (wholeArea || g.w < 1 || g.h < 1)
         return false;
     const float unitsPerPixel = vp->GetVisibleHeight() / static_cast<float>(g.h);
@@ -104,15 +106,6 @@ bool Reframe2D(KOV2DViewpoint* vp, const GrabbedViewpoint& g, float gw, float gh
     vp->SetZoom(vp->GetZoom() * static_cast<float>(g.h) / gh);
     vp->EndModification(0);
     return true;
-}
-
-// A viewpoint's share of the full picture, (int)(W / gw * w): the product may pass the int
-// range by rounding when W is near it.
-int PieceSize(int W, float gw, int w) {
-    const float size = static_cast<float>(W) / gw * static_cast<float>(w);
-    if (!(size < 2147483648.f))
-        return std::numeric_limits<int>::max();
-    return size > 0.f ? static_cast<int>(size) : 0;
 }
 
 template <class Action>
@@ -202,24 +195,24 @@ KOVPixelImage* KOVMMediaCaptureViewer::GrabTiledViewer(int width, int height) {
     const Viewport area = _initialViewport;
     const int aoi[4] = {area.xmin, area.ymin, area.xmax, area.ymax};
     const bool areaOfInterest = area.xmin != 0 || area.ymin != 0 || area.xmax != 0 || area.ymax != 0;
-    const KOVMMediaFullPicture full =
-        KOVMMediaFullPicture::Make(width, height, aoi, gw, gh,
-                                   KOVMMediaFullPicture::MaxPixel(KOVGetEnv("CAPTURE_MAX_PIXEL")));
+    const KOVMMediaFullPicture full = KOVMMediaFullPicture::Make(
+        width, height, aoi, gw, gh, KOVMMediaFullPicture::MaxPixel(KOVGetEnv("CAPTURE_MAX_PIXEL")));
     // An empty area of interest or a bound of no pixels: refuse before any camera is touched.
     if (!full.valid)
         return nullptr;
     const int W = full.W, H = full.H;
 
     const KOVMMediaImageFormat format = KOVMMediaImageFormat::From(_imageFormat);
-    const uint64_t size = static_cast<uint64_t>(format.bytesPerPixel) * static_cast<uint64_t>(std::max(W, 0)) *
-                          static_cast<uint64_t>(std::max(H, 0));
+    const uint64_t size = static_cast<uint64_t>(format.bytesPerPixel) *
+                          static_cast<uint64_t>(std::max(W, 0)) * static_cast<uint64_t>(std::max(H, 0));
     // The pieces are composed straight into the result, so the full picture is held once and
     // must fit in free memory; without it the viewpoints are still grabbed, for their tiles.
     const bool compose = W > 0 && H > 0 && KOVMMediaFreeMemory() > size;
     Composition composition(W, H, format);
 
     KOVI3DMultiViewpointViewer* multi = nullptr;
-    if (_viewer->QueryInterface(IID_KOVI3DMultiViewpointViewer, reinterpret_cast<void**>(&multi)) < 0 || !multi)
+    if (_viewer->QueryInterface(IID_KOVI3DMultiViewpointViewer, reinterpret_cast<void**>(&multi)) < 0 ||
+        !multi)
         return nullptr;
     auto multiRef = KOVRef<KOVI3DMultiViewpointViewer>::Adopt(multi);
 
@@ -246,8 +239,9 @@ KOVPixelImage* KOVMMediaCaptureViewer::GrabTiledViewer(int width, int height) {
             reframed = Reframe2D(static_cast<KOV2DViewpoint*>(vp), g, gw, gh, support);
 
         SetCaptureViewerViewport(g.x, ghI - g.h - g.y, g.x + g.w, ghI - g.y);
-        const int wk = PieceSize(W, gw, g.w);
-        const int hk = PieceSize(H, gh, g.h);
+        const KOVMMediaFullPicture::Piece piece =
+            KOVMMediaFullPicture::PieceOf(g.x, g.y, g.w, g.h, W, H, gwI, ghI);
+        const int wk = piece.width, hk = piece.height;
         _tileOrigin = {static_cast<float>(static_cast<int64_t>(g.x) * W / gwI) * _pixelSize.x,
                        static_cast<float>(static_cast<int64_t>(g.y) * H / ghI) * _pixelSize.y};
         if (wk == W && hk < H)
@@ -265,11 +259,8 @@ KOVPixelImage* KOVMMediaCaptureViewer::GrabTiledViewer(int width, int height) {
             combined->TakeOver(static_cast<int>(k), {g.x, g.y, g.w, g.h}, _imageList, _tileColumns, _tileRows,
                                _tileOrigin.x, _tileOrigin.y);
 
-        if (picture && composed && hk >= 1) {
-            const int64_t x0 = static_cast<int64_t>(g.x) * W / gwI;
-            const int64_t yTop = static_cast<int64_t>(ghI - g.h - g.y) * H / ghI;
-            composed = composition.Place(picture.get(), static_cast<int>(x0), static_cast<int>(H - yTop - hk), wk, hk);
-        }
+        if (picture && composed && hk >= 1)
+            composed = composition.Place(picture.get(), piece.column, piece.bottomLine, wk, hk);
 
         if (reframed) {
             Modify(vp, [&] { *vp = *g.saved; });
@@ -288,7 +279,8 @@ KOVPixelImage* KOVMMediaCaptureViewer::GrabTiledViewer(int width, int height) {
     if (composed && composition.EnsureResult())
         result = std::move(composition.Result());
     if (result) {
-        const bool wholeArea = !areaOfInterest || (area.xmin == 0 && area.ymin == 0 && area.xmax == gwI && area.ymax == ghI);
+        const bool wholeArea =
+            !areaOfInterest || (area.xmin == 0 && area.ymin == 0 && area.xmax == gwI && area.ymax == ghI);
         if (!wholeArea) {
             const KOVMMediaFullPicture::Rect cut = KOVMMediaFullPicture::Cut(aoi, W, H, gwI, ghI);
             result.ReplaceIfNotNull(result->CreateSubImage(cut.x0, cut.y0, cut.x1, cut.y1));

@@ -10,13 +10,11 @@
 
 namespace {
 
-template <class Saved>
-bool Listed(const std::vector<Saved>& list, const KOVViewpoint* viewpoint) {
+template <class Saved> bool Listed(const std::vector<Saved>& list, const KOVViewpoint* viewpoint) {
     return std::any_of(list.begin(), list.end(), [&](const Saved& s) { return s.viewpoint == viewpoint; });
 }
 
-template <class T>
-void RestoreFromCopy(T* viewpoint, const T* copy) {
+template <class T> void RestoreFromCopy(T* viewpoint, const T* copy) {
     viewpoint->BeginModification();
     *viewpoint = *copy;
     viewpoint->EndModification(0);
@@ -26,14 +24,11 @@ void RestoreFromCopy(T* viewpoint, const T* copy) {
 
 KOVMMediaTileCameras::KOVMMediaTileCameras(KOVSupport* support, const KOVMMediaCaptureArea& area,
                                            const KOVMMediaTilePlan& plan)
-    : _support(support),
-      _area(area),
-      _zoom(plan.zoom),
+    : _support(support), _area(area), _zoom(plan.zoom),
       // Every tile window, the first included, is one step of the plan wide and high, the share
       // of the capture area a 3D tile shows, so 2D tiles land where the 3D ones do with or
       // without edge correction.
-      _windowStepX(area.Width() / plan.stepX),
-      _windowStepY(area.Height() / plan.stepY) {
+      _windowStepX(area.Width() / plan.stepX), _windowStepY(area.Height() / plan.stepY) {
     Collect();
 }
 

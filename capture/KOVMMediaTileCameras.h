@@ -15,7 +15,8 @@ struct KOVMMediaTilePlan;
 // moved onto every tile in turn and put back at the end.
 class KOVMMediaTileCameras {
 public:
-    KOVMMediaTileCameras(KOVSupport* support, const KOVMMediaCaptureArea& area, const KOVMMediaTilePlan& plan);
+    KOVMMediaTileCameras(KOVSupport* support, const KOVMMediaCaptureArea& area,
+                         const KOVMMediaTilePlan& plan);
     ~KOVMMediaTileCameras(); // restores every camera still in the support
     KOVMMediaTileCameras(const KOVMMediaTileCameras&) = delete;
     KOVMMediaTileCameras& operator=(const KOVMMediaTileCameras&) = delete;

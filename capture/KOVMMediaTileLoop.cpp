@@ -7,13 +7,13 @@
 #include "KOVMMediaImageFormat.h"
 #include "KOVMMediaLineCopy.h"
 #include "KOVMMediaMemory.h"
-#include "KOVRef.h"
 #include "KOVMMediaTileCameras.h"
 #include "KOVMMediaTileCopyThread.h"
 #include "KOVMMediaTileFiles.h"
 #include "KOVMMediaTilePlan.h"
 #include "KOVPixelImage.h"
 #include "KOVPixelScale.h"
+#include "KOVRef.h"
 #include "KOVSupport.h"
 
 #include <algorithm>
@@ -84,7 +84,8 @@ void MarkTileCorners(KOVPixelImage* tile) {
     if (!pixels || w < 1 || h < 1)
         return;
     const int b = tile->GetBytesPerPixel();
-    static const unsigned char colours[4][4] = {{0, 0, 0, 255}, {255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}};
+    static const unsigned char colours[4][4] = {
+        {0, 0, 0, 255}, {255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}};
     const size_t corners[4] = {0, static_cast<size_t>(w) - 1, static_cast<size_t>(h - 1) * w,
                                static_cast<size_t>(h) * w - 1};
     for (int i = 0; i < 4; ++i) {
@@ -112,8 +113,12 @@ public:
         result->GetSize(rw, rh);
         const int b = result->GetBytesPerPixel();
         TileCopyJob& job = _jobs[static_cast<size_t>(index)];
-        job = {std::min(curW, rw - column), std::min(curH, rh - line),
-               (static_cast<int64_t>(line) * rw + column) * b, rw, tile, result->GetPixelsToModify()};
+        job = {std::min(curW, rw - column),
+               std::min(curH, rh - line),
+               (static_cast<int64_t>(line) * rw + column) * b,
+               rw,
+               tile,
+               result->GetPixelsToModify()};
         const std::string name = "MyThread " + std::to_string(index);
         auto& thread = _threads[static_cast<size_t>(index)];
         thread = std::make_unique<KOVMMediaTileCopyThread>(name.c_str(), &job, -1, 0, 0);
@@ -145,8 +150,8 @@ void KOVMMediaCaptureViewer::ReportProgress(int value) const {
         _progressCallback(value);
 }
 
-KOVPixelImage* KOVMMediaCaptureViewer::GrabTiles(KOVSupport* drawing, const KOVMMediaCaptureArea& area, int width,
-                                                 int height) {
+KOVPixelImage* KOVMMediaCaptureViewer::GrabTiles(KOVSupport* drawing, const KOVMMediaCaptureArea& area,
+                                                 int width, int height) {
     const KOVMMediaEnvironment::ShiftCorrect shift = KOVMMediaEnvironment::ReadShiftCorrect();
     KOVMMediaTilePlanInput input{area.Width(), area.Height(), area.gh, width, height};
     input.factorX = _tileCountFactor.x;
@@ -183,7 +188,8 @@ KOVPixelImage* KOVMMediaCaptureViewer::GrabTiles(KOVSupport* drawing, const KOVM
         for (int c = 1; c <= plan.columns; ++c) {
             ReportProgress(plan.Progress(r, c));
             cameras.SetTile(cx, cy);
-            auto tile = KOVRef<KOVPixelImage>::Adopt(DrawTile(drawing, plan, _textBlankingMode, s_odtSpecificAllowed));
+            auto tile = KOVRef<KOVPixelImage>::Adopt(
+                DrawTile(drawing, plan, _textBlankingMode, s_odtSpecificAllowed));
             if (tile) {
                 const int curW = plan.OutputWidth(c), curH = plan.OutputHeight(r);
                 format.Convert(tile.get());

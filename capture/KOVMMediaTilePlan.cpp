@@ -79,7 +79,8 @@ KOVMMediaTilePlan KOVMMediaTilePlan::Make(const KOVMMediaTilePlanInput& in) {
         plan.stepY = in.vh / plan.rows;
     }
     plan.zoom = in.gh / plan.stepY;
-    plan.pixelScale = (static_cast<double>(plan.tileW) / plan.stepX) / (static_cast<double>(plan.tileH) / plan.stepY);
+    plan.pixelScale =
+        (static_cast<double>(plan.tileW) / plan.stepX) / (static_cast<double>(plan.tileH) / plan.stepY);
     return plan;
 }
 

@@ -5,19 +5,19 @@
 // The grid of tiles of one tiled grab: counts, regular tile size, remainders and the size of
 // one tile in capture-area pixels. Pure arithmetic, so the plan can be checked without GL.
 struct KOVMMediaTilePlanInput {
-    float vw, vh;         // capture area, pixels of the drawing area
-    float gh;             // drawing area height
-    int width, height;    // requested output size
-    float factorX = 1.f;  // tile count factors
+    float vw, vh;        // capture area, pixels of the drawing area
+    float gh;            // drawing area height
+    int width, height;   // requested output size
+    float factorX = 1.f; // tile count factors
     float factorY = 1.f;
-    int maxBufferW = 0;   // largest offscreen buffer; 0: no limit
+    int maxBufferW = 0; // largest offscreen buffer; 0: no limit
     int maxBufferH = 0;
     bool edgeCorrection = true;
 };
 
 struct KOVMMediaTilePlan {
-    int columns = 0, rows = 0;    // after edge correction
-    int tileW = 0, tileH = 0;     // regular tile, output pixels
+    int columns = 0, rows = 0; // after edge correction
+    int tileW = 0, tileH = 0;  // regular tile, output pixels
     int remX = 0, remY = 0;
     float stepX = 0.f, stepY = 0.f; // one tile in capture-area pixels
     float zoom = 1.f;               // 3D zoom factor of a tile: gh / stepY

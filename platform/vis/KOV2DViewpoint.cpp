@@ -39,6 +39,7 @@ void KOV2DViewpoint::ComputeModelFromPixel(float px, float py, float& modelX, fl
     const double height = h > 0.f ? h : 1.;
     // Only anchor 0 (origin at the picture centre) and fit height exist on this platform.
     const double unitsPerPixel = static_cast<double>(GetVisibleHeight()) / height;
-    modelX = static_cast<float>(_origin.x + (px - 0.5 * width) * unitsPerPixel / KOVPixelScale(secondProjection));
+    modelX =
+        static_cast<float>(_origin.x + (px - 0.5 * width) * unitsPerPixel / KOVPixelScale(secondProjection));
     modelY = static_cast<float>(_origin.y + (0.5 * height - py) * unitsPerPixel);
 }

@@ -11,8 +11,12 @@ struct Vec3d {
     double x, y, z;
 };
 
-Vec3d ToVec(const KOVMathDirectionf& d) { return {d.x, d.y, d.z}; }
-double Dot(const Vec3d& a, const Vec3d& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+Vec3d ToVec(const KOVMathDirectionf& d) {
+    return {d.x, d.y, d.z};
+}
+double Dot(const Vec3d& a, const Vec3d& b) {
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
 Vec3d Cross(const Vec3d& a, const Vec3d& b) {
     return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }

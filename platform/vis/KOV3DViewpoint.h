@@ -64,7 +64,9 @@ public:
         _hasProjectionDirection = true;
     }
     bool HasProjectionDirection() const { return _hasProjectionDirection; }
-    KOVMathDirectionf GetProjectionDirection() const { return _hasProjectionDirection ? _projectionDirection : _sight; }
+    KOVMathDirectionf GetProjectionDirection() const {
+        return _hasProjectionDirection ? _projectionDirection : _sight;
+    }
     KOVMathPointf GetOrigin() const { return _origin; }
     void SetOrigin(const KOVMathPointf& origin) { _origin = origin; }
     KOVMathDirectionf GetUpDirection() const { return _up; }

@@ -96,7 +96,8 @@ private:
 // New offscreen support (caller owns it, it holds its own reference to target) that draws the
 // source's viewpoints into target at target's size, or null. `optimised` 1 selects the fast
 // path, 0 the generic one; both give the same pixels.
-KOV_PLATFORM_API KOVSupport* createSupport(KOVSupport* source, KOVPixelImage* target, void* reserved, int optimised);
+KOV_PLATFORM_API KOVSupport* createSupport(KOVSupport* source, KOVPixelImage* target, void* reserved,
+                                           int optimised);
 
 // Largest offscreen buffer the tiling should use (EGL's largest pbuffer, or KOV_MAX_PBUFFER_SIZE
 // "WxH"); 0 means no limit. Does not limit createSupport.

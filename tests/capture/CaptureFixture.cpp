@@ -98,7 +98,8 @@ KOVRef<KOVScene> MakeDrawingScene() {
     plate.indices = {0, 1, 2, 0, 2, 3, 3, 2, 4};
     scene->meshes.push_back(plate);
     KOVScenePolyline outline;
-    outline.points = {{-5.f, -3.f, 0.f}, {5.f, -3.f, 0.f}, {5.f, 3.f, 0.f}, {0.f, 4.f, 0.f}, {-5.f, 3.f, 0.f}};
+    outline.points = {
+        {-5.f, -3.f, 0.f}, {5.f, -3.f, 0.f}, {5.f, 3.f, 0.f}, {0.f, 4.f, 0.f}, {-5.f, 3.f, 0.f}};
     outline.closed = true;
     outline.widthPixels = 3.f;
     scene->polylines.push_back(outline);
@@ -190,37 +191,59 @@ KOVTestViewer::~KOVTestViewer() {
         viewpoint->Release();
 }
 
-KOVRef<KOVPixelImage> KOVTestViewer::RenderDirect(int width, int height, int format) const {
-    KOVRef<KOVViewer> direct(KOVViewer::Create(width, height));
+namespace {
+
+// One viewpoint drawn alone into a new w x h picture, with a uniform white background and label
+// blanking as a capture draws, its pixels `pixelScale` times as wide as high.
+KOVRef<KOVPixelImage> RenderAlone(const KOVViewpoint& viewpoint, int w, int h, double pixelScale) {
+    KOVRef<KOVViewer> direct(KOVViewer::Create(w, h));
     if (!direct)
         return nullptr;
-    std::vector<KOVViewpoint*> copies;
-    for (const Placed& p : _placed) {
-        KOVViewpoint* copy = p.viewpoint->FullClone();
-        const int64_t x0 = int64_t(p.x) * width / _width, x1 = int64_t(p.x + p.w) * width / _width;
-        const int64_t y0 = int64_t(p.y) * height / _height, y1 = int64_t(p.y + p.h) * height / _height;
-        direct->AddViewpoint(copy, int(x0), int(y0), int(x1 - x0), int(y1 - y0));
-        copies.push_back(copy);
-    }
+    KOVViewpoint* copy = viewpoint.FullClone();
+    direct->AddViewpoint(copy, 0, 0, w, h);
     KOVSupport* support = direct->GetSupport();
     KOVRef<KOVVisInfiniteEnvPrintOverload> white(KOVVisInfiniteEnvPrintOverload::Create());
     white->SetUniformBackgroundMode(255, 255, 255, 255);
     support->SetBackgroundOverload(white.get());
     support->SetBlankingPolygonMode(1);
     support->SetNbJitteringSamples(0);
+    support->SetSecondProjectionParameter(static_cast<float>(pixelScale));
     // Drawn into an image of its own, the way a capture draws, not through the window.
-    KOVRef<KOVPixelImage> picture(new KOVPixelImage(width, height, KOVPixelFormatRGBA));
+    KOVRef<KOVPixelImage> picture(new KOVPixelImage(w, h, KOVPixelFormatRGBA));
     if (KOVSupport* offscreen = createSupport(support, picture.get(), nullptr, 1)) {
-        offscreen->SetBlankingPolygonMode(1);
-        offscreen->SetNbJitteringSamples(0);
         offscreen->Draw();
         offscreen->Release();
     }
+    direct.Reset();
+    copy->Release();
+    return picture;
+}
+
+} // namespace
+
+KOVRef<KOVPixelImage> KOVTestViewer::RenderDirect(int width, int height, int format) const {
+    KOVRef<KOVPixelImage> picture(new KOVPixelImage(width, height, KOVPixelFormatRGBA));
+    if (picture->GetFormat() == KOVPixelFormatFailed)
+        return nullptr;
+    std::memset(picture->GetPixelsToModify(), 0, picture->GetByteCount());
+    for (const Placed& p : _placed) {
+        // Each viewpoint fills its part of the picture, edges rounded down, and shows there what
+        // it shows in the window, stretched when the part is in other proportions.
+        const int64_t x0 = int64_t(p.x) * width / _width, x1 = int64_t(p.x + p.w) * width / _width;
+        const int64_t y0 = int64_t(p.y) * height / _height, y1 = int64_t(p.y + p.h) * height / _height;
+        const int w = int(x1 - x0), h = int(y1 - y0);
+        if (w < 1 || h < 1)
+            continue;
+        const double pixelScale = (double(w) / p.w) / (double(h) / p.h);
+        KOVRef<KOVPixelImage> part = RenderAlone(*p.viewpoint, w, h, pixelScale);
+        if (!part)
+            return nullptr;
+        for (int line = 0; line < h; ++line)
+            std::memcpy(picture->GetPixelsToModify() + (size_t(y0 + line) * width + size_t(x0)) * 4,
+                        part->GetPixelsToRead() + size_t(line) * w * 4, size_t(w) * 4);
+    }
     if (format != KOVPixelFormatRGBA)
         picture->ChangeFormat(format);
-    direct.Reset();
-    for (KOVViewpoint* copy : copies)
-        copy->Release();
     return picture;
 }
 
@@ -270,7 +293,8 @@ void KOVCaptureTest::TearDown() {
         << "platform objects left alive by the test";
 }
 
-KOVRef<KOVPixelImage> AssembleTiles(KOVPixelImage* const* tiles, int columns, int rows, int width, int height) {
+KOVRef<KOVPixelImage> AssembleTiles(KOVPixelImage* const* tiles, int columns, int rows, int width,
+                                    int height) {
     if (columns < 1 || rows < 1 || !tiles[0])
         return nullptr;
     const int format = tiles[0]->GetFormat();

@@ -33,9 +33,11 @@ public:
     KOVViewer* Viewer() const { return _viewer.get(); }
     const std::vector<KOVViewpoint*>& Viewpoints() const { return _viewpoints; }
 
-    // What the layout looks like drawn directly at width x height: a viewer of that size with
-    // copies of the cameras in the proportionally scaled viewports, a uniform white background
-    // and label blanking, as a capture draws; converted to the format code asked for.
+    // What the layout looks like drawn directly at width x height: each viewpoint drawn alone,
+    // without moved cameras, into its proportionally scaled part of the picture (edges rounded
+    // down), with a uniform white background and label blanking as a capture draws; converted
+    // to the format code asked for. A part in other proportions than the viewpoint's area
+    // shows that area stretched to it.
     KOVRef<KOVPixelImage> RenderDirect(int width, int height, int format) const;
 
     // The window's own picture as it is drawn now.
@@ -96,4 +98,5 @@ private:
 
 // Puts a grid of tiles (row by row from the bottom, left to right) together into one picture of
 // width x height; null when a tile is missing or the tiles do not fill the picture exactly.
-KOVRef<KOVPixelImage> AssembleTiles(KOVPixelImage* const* tiles, int columns, int rows, int width, int height);
+KOVRef<KOVPixelImage> AssembleTiles(KOVPixelImage* const* tiles, int columns, int rows, int width,
+                                    int height);

@@ -20,7 +20,7 @@ class FullPictureTable : public ::testing::TestWithParam<SizeCase> {};
 TEST_P(FullPictureTable, SizeAndCut) {
     const SizeCase& c = GetParam();
     const KOVMMediaFullPicture p = KOVMMediaFullPicture::Make(c.width, c.height, c.aoi, c.gw, c.gh,
-                                                                KOVMMediaFullPicture::MaxPixel(c.maxPixel));
+                                                              KOVMMediaFullPicture::MaxPixel(c.maxPixel));
     ASSERT_EQ(p.valid, c.valid);
     if (!c.valid)
         return;
@@ -163,5 +163,40 @@ const ReframeCase kReframes[] = {
 
 INSTANTIATE_TEST_SUITE_P(Layouts, ReframeTable, ::testing::ValuesIn(kReframes),
                          [](const ::testing::TestParamInfo<ReframeCase>& info) { return info.param.name; });
+
+// The pieces of a layout tile the full picture: no line or column is left to nobody, even when
+// the scale is not a whole number of pixels per window pixel.
+struct PieceCase {
+    const char* name;
+    int x, y, w, h; // GL viewport, y up
+    int W, H, gw, gh;
+    KOVMMediaFullPicture::Piece piece;
+};
+
+class PieceTable : public ::testing::TestWithParam<PieceCase> {};
+
+TEST_P(PieceTable, WhereAViewpointsPictureGoes) {
+    const PieceCase& c = GetParam();
+    const KOVMMediaFullPicture::Piece p =
+        KOVMMediaFullPicture::PieceOf(c.x, c.y, c.w, c.h, c.W, c.H, c.gw, c.gh);
+    EXPECT_EQ(p.column, c.piece.column);
+    EXPECT_EQ(p.bottomLine, c.piece.bottomLine);
+    EXPECT_EQ(p.width, c.piece.width);
+    EXPECT_EQ(p.height, c.piece.height);
+}
+
+const PieceCase kPieces[] = {
+    {"WholeArea", 0, 0, 1000, 800, 3000, 2400, 1000, 800, {0, 0, 3000, 2400}},
+    {"RightOfTwoSideBySide", 500, 0, 500, 800, 2000, 1600, 1000, 800, {1000, 0, 1000, 1600}},
+    // 315 lines for 160: the lower half ends at 157.5, the upper starts there.
+    {"LowerOfTwoStackedOddHeight", 0, 0, 200, 80, 560, 315, 200, 160, {0, 0, 560, 157}},
+    {"UpperOfTwoStackedOddHeight", 0, 80, 200, 80, 560, 315, 200, 160, {0, 157, 560, 158}},
+    // A 16:9 window of 1067 x 600 at 3840 x 2160: the right half ends on the last column.
+    {"LeftHalfOfAFramedWindow", 0, 0, 533, 600, 3840, 2160, 1067, 600, {0, 0, 1918, 2160}},
+    {"RightHalfOfAFramedWindow", 533, 0, 534, 600, 3840, 2160, 1067, 600, {1918, 0, 1922, 2160}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Layouts, PieceTable, ::testing::ValuesIn(kPieces),
+                         [](const ::testing::TestParamInfo<PieceCase>& info) { return info.param.name; });
 
 } // namespace

@@ -76,12 +76,21 @@ TEST_P(TilePlanTable, TilesCoverTheOutputExactly) {
 
 const PlanCase kPlans[] = {
     {"ScaleTwoAndAHalf", Input(300, 300, 750, 750), 3, 3, {250, 250, 250}, 250},
-    {"BufferLimitDoublesCounts", WithLimit(Input(3000, 1500, 3000, 1500), 2048, 2048), 2, 2, {1500, 1500}, 750},
+    {"BufferLimitDoublesCounts",
+     WithLimit(Input(3000, 1500, 3000, 1500), 2048, 2048),
+     2,
+     2,
+     {1500, 1500},
+     750},
     {"CountFactor", WithFactor(Input(400, 400, 1200, 1200), 1.5f, 2.0f), 4, 6, {300, 300, 300, 300}, 200},
     {"ThousandInThreeCorrected", Input(400, 400, 1000, 1000), 4, 4, {333, 333, 333, 1}, 1},
     {"ThousandInThreeUncorrected", NoCorrection(Input(400, 400, 1000, 1000)), 3, 3, {333, 333, 334}, 334},
-    {"TenInSixCorrected", WithFactor(Input(10, 10, 10, 10), 6.f, 1.f), 10, 1,
-     {1, 1, 1, 1, 1, 1, 1, 1, 1, 1}, 10},
+    {"TenInSixCorrected",
+     WithFactor(Input(10, 10, 10, 10), 6.f, 1.f),
+     10,
+     1,
+     {1, 1, 1, 1, 1, 1, 1, 1, 1, 1},
+     10},
     // The window 1000 x 800 captured at 2875 x 2300: 958 x 766 tiles, a last column one pixel
     // wide and a last row two pixels high.
     {"OddSizesInTheWindowsProportions", Input(1000, 800, 2875, 2300), 4, 4, {958, 958, 958, 1}, 2},
@@ -144,5 +153,38 @@ TEST(TilePlan, UncorrectedStepDividesTheAreaByTheCounts) {
     EXPECT_FLOAT_EQ(plan.stepX, 1000.f / 3);
     EXPECT_FLOAT_EQ(plan.stepY, 800.f / 3);
 }
+
+// A tile's pixels show stepX x stepY of the area in tileW x tileH: the pixel scale makes them
+// the stretched picture's pixels, and square ones when the request keeps the area's shape.
+struct ScaleCase {
+    const char* name;
+    KOVMMediaTilePlanInput input;
+    double pixelScale;
+};
+
+class TilePixelScale : public ::testing::TestWithParam<ScaleCase> {};
+
+TEST_P(TilePixelScale, TileShowsItsStepAcrossItsPixels) {
+    const ScaleCase& c = GetParam();
+    const KOVMMediaTilePlan plan = KOVMMediaTilePlan::Make(c.input);
+    EXPECT_NEAR(plan.pixelScale, c.pixelScale, 1e-6 * c.pixelScale);
+    // The tile's visible width with that scale, in capture-area pixels, is one step.
+    EXPECT_NEAR(double(plan.tileW) / plan.tileH * plan.stepY / plan.pixelScale, plan.stepX, 1e-4);
+}
+
+const ScaleCase kScales[] = {
+    {"WindowsProportions", Input(1000, 800, 2875, 2300), 1.0},
+    {"Wide16x9", Input(1000, 800, 3840, 2160), (3840. / 1000.) / (2160. / 800.)},
+    {"PortraitA", Input(1000, 800, 2480, 3508), (2480. / 1000.) / (3508. / 800.)},
+    {"WithBufferLimit", WithLimit(Input(1000, 800, 3840, 2160), 150, 150), (3840. / 1000.) / (2160. / 800.)},
+    {"WithCountFactor", WithFactor(Input(500, 800, 1920, 2160), 2.f, 3.f), (1920. / 500.) / (2160. / 800.)},
+    // Without edge correction a tile shows vw / columns in tileW pixels: 333 for 1000 / 3.
+    {"UncorrectedEdges", NoCorrection(Input(400, 400, 1000, 1000)), 1.0},
+    {"UncorrectedOtherProportions", NoCorrection(Input(400, 400, 1000, 750)),
+     (333. / (400. / 3.)) / (375. / (400. / 2.))},
+};
+
+INSTANTIATE_TEST_SUITE_P(Plans, TilePixelScale, ::testing::ValuesIn(kScales),
+                         [](const ::testing::TestParamInfo<ScaleCase>& info) { return info.param.name; });
 
 } // namespace

@@ -7,7 +7,9 @@
 #include <cmath>
 
 namespace {
-double Dot3(const double a[3], const double b[3]) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+double Dot3(const double a[3], const double b[3]) {
+    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+}
 
 // Row `row` of a column-major matrix: coefficients of x, y, z and the constant.
 void SetRow(double m[16], int row, double cx, double cy, double cz, double constant) {
@@ -22,11 +24,13 @@ void SetRowFromAxis(double m[16], int row, const double axis[3], double scale, d
 }
 
 // Range of forward-axis coordinates (dot with f, minus `offset`) over the 8 bound corners.
-void ForwardRange(const KOVGLSceneBounds& bounds, const double forward[3], double offset, double& lo, double& hi) {
+void ForwardRange(const KOVGLSceneBounds& bounds, const double forward[3], double offset, double& lo,
+                  double& hi) {
     lo = 1e300;
     hi = -1e300;
     for (int corner = 0; corner < 8; ++corner) {
-        const double p[3] = {(corner & 1) ? bounds.max.x : bounds.min.x, (corner & 2) ? bounds.max.y : bounds.min.y,
+        const double p[3] = {(corner & 1) ? bounds.max.x : bounds.min.x,
+                             (corner & 2) ? bounds.max.y : bounds.min.y,
                              (corner & 4) ? bounds.max.z : bounds.min.z};
         const double d = Dot3(p, forward) - offset;
         lo = std::min(lo, d);
@@ -43,7 +47,8 @@ void AddJitter(double m[16], int width, int height, double jitterX, double jitte
     }
 }
 
-void MakePerspective(const KOV3DPictureFrame& frame, double aspect, const KOVGLSceneBounds& bounds, double m[16]) {
+void MakePerspective(const KOV3DPictureFrame& frame, double aspect, const KOVGLSceneBounds& bounds,
+                     double m[16]) {
     const double eyeForward = Dot3(frame.origin, frame.forward);
     double lo = 1., hi = 2.;
     if (bounds.valid)
@@ -56,7 +61,8 @@ void MakePerspective(const KOV3DPictureFrame& frame, double aspect, const KOVGLS
     const double r[3] = {frame.right[0] - frame.centerX * frame.forward[0],
                          frame.right[1] - frame.centerX * frame.forward[1],
                          frame.right[2] - frame.centerX * frame.forward[2]};
-    const double u[3] = {frame.up[0] - frame.centerY * frame.forward[0], frame.up[1] - frame.centerY * frame.forward[1],
+    const double u[3] = {frame.up[0] - frame.centerY * frame.forward[0],
+                         frame.up[1] - frame.centerY * frame.forward[1],
                          frame.up[2] - frame.centerY * frame.forward[2]};
     SetRowFromAxis(m, 0, r, 1. / (t * aspect), -Dot3(r, frame.origin) / (t * aspect));
     SetRowFromAxis(m, 1, u, 1. / t, -Dot3(u, frame.origin) / t);
@@ -65,7 +71,8 @@ void MakePerspective(const KOV3DPictureFrame& frame, double aspect, const KOVGLS
     SetRowFromAxis(m, 3, frame.forward, 1., -eyeForward);
 }
 
-void MakeParallel(const KOV3DPictureFrame& frame, double aspect, const KOVGLSceneBounds& bounds, double m[16]) {
+void MakeParallel(const KOV3DPictureFrame& frame, double aspect, const KOVGLSceneBounds& bounds,
+                  double m[16]) {
     // Depth is measured from the model's own frame, not from O: a tile moves O sideways and
     // the depth values must not move with it.
     double lo = -1., hi = 1.;
@@ -90,7 +97,8 @@ double BoundsCenterAlong(const KOVGLSceneBounds& bounds, const double axis[3]) {
 }
 
 // aspect: the visible width over the visible height, the pixel scale included.
-KOVGLCamera Make3D(const KOV3DViewpoint& viewpoint, int height, const KOVGLSceneBounds& bounds, double aspect) {
+KOVGLCamera Make3D(const KOV3DViewpoint& viewpoint, int height, const KOVGLSceneBounds& bounds,
+                   double aspect) {
     KOVGLCamera camera;
     const KOV3DPictureFrame frame = viewpoint.GetPictureFrame();
     if (frame.perspective)
@@ -116,7 +124,8 @@ KOVGLCamera Make3D(const KOV3DViewpoint& viewpoint, int height, const KOVGLScene
     return camera;
 }
 
-KOVGLCamera Make2D(const KOV2DViewpoint& viewpoint, int height, const KOVGLSceneBounds& bounds, double aspect) {
+KOVGLCamera Make2D(const KOV2DViewpoint& viewpoint, int height, const KOVGLSceneBounds& bounds,
+                   double aspect) {
     KOVGLCamera camera;
     camera.is3D = false;
     const double halfHeight = 0.5 * viewpoint.GetVisibleHeight();
@@ -148,8 +157,9 @@ bool Usable(const KOV3DPictureFrame& frame) {
 }
 } // namespace
 
-KOVGLCamera KOVGLMakeCamera(const KOVViewpoint& viewpoint, int width, int height, const KOVGLSceneBounds& bounds,
-                            double pixelScale, double jitterX, double jitterY) {
+KOVGLCamera KOVGLMakeCamera(const KOVViewpoint& viewpoint, int width, int height,
+                            const KOVGLSceneBounds& bounds, double pixelScale, double jitterX,
+                            double jitterY) {
     width = std::max(width, 1);
     height = std::max(height, 1);
     const double aspect = static_cast<double>(width) / height / (pixelScale > 0. ? pixelScale : 1.);

@@ -35,5 +35,6 @@ struct KOVGLSceneBounds {
 // visible width as ComputeModelFromPixel does. It applies to the model-to-picture mapping only:
 // line widths, point sizes and labels are laid out in target pixels and keep their shapes.
 // jitterX, jitterY: sub-pixel shift of the picture in pixels (anti-aliasing passes).
-KOVGLCamera KOVGLMakeCamera(const KOVViewpoint& viewpoint, int width, int height, const KOVGLSceneBounds& bounds,
-                            double pixelScale, double jitterX, double jitterY);
+KOVGLCamera KOVGLMakeCamera(const KOVViewpoint& viewpoint, int width, int height,
+                            const KOVGLSceneBounds& bounds, double pixelScale, double jitterX,
+                            double jitterY);

@@ -42,7 +42,8 @@ void SetMatrix(const KOVGLProgram& program, const double m[16]) {
 }
 
 void SetViewportUniforms(const KOVGLProgram& program, const KOVGLViewDraw& view) {
-    glUniform2f(Uniform(program, "uViewportSize"), static_cast<float>(view.width), static_cast<float>(view.height));
+    glUniform2f(Uniform(program, "uViewportSize"), static_cast<float>(view.width),
+                static_cast<float>(view.height));
     glUniform2f(Uniform(program, "uViewportOrigin"), static_cast<float>(view.x), static_cast<float>(view.y));
 }
 
@@ -57,14 +58,16 @@ bool KOVGLIsTransparent(const KOVGLDrawOptions& options) {
 }
 
 KOVGLRenderer::KOVGLRenderer()
-    : _meshProgram(KOVGLBuildProgram(KOVGLShaderSources::MeshVertex, nullptr, KOVGLShaderSources::MeshFragment)),
+    : _meshProgram(
+          KOVGLBuildProgram(KOVGLShaderSources::MeshVertex, nullptr, KOVGLShaderSources::MeshFragment)),
       _lineProgram(KOVGLBuildProgram(KOVGLShaderSources::ScreenSpaceVertex, KOVGLShaderSources::LineGeometry,
                                      KOVGLShaderSources::LineFragment)),
-      _pointProgram(KOVGLBuildProgram(KOVGLShaderSources::ScreenSpaceVertex, KOVGLShaderSources::PointGeometry,
-                                      KOVGLShaderSources::PointFragment)),
-      _textProgram(KOVGLBuildProgram(KOVGLShaderSources::TextVertex, nullptr, KOVGLShaderSources::TextFragment)),
-      _gradientProgram(
-          KOVGLBuildProgram(KOVGLShaderSources::GradientVertex, nullptr, KOVGLShaderSources::GradientFragment)),
+      _pointProgram(KOVGLBuildProgram(KOVGLShaderSources::ScreenSpaceVertex,
+                                      KOVGLShaderSources::PointGeometry, KOVGLShaderSources::PointFragment)),
+      _textProgram(
+          KOVGLBuildProgram(KOVGLShaderSources::TextVertex, nullptr, KOVGLShaderSources::TextFragment)),
+      _gradientProgram(KOVGLBuildProgram(KOVGLShaderSources::GradientVertex, nullptr,
+                                         KOVGLShaderSources::GradientFragment)),
       _emptyVertexArray(KOVGLMakeVertexArray()), _textVertexArray(KOVGLMakeVertexArray()),
       _textBuffer(KOVGLMakeBuffer()), _font(KOV_DEFAULT_FONT) {
     glBindVertexArray(_textVertexArray.Get());
@@ -72,7 +75,8 @@ KOVGLRenderer::KOVGLRenderer()
     constexpr GLsizei stride = sizeof(KOVGLTextVertex);
     auto attribute = [](GLuint location, GLint size, GLenum type, GLboolean normalised, size_t offset) {
         glEnableVertexAttribArray(location);
-        glVertexAttribPointer(location, size, type, normalised, stride, reinterpret_cast<const void*>(offset));
+        glVertexAttribPointer(location, size, type, normalised, stride,
+                              reinterpret_cast<const void*>(offset));
     };
     attribute(0, 2, GL_FLOAT, GL_FALSE, offsetof(KOVGLTextVertex, pixel));
     attribute(1, 2, GL_FLOAT, GL_FALSE, offsetof(KOVGLTextVertex, texel));
@@ -147,9 +151,8 @@ void KOVGLRenderer::DrawView(const KOVGLViewDraw& view, const KOVGLDrawOptions& 
     const KOVScene* scene = view.viewpoint->GetScene();
     const KOVGLSceneUpload* upload = scene ? &_scenes.Get(*scene) : nullptr;
     const KOVGLSceneBounds bounds = upload ? upload->Bounds() : KOVGLSceneBounds();
-    const KOVGLCamera camera =
-        KOVGLMakeCamera(*view.viewpoint, view.width, view.height, bounds, options.pixelScale, options.jitterX,
-                        options.jitterY);
+    const KOVGLCamera camera = KOVGLMakeCamera(*view.viewpoint, view.width, view.height, bounds,
+                                               options.pixelScale, options.jitterX, options.jitterY);
     DrawBackground(view, camera, options);
     if (!upload || !camera.drawable)
         return;
@@ -235,8 +238,8 @@ void KOVGLRenderer::DrawScreenPrimitives(const KOVGLSceneUpload& scene, const KO
     glBindVertexArray(0);
 }
 
-void KOVGLRenderer::DrawLabels(const KOVGLSceneUpload& scene, const KOVGLCamera& camera, const KOVGLViewDraw& view,
-                               const KOVGLDrawOptions& options) {
+void KOVGLRenderer::DrawLabels(const KOVGLSceneUpload& scene, const KOVGLCamera& camera,
+                               const KOVGLViewDraw& view, const KOVGLDrawOptions& options) {
     if (scene.Labels().empty() || !_font.IsValid())
         return;
     glUseProgram(_textProgram.Get());

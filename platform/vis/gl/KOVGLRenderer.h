@@ -50,15 +50,18 @@ public:
 
     // Draws the views into a width x height framebuffer and reads it back into rgba (bottom
     // line first). False when no framebuffer of that size can be made.
-    bool Render(int width, int height, const std::vector<KOVGLViewDraw>& views, const KOVGLDrawOptions& options,
-                std::vector<unsigned char>& rgba);
+    bool Render(int width, int height, const std::vector<KOVGLViewDraw>& views,
+                const KOVGLDrawOptions& options, std::vector<unsigned char>& rgba);
 
 private:
     KOVGLRenderTarget* AcquireTarget(int width, int height, int samples);
     void DrawView(const KOVGLViewDraw& view, const KOVGLDrawOptions& options);
-    void DrawBackground(const KOVGLViewDraw& view, const KOVGLCamera& camera, const KOVGLDrawOptions& options);
-    void DrawMeshes(const KOVGLSceneUpload& scene, const KOVGLCamera& camera, const KOVGLDrawOptions& options);
-    void DrawScreenPrimitives(const KOVGLSceneUpload& scene, const KOVGLCamera& camera, const KOVGLViewDraw& view);
+    void DrawBackground(const KOVGLViewDraw& view, const KOVGLCamera& camera,
+                        const KOVGLDrawOptions& options);
+    void DrawMeshes(const KOVGLSceneUpload& scene, const KOVGLCamera& camera,
+                    const KOVGLDrawOptions& options);
+    void DrawScreenPrimitives(const KOVGLSceneUpload& scene, const KOVGLCamera& camera,
+                              const KOVGLViewDraw& view);
     void DrawLabels(const KOVGLSceneUpload& scene, const KOVGLCamera& camera, const KOVGLViewDraw& view,
                     const KOVGLDrawOptions& options);
 

@@ -38,8 +38,8 @@ KOVGLSupport* KOVGLSupport::CreateWindowSupport(int width, int height) {
 }
 
 KOVGLSupport::KOVGLSupport(KOVPixelImage* target, float layoutWidth, float layoutHeight, bool optimised)
-    : KOVSupport(static_cast<float>(target->GetWidth()), static_cast<float>(target->GetHeight())), _target(target),
-      _layoutWidth(layoutWidth), _layoutHeight(layoutHeight), _optimised(optimised) {
+    : KOVSupport(static_cast<float>(target->GetWidth()), static_cast<float>(target->GetHeight())),
+      _target(target), _layoutWidth(layoutWidth), _layoutHeight(layoutHeight), _optimised(optimised) {
     _target->AddRef();
 }
 
@@ -105,7 +105,8 @@ bool KOVGLSupport::RenderPicture(std::vector<unsigned char>& rgba) const {
     const int width = _target->GetWidth(), height = _target->GetHeight();
     const std::vector<KOVGLViewDraw> views = LayOutViews();
     KOVGLDrawOptions options = MakeOptions();
-    const int samples = GetNbJitteringSamples() > MaxJitterSamples ? MaxJitterSamples : GetNbJitteringSamples();
+    const int samples =
+        GetNbJitteringSamples() > MaxJitterSamples ? MaxJitterSamples : GetNbJitteringSamples();
     if (samples <= 0) {
         KOVGLStatistics::CountDraw();
         if (!context->Renderer().Render(width, height, views, options, rgba))

@@ -20,12 +20,16 @@ struct TileCase {
     const char* name;
     Camera camera;
     int tiles;                // tiles per side
-    float scale;              // tile size / window size
+    float scale;              // tile width / window width
     int samples = 1;          // multisamples of every target
     bool transparent = false; // uniform background of alpha 0
+    float scaleY = 0;         // tile height / window height; 0: as the width
+    float ScaleY() const { return scaleY > 0.f ? scaleY : scale; }
+    // Tiles, and the large picture, in other proportions than the window show it stretched.
+    float PixelScale() const { return scale / ScaleY(); }
 };
 
-// A window of 160 x 120; tiles of the window's shape.
+// A window of 160 x 120; tiles of the window's shape, or stretched.
 constexpr int WindowW = 160, WindowH = 120;
 // Rasterisation of the moved frusta may round a few edge pixels the other way; nothing else
 // may differ. Channel values may differ by rounding of the gradient and shading.
@@ -73,9 +77,10 @@ TEST_P(TileExactness, EveryTileEqualsItsCropOfTheLargePicture) {
         clear->SetUniformBackgroundMode(255, 255, 255, 0);
         viewer->GetSupport()->SetBackgroundOverload(clear.get());
     }
+    viewer->GetSupport()->SetSecondProjectionParameter(c.PixelScale());
 
     const int tileW = static_cast<int>(std::lround(WindowW * c.scale));
-    const int tileH = static_cast<int>(std::lround(WindowH * c.scale));
+    const int tileH = static_cast<int>(std::lround(WindowH * c.ScaleY()));
     KOVRef<KOVPixelImage> large = KOVGLDrawPicture(*viewer->GetSupport(), tileW * c.tiles, tileH * c.tiles);
     ASSERT_TRUE(large);
     camera->SetGLViewport(0, 0, 0, 0);
@@ -125,6 +130,11 @@ const TileCase Cases[] = {
     {"drawing_3_samples4", Camera::Drawing, 3, 1.f, 4},
     {"perspective_2_transparent_samples4", Camera::Perspective, 2, 1.f, 4, true},
     {"drawing_2_transparent", Camera::Drawing, 2, 1.f, 1, true},
+    // 16:9 and portrait tiles of the 4:3 window: the line, point and label stay whole and in
+    // their shapes across the stretched tiles' borders.
+    {"perspective_3_wide", Camera::Perspective, 3, 1.5f, 1, false, 1.125f},
+    {"parallel_2_tall", Camera::Parallel, 2, 0.75f, 1, false, 1.4f},
+    {"drawing_3_wide", Camera::Drawing, 3, 1.5f, 1, false, 1.125f},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cameras, TileExactness, ::testing::ValuesIn(Cases),

@@ -130,15 +130,19 @@ TEST_P(DegenerateCamera, DrawsOnlyTheBackground) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cameras, DegenerateCamera,
-    ::testing::Values(
-        DegenerateCase{"zero_field", [](KOV3DViewpoint& c) { c.SetFieldAngle(0.f); }},
-        DegenerateCase{"zero_sight", [](KOV3DViewpoint& c) { c.SetSightDirection(KOVMathDirectionf(0.f, 0.f, 0.f)); }},
-        DegenerateCase{"infinite_origin", [](KOV3DViewpoint& c) { c.SetOrigin({INFINITY, 0.f, 0.f}); }},
-        DegenerateCase{"parallel_zero_focus",
-                       [](KOV3DViewpoint& c) {
-                           c.SetProjectionType(0);
-                           c.SetFocusDistance(0.f);
-                       }}),
+    ::testing::Values(DegenerateCase{"zero_field", [](KOV3DViewpoint& c) { c.SetFieldAngle(0.f); }},
+                      DegenerateCase{
+                          "zero_sight",
+                          [](KOV3DViewpoint& c) { c.SetSightDirection(KOVMathDirectionf(0.f, 0.f, 0.f)); }},
+                      DegenerateCase{"infinite_origin",
+                                     [](KOV3DViewpoint& c) {
+                                         c.SetOrigin({INFINITY, 0.f, 0.f});
+                                     }},
+                      DegenerateCase{"parallel_zero_focus",
+                                     [](KOV3DViewpoint& c) {
+                                         c.SetProjectionType(0);
+                                         c.SetFocusDistance(0.f);
+                                     }}),
     [](const ::testing::TestParamInfo<DegenerateCase>& info) { return std::string(info.param.name); });
 
 struct Degenerate2DCase {
@@ -180,7 +184,8 @@ enum class Kind { Perspective, Parallel, Drawing };
 struct PixelCase {
     const char* name;
     Kind kind;
-    int px, py; // pixel (y down) whose centre is looked up
+    int px, py;             // pixel (y down) whose centre is looked up
+    float pixelScale = 1.f; // the support's horizontal pixel scale
 };
 
 class ModelFromPixel : public ::testing::TestWithParam<PixelCase> {};
@@ -206,7 +211,8 @@ bool Centroid(const KOVPixelImage& image, int r, int g, int b, double& x, double
 }
 
 // Two discs of the same size drawn at two model points that ComputeModelFromPixel gives for
-// one pixel: both sit on that pixel, and in 3D the nearer hides the farther completely.
+// one pixel: both sit on that pixel, and in 3D the nearer hides the farther completely. With
+// a pixel scale the support stretches its picture and ComputeModelFromPixel follows it.
 TEST_P(ModelFromPixel, PointsOnThePixelsRayAreDrawnOnThatPixel) {
     const PixelCase& c = GetParam();
     constexpr int W = 160, H = 120;
@@ -221,7 +227,7 @@ TEST_P(ModelFromPixel, PointsOnThePixelsRayAreDrawnOnThatPixel) {
     if (c.kind == Kind::Drawing) {
         KOVRef<KOV2DViewpoint> camera2D(KOVGLTestScene::MakeDrawingCamera(*base));
         camera2D->SetZoom(1.7f);
-        camera2D->ComputeModelFromPixel(x, y, nearPoint.x, nearPoint.y, W, H, 0.f, 0.f);
+        camera2D->ComputeModelFromPixel(x, y, nearPoint.x, nearPoint.y, W, H, 0.f, c.pixelScale);
         farPoint = nearPoint;
         camera = KOVRef<KOVViewpoint>(camera2D->FullClone());
     } else {
@@ -232,7 +238,7 @@ TEST_P(ModelFromPixel, PointsOnThePixelsRayAreDrawnOnThatPixel) {
         camera3D->SetSightDirection(KOVMathDirectionf(-0.45f, -0.75f, -0.6f));
         camera3D->SetZoom(1.3f);
         KOVMathPointf p1, p2;
-        camera3D->ComputeModelFromPixel(x, y, p1, p2, W, H, 0.f, 0.f);
+        camera3D->ComputeModelFromPixel(x, y, p1, p2, W, H, 0.f, c.pixelScale);
         const float f = camera3D->GetFocusDistance();
         nearPoint = p1 + ((0.7f * f - 1.f) / f) * (p2 - p1);
         farPoint = p1 + ((1.2f * f - 1.f) / f) * (p2 - p1);
@@ -244,6 +250,7 @@ TEST_P(ModelFromPixel, PointsOnThePixelsRayAreDrawnOnThatPixel) {
     viewer->AddViewpoint(camera.get(), 0, 0, 0, 0);
     KOVRef<KOVVisInfiniteEnvPrintOverload> white(KOVVisInfiniteEnvPrintOverload::Create());
     viewer->GetSupport()->SetBackgroundOverload(white.get());
+    viewer->GetSupport()->SetSecondProjectionParameter(c.pixelScale);
     KOVRef<KOVPixelImage> picture = KOVGLDrawPicture(*viewer->GetSupport(), W, H);
     ASSERT_TRUE(picture);
 
@@ -258,13 +265,18 @@ TEST_P(ModelFromPixel, PointsOnThePixelsRayAreDrawnOnThatPixel) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cameras, ModelFromPixel,
-                         ::testing::Values(PixelCase{"perspective_centre", Kind::Perspective, 80, 60},
-                                           PixelCase{"perspective_corner", Kind::Perspective, 7, 110},
-                                           PixelCase{"parallel_centre", Kind::Parallel, 79, 59},
-                                           PixelCase{"parallel_edge", Kind::Parallel, 150, 12},
-                                           PixelCase{"drawing_centre", Kind::Drawing, 80, 60},
-                                           PixelCase{"drawing_corner", Kind::Drawing, 10, 100}),
-                         [](const ::testing::TestParamInfo<PixelCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Cameras, ModelFromPixel,
+    ::testing::Values(PixelCase{"perspective_centre", Kind::Perspective, 80, 60},
+                      PixelCase{"perspective_corner", Kind::Perspective, 7, 110},
+                      PixelCase{"parallel_centre", Kind::Parallel, 79, 59},
+                      PixelCase{"parallel_edge", Kind::Parallel, 150, 12},
+                      PixelCase{"drawing_centre", Kind::Drawing, 80, 60},
+                      PixelCase{"drawing_corner", Kind::Drawing, 10, 100},
+                      PixelCase{"perspective_wide_pixels", Kind::Perspective, 7, 110, 2.3f},
+                      PixelCase{"perspective_narrow_pixels", Kind::Perspective, 150, 20, 0.6f},
+                      PixelCase{"parallel_wide_pixels", Kind::Parallel, 150, 12, 1.7f},
+                      PixelCase{"drawing_narrow_pixels", Kind::Drawing, 10, 100, 0.45f}),
+    [](const ::testing::TestParamInfo<PixelCase>& info) { return std::string(info.param.name); });
 
 } // namespace
