@@ -79,8 +79,6 @@ KOVMMediaFullPicture::Piece KOVMMediaFullPicture::PieceOf(int x, int y, int w, i
 KOVMMediaReframe KOVMMediaReframe::Make(int x, int y, int w, int h, float gw, float gh) {
     const int gwI = static_cast<int>(gw), ghI = static_cast<int>(gh);
     const int halfW = gwI / 2, halfH = ghI / 2;
-    const int cx = w / 2 + x;
-    const int cy = ghI - h / 2 - y;
     KOVMMediaReframe r;
     r.rx = gw / static_cast<float>(w);
     if (w >= halfW) {
@@ -91,7 +89,10 @@ KOVMMediaReframe KOVMMediaReframe::Make(int x, int y, int w, int h, float gw, fl
         r.rx = std::fabs(r.rx - 3.0f) < 0.01f ? 3.3333333f : 3.0f;
     }
     r.ry = gh / static_cast<float>(h);
-    r.px = static_cast<int>(static_cast<float>(halfW - cx) * r.rx + static_cast<float>(halfW));
-    r.py = static_cast<int>(static_cast<float>(halfH - cy) * r.ry + static_cast<float>(halfH));
+    const float centreX = 0.5f * static_cast<float>(gwI), centreY = 0.5f * static_cast<float>(ghI);
+    const float areaX = static_cast<float>(x) + 0.5f * static_cast<float>(w);
+    const float areaY = static_cast<float>(ghI - y) - 0.5f * static_cast<float>(h); // y down
+    r.px = (centreX - areaX) * r.rx + centreX;
+    r.py = (centreY - areaY) * r.ry + centreY;
     return r;
 }

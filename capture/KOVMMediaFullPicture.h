@@ -36,11 +36,13 @@ struct KOVMMediaFullPicture {
 };
 
 // How a viewpoint shown in (x, y, w, h) of the drawing area (GL viewport, y upward) is aimed
-// when it is given the whole drawing area: the pixel its new line of sight passes through and
-// the zoom divisor ry.
+// when it is given the whole drawing area: the position its new line of sight passes through
+// (continuous pixels, y down) and the zoom divisor ry. The centres are exact, halves of odd
+// sizes included: rounded to whole pixels they would move the picture of a viewpoint of odd
+// width or height by half a window pixel, a pixel or more of a large capture.
 struct KOVMMediaReframe {
     float rx = 1.f, ry = 1.f;
-    int px = 0, py = 0;
+    float px = 0.f, py = 0.f;
 
     static KOVMMediaReframe Make(int x, int y, int w, int h, float gw, float gh);
 };

@@ -68,7 +68,7 @@ void Reframe(KOV3DViewpoint* vp, const GrabbedViewpoint& g, float gw, float gh, 
     vp->BeginModification();
     const KOVMMediaReframe r = KOVMMediaReframe::Make(g.x, g.y, g.w, g.h, gw, gh);
     vp->ComputeModelFromPixel(
-        static_cast<float>(r.px), static_cast<float>(r.py), p1, p2, static_cast<float>(static_cast<int>(gw)),
+        r.px, r.py, p1, p2, static_cast<float>(static_cast<int>(gw)),
         static_cast<float>(static_cast<int>(gh)), support->GetFirstProjectionParameter(),
         support->GetSecondProjectionParameter());
     if (vp->GetProjectionType() == KOV3DViewpoint::Perspective) {

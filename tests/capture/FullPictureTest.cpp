@@ -136,7 +136,7 @@ struct ReframeCase {
     int x, y, w, h;
     float gw, gh;
     float rx, ry;
-    int px, py;
+    float px, py;
 };
 
 class ReframeTable : public ::testing::TestWithParam<ReframeCase> {};
@@ -146,8 +146,8 @@ TEST_P(ReframeTable, FactorsAndAimPixel) {
     const KOVMMediaReframe r = KOVMMediaReframe::Make(c.x, c.y, c.w, c.h, c.gw, c.gh);
     EXPECT_FLOAT_EQ(r.rx, c.rx);
     EXPECT_FLOAT_EQ(r.ry, c.ry);
-    EXPECT_EQ(r.px, c.px);
-    EXPECT_EQ(r.py, c.py);
+    EXPECT_FLOAT_EQ(r.px, c.px);
+    EXPECT_FLOAT_EQ(r.py, c.py);
 }
 
 const ReframeCase kReframes[] = {
@@ -159,6 +159,10 @@ const ReframeCase kReframes[] = {
     {"BottomRightOfFour", 500, 0, 500, 400, 1000, 800, 2.f, 2.f, 0, 0},
     {"ThirdOfTheWidth", 0, 0, 300, 200, 900, 600, 3.3333333f, 3.f, 1450, -300},
     {"QuarterOfTheWidth", 0, 0, 250, 200, 1000, 600, 3.f, 3.f, 1625, -300},
+    // Odd sizes: the centre of a 1193 x 671 window is 596.5, 335.5, and a whole-area viewpoint
+    // is not moved at all.
+    {"WholeAreaOfOddSize", 0, 0, 1193, 671, 1193, 671, 1.f, 1.f, 596.5f, 335.5f},
+    {"RightOfTwoOfOddWidth", 596, 0, 597, 671, 1193, 671, 1.f, 1.f, 298.5f, 335.5f},
 };
 
 INSTANTIATE_TEST_SUITE_P(Layouts, ReframeTable, ::testing::ValuesIn(kReframes),
