@@ -47,6 +47,12 @@ const RefusalCase kRefusals[] = {
     {"EmptyViewport", {"--viewport", "5,5,5,9", "-o", "out.png"}, {}, 2, "empty"},
     {"ViewportOutsideWindow", {"--viewport", "0,0,2000,10", "-o", "out.png"}, {}, 2, "outside the 1000x800"},
     {"UnknownOption", {"--colour", "-o", "out.png"}, {}, 2, "'--colour'"},
+    {"UnknownFit", {"--fit", "crop", "--size", "30x20", "-o", "out.png"}, {}, 2, "'crop'"},
+    {"FrameWithViewport",
+     {"--fit", "frame", "--viewport", "0,0,10,10", "--size", "30x20", "-o", "out.png"},
+     {},
+     2,
+     "--viewport"},
     {"SamplesNotACount", {"--samples", "3", "-o", "out.png"}, {}, 2, "'3'"},
     {"UnknownUpAxis", {"--up", "w", "-o", "out.png"}, {}, 2, "'w'"},
     {"ZoomOutOfRange", {"--zoom", "0", "-o", "out.png"}, {}, 2, "'0'"},
@@ -123,7 +129,10 @@ TEST(Kovcapture, HelpListsEveryOptionAndTheExitCodes) {
                                "--samples",
                                "--up",
                                "--zoom",
-                               "--edges"})
+                               "--edges",
+                               "--fit",
+                               "frame",
+                               "stretch"})
         EXPECT_NE(run.out.find(option), std::string::npos) << option;
     EXPECT_NE(run.out.find("Exit codes"), std::string::npos);
 }

@@ -244,8 +244,8 @@ class KovcaptureReference : public ::testing::TestWithParam<ReferenceCase> {};
 // The reference draws the whole picture in one pass; a tiled capture must agree with it but for
 // a few pixels where primitives cross tile borders (wide lines, label boxes): at most 0.2 % of
 // the pixels may differ by more than 48 levels, and no row or column may differ as a whole.
-// Requests keep the window's proportions: a capture stretches the window's framing to the
-// request, while a direct render of another shape frames it anew.
+// Requests in other proportions than the window, and their tighter budget, are in
+// KOVCaptureProportionsTest.
 TEST_P(KovcaptureReference, TiledCaptureMatchesTheDirectRender) {
     const ReferenceCase& c = GetParam();
     TempDir dir;

@@ -15,6 +15,7 @@ if(TARGET kovcapture)
             ${kovcapture_dir}/KOVCaptureModelRefusalTest.cpp
             ${CMAKE_SOURCE_DIR}/tools/kovcapture/KOVTileAssembly.cpp
             ${CMAKE_SOURCE_DIR}/tools/kovcapture/KOVCapturePicture.cpp
+            ${kovcapture_dir}/KOVWindowFitTest.cpp ${CMAKE_SOURCE_DIR}/tools/kovcapture/KOVWindowFit.cpp
     LIBS util kov_capture_frame ZLIB::ZLIB)
   target_include_directories(kovcapture_nogl_test PRIVATE ${CMAKE_SOURCE_DIR}/tools/kovcapture)
   # The model loader in-process, on small files of each format it reads itself or tunes.
@@ -30,7 +31,10 @@ if(TARGET kovcapture)
   kov_add_test(kovcapture_poster_test LABELS gl
     SOURCES ${kovcapture_dir}/KOVCapturePosterTest.cpp ${kovcapture_dir}/KOVCaptureProcess.cpp LIBS util)
   target_compile_definitions(kovcapture_poster_test PRIVATE KOV_MODEL_DIR="${CMAKE_SOURCE_DIR}/tests/data/models")
-  foreach(test kovcapture_nogl_test kovcapture_test kovcapture_poster_test)
+  # Requests in other proportions than the window, framed anew or stretched, against --reference.
+  kov_add_test(kovcapture_proportions_test LABELS gl
+    SOURCES ${kovcapture_dir}/KOVCaptureProportionsTest.cpp ${kovcapture_dir}/KOVCaptureProcess.cpp LIBS util)
+  foreach(test kovcapture_nogl_test kovcapture_test kovcapture_poster_test kovcapture_proportions_test)
     target_compile_definitions(${test} PRIVATE KOVCAPTURE_PATH="$<TARGET_FILE:kovcapture>"
       KOV_PYTHON3="${KOV_SYSTEM_PYTHON3}")
     add_dependencies(${test} kovcapture)

@@ -201,6 +201,23 @@ Picture PictureOfGrab(const KOVCaptureOptions& options, const KOVPictureFrame& f
     return picture;
 }
 
+// Said once, before anything is drawn, when the picture will come out stretched without the
+// user having asked for it.
+void NoteStretch(const KOVCaptureOptions& options) {
+    if (!options.stretchNote)
+        return;
+    const std::string shown =
+        options.hasViewport
+            ? "the " + SizeText(options.viewport[2] - options.viewport[0], options.viewport[3] - options.viewport[1]) +
+                  " area of interest"
+            : "the " + SizeText(options.windowWidth, options.windowHeight) + " window";
+    const std::string remedy = options.hasViewport
+                                   ? "a --viewport in the proportions of --size keeps them"
+                                   : "--fit frame gives the window the proportions of --size instead";
+    std::fprintf(stderr, "kovcapture: the picture is stretched: %s is drawn into %s, in other proportions (%s)\n",
+                 shown.c_str(), SizeText(options.width, options.height).c_str(), remedy.c_str());
+}
+
 int Run(const KOVCaptureOptions& options) {
     int maxPixel = kDefaultMaxPixel;
     std::string error;
@@ -209,6 +226,7 @@ int Run(const KOVCaptureOptions& options) {
     if (!options.output.empty() && !KOVCheckOutputFits(options.output, options.width, options.height,
                                                        KOVFormatCodeOf(options.imageFormat), error))
         return Fail(kBadArguments, error);
+    NoteStretch(options);
 
     KOVProgressBar progress(stderr);
     // A failure's message starts on a line of its own, after the bar of its phase.

@@ -1,5 +1,7 @@
 #include "KOVCaptureOptions.h"
 
+#include "KOVWindowFit.h"
+
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -12,6 +14,7 @@ namespace {
 
 constexpr int kMinWindowSide = 16;     // a 2x2 layout still gets viewpoints of several pixels
 constexpr int kMaxWindowSide = 16384;  // beyond any GL implementation's largest target
+constexpr double kDefaultWindowArea = 1000.0 * 800.0; // what a framed window keeps of the default
 constexpr int kMaxOutputSide = 200000; // keeps every W x H product far inside 64 bits
 constexpr long kMinDemoMesh = 20;
 constexpr long kMaxDemoMesh = 50000000; // 50 M triangles already need several GiB
@@ -85,11 +88,13 @@ private:
     bool ParseIntRange(const std::string& name, const std::string& value, long minValue, long maxValue,
                        long& out);
     bool CheckCombination();
+    bool ResolveFit();
 
     KOVCaptureOptions& _options;
     std::string& _error;
     bool _sizeGiven = false;
     bool _tileDirGiven = false;
+    bool _fitGiven = false;
 };
 
 bool Parser::ParseSize(const std::string& name, const std::string& value, int minSide, int maxSide, int& w,
@@ -188,7 +193,16 @@ std::map<std::string, Parser::Option> Parser::Table() {
         {"--window",
          {true,
           [this, &o](const std::string& v) {
+              o.windowGiven = true;
               return ParseSize("--window", v, kMinWindowSide, kMaxWindowSide, o.windowWidth, o.windowHeight);
+          }}},
+        {"--fit",
+         {true,
+          [this, &o](const std::string& v) {
+              _fitGiven = true;
+              using F = KOVCaptureOptions::Fit;
+              return ParseChoice("--fit", v,
+                                 {{"frame", [&o] { o.fit = F::Frame; }}, {"stretch", [&o] { o.fit = F::Stretch; }}});
           }}},
         {"--layout",
          {true,
@@ -410,6 +424,28 @@ bool Parser::CheckCombination() {
         o.width = o.windowWidth;
         o.height = o.windowHeight;
     }
+    return ResolveFit();
+}
+
+// The window a request is drawn in. Without --window a request is framed anew; a window the
+// user gave, or an area of interest (whose coordinates are the window's), is kept and its
+// picture stretched unless --fit says otherwise.
+bool Parser::ResolveFit() {
+    KOVCaptureOptions& o = _options;
+    using F = KOVCaptureOptions::Fit;
+    if (o.hasViewport && _fitGiven && o.fit == F::Frame)
+        return Fail("--fit: 'frame' cannot be combined with --viewport, whose coordinates are the window's "
+                    "(use --fit stretch, or a --viewport in the proportions of --size)");
+    if (!_fitGiven)
+        o.fit = o.windowGiven || o.hasViewport ? F::Stretch : F::Frame;
+    if (o.fit == F::Frame) {
+        const double area = o.windowGiven ? double(o.windowWidth) * o.windowHeight : kDefaultWindowArea;
+        KOVFramedWindow(o.width, o.height, area, kMinWindowSide, kMaxWindowSide, o.windowWidth, o.windowHeight);
+        return true;
+    }
+    const int shownW = o.hasViewport ? o.viewport[2] - o.viewport[0] : o.windowWidth;
+    const int shownH = o.hasViewport ? o.viewport[3] - o.viewport[1] : o.windowHeight;
+    o.stretchNote = !_fitGiven && !KOVSameProportions(shownW, shownH, o.width, o.height);
     return true;
 }
 
@@ -479,7 +515,9 @@ Scene
                          (default: the built-in demo part, a flange with bolt holes)
   --demo-mesh N          replace the demo part with a generated mesh of about N triangles
                          (a tessellated terrain; for benchmarks), N from 20 to 50000000
-  --window WxH           the viewer's drawing area in pixels (default 1000x800)
+  --window WxH           the viewer's drawing area in pixels (default 1000x800, or, for a
+                         --size in other proportions, a window of about that area in the
+                         proportions of --size: see --fit)
   --layout L             single (or 1), 2h (two views side by side), 2v (two stacked),
                          2x2 (three 3D views and a 2D drawing), mixed (a 3D view
                          on the left two thirds, the 2D drawing on the right third)
@@ -501,6 +539,15 @@ Scene
 
 Capture
   --size WxH             output size in pixels (default: the window size)
+  --fit F                how a --size in other proportions than the window is drawn:
+                         frame    the window takes the proportions of --size, keeping about
+                                  its area (1000x800 becomes 1193x671 for 16:9): more of the
+                                  scene at the sides or above and below, nothing distorted
+                         stretch  the window is kept and its picture stretched to --size,
+                                  as the library stretches it (circles become ellipses;
+                                  labels, line widths and points keep their shapes)
+                         (default frame; with --window or --viewport the default is
+                         stretch, and kovcapture says on stderr when it stretches)
   --viewport X0,Y0,X1,Y1 area of interest in window pixels, y down (default: whole area)
   --format F             rgba, rgb or grey (default rgba)
   --mode M               offscreen or window: draw through a new offscreen support or with
@@ -521,8 +568,9 @@ Capture
                                   (when given, the files are read back and assembled)
   --tile-dir DIR         directory of the tile files (default: a new directory under the
                          platform's temporary directory); only with --tiles files
-  --reference            render the same view directly into one buffer of the full size,
-                         without the tiling library (for comparisons)
+  --reference            render the same picture directly, without the tiling library (for
+                         comparisons): the same window, framed or stretched as the capture
+                         is, each viewpoint drawn once into its part of the full picture
 
 Output
   -o OUT                 .png (with its resolution) or .bmp; written under a temporary name

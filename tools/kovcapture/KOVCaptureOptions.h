@@ -7,11 +7,20 @@
 struct KOVCaptureOptions {
     enum class Layout { Single, SideBySide, Stacked, TwoByTwo, Mixed };
     enum class Tiles { Compose, Memory, Files, Callback };
+    // A request in other proportions than the window: frame gives the window the request's
+    // proportions (more of the scene at the sides, nothing distorted), stretch keeps the
+    // window and stretches its picture to the request, as the library does.
+    enum class Fit { Frame, Stretch };
 
     std::string model;          // empty: the built-in part (or the generated mesh)
     long demoMeshTriangles = 0; // > 0: a generated mesh of about that many triangles
-    int windowWidth = 1000;
+    int windowWidth = 1000; // after --fit frame: the framed window
     int windowHeight = 800;
+    bool windowGiven = false;
+    Fit fit = Fit::Frame;
+    // The picture comes out stretched though the user did not ask for it with --fit stretch
+    // (an explicit --window or an area of interest in other proportions): kovcapture says so.
+    bool stretchNote = false;
     Layout layout = Layout::Single;
     std::string view = "iso";
     bool perspective = true;

@@ -1,12 +1,18 @@
 #include "KOVReferenceRender.h"
 
+#include "KOVMMediaFullPicture.h"
+#include "KOVPixelScale.h"
 #include "KOVSupport.h"
 #include "KOVViewer.h"
+#include "KOVViewpoint.h"
 #include "KOVVisInfiniteEnvPrintOverload.h"
+
+#include <cstring>
+#include <vector>
 
 namespace {
 
-void PrepareSupport(KOVSupport& offscreen, const KOVSupport& source, const KOVCaptureOptions& o) {
+void PrepareSupport(KOVSupport& offscreen, const KOVCaptureOptions& o, float pixelScale) {
     if (o.uniformBackground) {
         KOVRef<KOVVisInfiniteEnvPrintOverload> overload(KOVVisInfiniteEnvPrintOverload::Create());
         if (overload) {
@@ -19,7 +25,35 @@ void PrepareSupport(KOVSupport& offscreen, const KOVSupport& source, const KOVCa
     }
     offscreen.SetNbJitteringSamples(0);
     offscreen.SetBlankingPolygonMode(o.textBlanking);
-    offscreen.SetSecondProjectionParameter(source.GetSecondProjectionParameter());
+    offscreen.SetSecondProjectionParameter(pixelScale);
+}
+
+// Copies a w x h picture (bottom line first, four bytes a pixel) into `target` with its
+// bottom-left pixel at (column, line).
+void Place(const KOVPixelImage& part, KOVPixelImage& target, int column, int line) {
+    const size_t b = 4, rowBytes = static_cast<size_t>(part.GetWidth()) * b;
+    for (int k = 0; k < part.GetHeight(); ++k)
+        std::memcpy(target.GetPixelsToModify() +
+                        (static_cast<size_t>(line + k) * target.GetWidth() + column) * b,
+                    part.GetPixelsToRead() + static_cast<size_t>(k) * rowBytes, rowBytes);
+}
+
+// Draws one viewpoint alone over the whole of `target`, its pixels `pixelScale` times as wide
+// as high: a copy of its camera given the whole area, in an offscreen support of the source's
+// that draws nothing else.
+bool DrawAlone(KOVSupport& source, const KOVViewpoint& viewpoint, KOVPixelImage& target,
+               const KOVCaptureOptions& o, float pixelScale) {
+    KOVRef<KOVSupport> offscreen(createSupport(&source, &target, nullptr, 1));
+    if (!offscreen)
+        return false;
+    while (offscreen->GetViewpointCount() > 0)
+        offscreen->RemoveViewpoint(offscreen->GetViewpoint(0));
+    KOVRef<KOVViewpoint> alone(viewpoint.FullClone());
+    alone->SetGLViewport(0, 0, 0, 0);
+    offscreen->AddViewpoint(alone.get(), 0);
+    PrepareSupport(*offscreen, o, pixelScale);
+    offscreen->Draw();
+    return true;
 }
 
 } // namespace
@@ -32,23 +66,51 @@ KOVPixelImage* KOVRenderReference(KOVViewer& viewer, const KOVCaptureOptions& op
         error = "--reference: the viewer has no drawing support";
         return nullptr;
     }
-    KOVRef<KOVPixelImage> picture(new KOVPixelImage(frame.fullWidth, frame.fullHeight, KOVPixelFormatRGBA));
-    if (picture->GetFormat() == KOVPixelFormatFailed) {
+    const int W = frame.fullWidth, H = frame.fullHeight, gw = frame.graphicWidth, gh = frame.graphicHeight;
+    KOVRef<KOVPixelImage> picture(new KOVPixelImage(W, H, KOVPixelFormatRGBA));
+    if (picture->GetFormat() == KOVPixelFormatFailed || !picture->GetPixelsToModify()) {
         error = "--reference: not enough memory for one " + size + " picture (" +
-                std::to_string(KOVPictureBytes(frame.fullWidth, frame.fullHeight, KOVPixelFormatRGBA) >> 20) +
-                " MiB)";
+                std::to_string(KOVPictureBytes(W, H, KOVPixelFormatRGBA) >> 20) + " MiB)";
         return nullptr;
     }
-    // An offscreen support lays the window's viewports out at its own size: every viewpoint
-    // lands in its area of the full picture, scaled as the capture places it.
-    KOVRef<KOVSupport> offscreen(createSupport(source, picture.get(), nullptr, 1));
-    if (!offscreen) {
-        error = "--reference: OpenGL cannot draw " + size + " pixels in one pass; ask for a smaller --size";
-        return nullptr;
+    std::memset(picture->GetPixelsToModify(), 0, picture->GetByteCount());
+    const std::string tooLarge =
+        "--reference: OpenGL cannot draw " + size + " pixels in one pass; ask for a smaller --size";
+    const double windowScale = KOVPixelScale(source->GetSecondProjectionParameter());
+    std::vector<KOVViewpoint*> viewpoints;
+    for (int i = 0; i < source->GetViewpointCount(); ++i)
+        viewpoints.push_back(source->GetViewpoint(i));
+    for (KOVViewpoint* viewpoint : viewpoints) {
+        int x = 0, y = 0, w = 0, h = 0;
+        viewpoint->GetGLViewport(x, y, w, h);
+        if (x == 0 && y == 0 && w == 0 && h == 0) {
+            w = gw;
+            h = gh;
+        }
+        // Each viewpoint fills the part of the full picture the capture gives it, its own area
+        // of the window stretched to that part when the proportions differ.
+        const KOVMMediaFullPicture::Piece piece = KOVMMediaFullPicture::PieceOf(x, y, w, h, W, H, gw, gh);
+        if (piece.width < 1 || piece.height < 1 || w < 1 || h < 1)
+            continue;
+        const float pixelScale = static_cast<float>(windowScale * (static_cast<double>(piece.width) / w) /
+                                                    (static_cast<double>(piece.height) / h));
+        const bool whole = piece.width == W && piece.height == H;
+        KOVRef<KOVPixelImage> part(whole ? picture.get()
+                                         : new KOVPixelImage(piece.width, piece.height, KOVPixelFormatRGBA));
+        if (whole)
+            part->AddRef(); // the picture keeps its own reference
+        if (part->GetFormat() == KOVPixelFormatFailed) {
+            error = "--reference: not enough memory for a " + std::to_string(piece.width) + "x" +
+                    std::to_string(piece.height) + " viewpoint";
+            return nullptr;
+        }
+        if (!DrawAlone(*source, *viewpoint, *part, options, pixelScale)) {
+            error = tooLarge;
+            return nullptr;
+        }
+        if (!whole)
+            Place(*part, *picture, piece.column, piece.bottomLine);
     }
-    PrepareSupport(*offscreen, *source, options);
-    offscreen->Draw();
-    offscreen.Reset();
     const int code = KOVFormatCodeOf(options.imageFormat);
     if (code != KOVPixelFormatRGBA)
         picture->ChangeFormat(code);
