@@ -93,6 +93,21 @@ TEST_F(StretchedGrab, AreaOfInterestInOtherProportions) {
                                kChannelTolerance, "stretched-area-of-interest"));
 }
 
+// A window of odd width and height, as one framed for a 16:9 request often is: every viewpoint
+// is re-framed on its exact centre, so its picture does not move by half a window pixel.
+TEST_F(StretchedGrab, WindowOfOddSizes) {
+    for (KOVTestLayout layout : {KOVTestLayout::Single, KOVTestLayout::SideBySide, KOVTestLayout::Stacked}) {
+        SCOPED_TRACE(static_cast<int>(layout));
+        KOVTestViewer view(239, 135, layout, kPersp);
+        KOVMMediaCaptureViewer capture(view.Viewer());
+        KOVRef<KOVPixelImage> grabbed(capture.GrabTiledViewer(560, 315));
+        ASSERT_TRUE(grabbed);
+        KOVRef<KOVPixelImage> direct = view.RenderDirect(560, 315, KOVPixelFormatRGBA);
+        EXPECT_TRUE(KOVImagesMatch(*grabbed, *direct, kMaxDifferingFraction, kChannelTolerance,
+                                   "odd-window-" + std::to_string(static_cast<int>(layout))));
+    }
+}
+
 // Bounding box of the pixels of one colour (within a tolerance), y from the bottom.
 struct Box {
     int x0 = 1 << 30, y0 = 1 << 30, x1 = -1, y1 = -1;
