@@ -67,10 +67,10 @@ void Reframe(KOV3DViewpoint* vp, const GrabbedViewpoint& g, float gw, float gh, 
     KOVMathPointf p1(0.f, 0.f, 0.f), p2(0.f, 0.f, 0.f);
     vp->BeginModification();
     const KOVMMediaReframe r = KOVMMediaReframe::Make(g.x, g.y, g.w, g.h, gw, gh);
-    vp->ComputeModelFromPixel(
-        r.px, r.py, p1, p2, static_cast<float>(static_cast<int>(gw)),
-        static_cast<float>(static_cast<int>(gh)), support->GetFirstProjectionParameter(),
-        support->GetSecondProjectionParameter());
+    vp->ComputeModelFromPixel(r.px, r.py, p1, p2, static_cast<float>(static_cast<int>(gw)),
+                              static_cast<float>(static_cast<int>(gh)),
+                              support->GetFirstProjectionParameter(),
+                              support->GetSecondProjectionParameter());
     if (vp->GetProjectionType() == KOV3DViewpoint::Perspective) {
         vp->ResetProjectionDirection();
         vp->SetProjectionDirection(vp->GetSightDirection());

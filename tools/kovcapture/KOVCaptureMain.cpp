@@ -206,15 +206,17 @@ Picture PictureOfGrab(const KOVCaptureOptions& options, const KOVPictureFrame& f
 void NoteStretch(const KOVCaptureOptions& options) {
     if (!options.stretchNote)
         return;
-    const std::string shown =
-        options.hasViewport
-            ? "the " + SizeText(options.viewport[2] - options.viewport[0], options.viewport[3] - options.viewport[1]) +
-                  " area of interest"
-            : "the " + SizeText(options.windowWidth, options.windowHeight) + " window";
+    const std::string shown = options.hasViewport
+                                  ? "the " +
+                                        SizeText(options.viewport[2] - options.viewport[0],
+                                                 options.viewport[3] - options.viewport[1]) +
+                                        " area of interest"
+                                  : "the " + SizeText(options.windowWidth, options.windowHeight) + " window";
     const std::string remedy = options.hasViewport
                                    ? "a --viewport in the proportions of --size keeps them"
                                    : "--fit frame gives the window the proportions of --size instead";
-    std::fprintf(stderr, "kovcapture: the picture is stretched: %s is drawn into %s, in other proportions (%s)\n",
+    std::fprintf(stderr,
+                 "kovcapture: the picture is stretched: %s is drawn into %s, in other proportions (%s)\n",
                  shown.c_str(), SizeText(options.width, options.height).c_str(), remedy.c_str());
 }
 

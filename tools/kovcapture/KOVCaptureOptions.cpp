@@ -201,8 +201,9 @@ std::map<std::string, Parser::Option> Parser::Table() {
           [this, &o](const std::string& v) {
               _fitGiven = true;
               using F = KOVCaptureOptions::Fit;
-              return ParseChoice("--fit", v,
-                                 {{"frame", [&o] { o.fit = F::Frame; }}, {"stretch", [&o] { o.fit = F::Stretch; }}});
+              return ParseChoice("--fit", v, {{"frame", [&o] { o.fit = F::Frame; }}, {"stretch", [&o] {
+                                                                                          o.fit = F::Stretch;
+                                                                                      }}});
           }}},
         {"--layout",
          {true,
@@ -440,7 +441,8 @@ bool Parser::ResolveFit() {
         o.fit = o.windowGiven || o.hasViewport ? F::Stretch : F::Frame;
     if (o.fit == F::Frame) {
         const double area = o.windowGiven ? double(o.windowWidth) * o.windowHeight : kDefaultWindowArea;
-        KOVFramedWindow(o.width, o.height, area, kMinWindowSide, kMaxWindowSide, o.windowWidth, o.windowHeight);
+        KOVFramedWindow(o.width, o.height, area, kMinWindowSide, kMaxWindowSide, o.windowWidth,
+                        o.windowHeight);
         return true;
     }
     const int shownW = o.hasViewport ? o.viewport[2] - o.viewport[0] : o.windowWidth;

@@ -14,7 +14,7 @@ struct KOVCaptureOptions {
 
     std::string model;          // empty: the built-in part (or the generated mesh)
     long demoMeshTriangles = 0; // > 0: a generated mesh of about that many triangles
-    int windowWidth = 1000; // after --fit frame: the framed window
+    int windowWidth = 1000;     // after --fit frame: the framed window
     int windowHeight = 800;
     bool windowGiven = false;
     Fit fit = Fit::Frame;
