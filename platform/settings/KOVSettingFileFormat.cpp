@@ -10,6 +10,11 @@ namespace {
 using Json = nlohmann::json;
 
 constexpr int kFormatVersion = 1;
+// Deepest nesting of objects and arrays a file may have. Ours nest four deep; a file of a
+// newer build may nest somewhat more. Writing a file back walks its tree recursively, so a
+// file nested without bound (a member 200,000 arrays deep) would overflow the stack: it counts
+// as unreadable instead.
+constexpr int kMaxDepth = 64;
 constexpr const char* kVersionKey = "version";
 constexpr const char* kSettingsKey = "settings";
 
@@ -90,11 +95,29 @@ Json entryOf(const KOVSettingValue& value) {
     return entry;
 }
 
+// The document, or a discarded value when the text is not JSON or nests deeper than kMaxDepth.
+// The parser itself keeps no recursion; what lies too deep is dropped as it is read.
+Json parseDocument(const std::string& text) {
+    bool tooDeep = false;
+    const Json::parser_callback_t depthLimit = [&tooDeep](int depth, Json::parse_event_t event, Json&) {
+        if ((event == Json::parse_event_t::object_start || event == Json::parse_event_t::array_start) &&
+            depth >= kMaxDepth) {
+            tooDeep = true;
+            return false;
+        }
+        return true;
+    };
+    Json document = Json::parse(text, depthLimit, /*allow_exceptions=*/false);
+    if (tooDeep)
+        return Json(Json::value_t::discarded);
+    return document;
+}
+
 } // namespace
 
 KOVSettingParsedText KOVParseSettingText(const std::string& text) {
     KOVSettingParsedText parsed;
-    const Json document = Json::parse(text, nullptr, /*allow_exceptions=*/false);
+    const Json document = parseDocument(text);
     if (document.is_discarded() || !isRepositoryDocument(document))
         return parsed;
     parsed.state = KOVSettingTextState::Valid;
@@ -109,7 +132,7 @@ KOVSettingParsedText KOVParseSettingText(const std::string& text) {
 std::string KOVMergeSettingText(const std::string* base, const KOVSettingMap& changes) {
     Json document;
     if (base)
-        document = Json::parse(*base, nullptr, /*allow_exceptions=*/false);
+        document = parseDocument(*base);
     if (!base || document.is_discarded() || !isRepositoryDocument(document))
         document = Json{{kVersionKey, kFormatVersion}, {kSettingsKey, Json::object()}};
     Json& settings = document[kSettingsKey];

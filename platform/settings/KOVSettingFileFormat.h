@@ -11,7 +11,7 @@
 
 enum class KOVSettingTextState {
     Valid,   // a repository file; the values hold its readable entries
-    Corrupt, // not JSON, or not shaped like a repository file
+    Corrupt, // not JSON, nested more than 64 deep, or not shaped like a repository file
 };
 
 struct KOVSettingParsedText {

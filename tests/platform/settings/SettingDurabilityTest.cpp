@@ -172,6 +172,12 @@ TEST(SettingDurability, TwoProcessesSavingAtOnceKeepBothKeys) {
     EXPECT_EQ(config.entries(), (std::vector<std::string>{".Capture.lock", "Capture.json"}));
 }
 
+// A repository file with a member of `depth` nested arrays besides a readable setting.
+std::string withNestedMember(int depth) {
+    return R"({"version":1,"settings":{"SaveSettings":{"type":"int","values":[1]},"extra":)" +
+           std::string(size_t(depth), '[') + std::string(size_t(depth), ']') + "}}";
+}
+
 TEST(SettingDurability, UnreadableFileReadsEmptyAndIsSetAsideNotOverwritten) {
     const struct {
         const char* what;
@@ -186,6 +192,9 @@ TEST(SettingDurability, UnreadableFileReadsEmptyAndIsSetAsideNotOverwritten) {
         {"empty", ""},
         {"binary", std::string("\0\xff\xfe{\x01", 5)},
         {"bad UTF-8", "{\"version\":1,\"settings\":{\"\xc3\x28\":{\"type\":\"int\",\"values\":[1]}}}"},
+        // Writing such a file back would recurse 200,000 deep.
+        {"member nested without bound", withNestedMember(200000)},
+        {"member nested one level too deep", withNestedMember(63)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -272,6 +274,27 @@ TEST(SettingRepository, EntriesItCannotReadAreKeptThroughASave) {
     const std::string saved = readWholeFile(config.file("Capture"));
     for (const char* needle : {"\"hello\"", "99999999999", "1e+300", "\"empty\"", "\"bare\": 5", "SaveSettings"})
         EXPECT_NE(saved.find(needle), std::string::npos) << needle << " missing from\n" << saved;
+}
+
+// A member nested as deep as a file may be is read and kept through a save like any other.
+TEST(SettingRepository, MemberNestedToTheLimitIsKeptThroughASave) {
+    ConfigHome config;
+    const std::string nested = std::string(62, '[') + std::string(62, ']');
+    writeWholeFile(config.file("Capture"),
+                   R"({"version":1,"settings":{"SaveSettings":{"type":"int","values":[1]},"extra":)" +
+                       nested + "}}");
+    KOVSettingRepository* repository = writable();
+    ASSERT_FALSE(repository->HasUnreadableFile());
+    int flag = 0;
+    EXPECT_EQ(repository->ReadSetting("SaveSettings", &flag, 1), KOVSettingStatus::OK);
+    EXPECT_EQ(flag, 1);
+    const int two = 2;
+    ASSERT_EQ(repository->WriteSetting("Percentage", &two, 1, 0), KOVSettingStatus::OK);
+    ASSERT_EQ(repository->SaveRepository(nullptr), KOVSettingStatus::OK);
+    std::string text = readWholeFile(config.file("Capture"));
+    text.erase(std::remove_if(text.begin(), text.end(), [](char ch) { return std::isspace(ch) != 0; }),
+               text.end());
+    EXPECT_NE(text.find("\"extra\":" + nested), std::string::npos) << text;
 }
 
 TEST(SettingRepository, FilesArePrivateToTheUser) {
