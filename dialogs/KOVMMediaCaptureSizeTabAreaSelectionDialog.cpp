@@ -482,7 +482,10 @@ void KOVMMediaCaptureSizeTabAreaSelectionDialog::cb_OK(KOVCommand*, KOVNotificat
     WriteCallerVariables();
     // Without a caller variable the percentage saved is the one the slider shows.
     const int percent = _ioPercent ? *_ioPercent : R::Trunc(_percentSlider->GetCurrentValue());
-    Defaults::StoreOnOK(IsSaveTicked(), _xDpi, _yDpi, _nbXPixel, _nbYPixel, percent);
+    const KOVMMediaDefaultsOutcome outcome =
+        Defaults::StoreOnOK(IsSaveTicked(), _xDpi, _yDpi, _nbXPixel, _nbYPixel, percent);
+    if (_defaultsOutcome)
+        *_defaultsOutcome = outcome;
     RequestDelayedDestruction();
 }
 
@@ -491,6 +494,8 @@ void KOVMMediaCaptureSizeTabAreaSelectionDialog::cb_CANCEL(KOVCommand*, KOVNotif
         return;
     // The current values, as OK gives them: only the stored defaults tell the two apart.
     WriteCallerVariables();
-    Defaults::StoreOnCancel(IsSaveTicked());
+    const KOVMMediaDefaultsOutcome outcome = Defaults::StoreOnCancel(IsSaveTicked());
+    if (_defaultsOutcome)
+        *_defaultsOutcome = outcome;
     RequestDelayedDestruction();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "KOVDlgDialog.h"
+#include "KOVMMediaCaptureTabAreaDefaults.h"
 #include "KOVVisTilingExport.h"
 
 class KOVCommand;
@@ -34,6 +35,11 @@ public:
     KOVMMediaCaptureSizeTabAreaSelectionDialog& operator=(const KOVMMediaCaptureSizeTabAreaSelectionDialog&) = delete;
 
     const char* GetResourceFilename(int iLevel) const override;
+
+    // An addition for hosts that tell the user when the defaults could not be kept: OK and
+    // Cancel write what became of them into *oOutcome. Null, as at construction, writes
+    // nothing. The variable must outlive the box, as the other outputs do.
+    void SetDefaultsOutcomeVariable(KOVMMediaDefaultsOutcome* oOutcome) { _defaultsOutcome = oOutcome; }
 
 private:
     void InitialModel(int iXPixel, int iYPixel, float iDefaultDpi, int iPercent, bool iSavedInUse, bool iHasXDpi,
@@ -99,4 +105,5 @@ private:
     int _maxXPixel = 0;
     int _maxYPixel = 0;
     int* _ioPercent;
+    KOVMMediaDefaultsOutcome* _defaultsOutcome = nullptr;
 };

@@ -29,12 +29,18 @@ bool ReadResolution(KOVSettingRepository& iRepository, const char* iKey, float& 
     return true;
 }
 
-void WriteInt(KOVSettingRepository& iRepository, const char* iKey, int iValue) {
-    iRepository.WriteSetting(iKey, &iValue, 1, 0);
+bool WriteInt(KOVSettingRepository& iRepository, const char* iKey, int iValue) {
+    return iRepository.WriteSetting(iKey, &iValue, 1, 0) == KOVSettingStatus::OK;
 }
 
-void WriteFloat(KOVSettingRepository& iRepository, const char* iKey, float iValue) {
-    iRepository.WriteSetting(iKey, &iValue, 1, 0);
+bool WriteFloat(KOVSettingRepository& iRepository, const char* iKey, float iValue) {
+    return iRepository.WriteSetting(iKey, &iValue, 1, 0) == KOVSettingStatus::OK;
+}
+
+// Every write is made even when one is refused, so the others still reach the file.
+KOVMMediaDefaultsOutcome Save(KOVSettingRepository& iRepository, bool iWritten) {
+    const bool saved = iRepository.SaveRepository(nullptr) == KOVSettingStatus::OK;
+    return saved && iWritten ? KOVMMediaDefaultsSaved : KOVMMediaDefaultsNotSaved;
 }
 
 } // namespace
@@ -58,28 +64,29 @@ KOVMMediaCaptureTabAreaDefaults::Loaded KOVMMediaCaptureTabAreaDefaults::Load(in
     return loaded;
 }
 
-void KOVMMediaCaptureTabAreaDefaults::StoreOnOK(bool iTicked, float iXDpi, float iYDpi, int iXPixel, int iYPixel,
-                                                int iPercent) {
+KOVMMediaDefaultsOutcome KOVMMediaCaptureTabAreaDefaults::StoreOnOK(bool iTicked, float iXDpi, float iYDpi,
+                                                                    int iXPixel, int iYPixel, int iPercent) {
     KOVSettingRepository* repository = FetchRepository();
     if (!repository)
-        return;
+        return KOVMMediaDefaultsNoStore;
+    bool written = true;
     if (iTicked) {
-        WriteFloat(*repository, kXResolution, iXDpi);
-        WriteFloat(*repository, kYResolution, iYDpi);
-        WriteInt(*repository, kXPixelWidth, iXPixel);
-        WriteInt(*repository, kYPixelHeight, iYPixel);
-        WriteInt(*repository, kPercentage, iPercent);
-        WriteInt(*repository, kSaveSettings, 1);
+        written &= WriteFloat(*repository, kXResolution, iXDpi);
+        written &= WriteFloat(*repository, kYResolution, iYDpi);
+        written &= WriteInt(*repository, kXPixelWidth, iXPixel);
+        written &= WriteInt(*repository, kYPixelHeight, iYPixel);
+        written &= WriteInt(*repository, kPercentage, iPercent);
+        written &= WriteInt(*repository, kSaveSettings, 1);
     } else {
-        WriteInt(*repository, kSaveSettings, 0);
+        written &= WriteInt(*repository, kSaveSettings, 0);
     }
-    repository->SaveRepository(nullptr);
+    return Save(*repository, written);
 }
 
-void KOVMMediaCaptureTabAreaDefaults::StoreOnCancel(bool iTicked) {
+KOVMMediaDefaultsOutcome KOVMMediaCaptureTabAreaDefaults::StoreOnCancel(bool iTicked) {
     KOVSettingRepository* repository = FetchRepository();
     if (!repository)
-        return;
-    WriteInt(*repository, kSaveSettings, iTicked ? 1 : 0);
-    repository->SaveRepository(nullptr);
+        return KOVMMediaDefaultsNoStore;
+    const bool written = WriteInt(*repository, kSaveSettings, iTicked ? 1 : 0);
+    return Save(*repository, written);
 }

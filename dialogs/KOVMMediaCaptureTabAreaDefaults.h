@@ -1,5 +1,12 @@
 #pragma once
 
+// What closing the capture size box with a resolution per axis did with its saved defaults.
+enum KOVMMediaDefaultsOutcome : int {
+    KOVMMediaDefaultsSaved = 0,    // in the settings store
+    KOVMMediaDefaultsNoStore = 1,  // no settings repository (no config directory): nothing kept
+    KOVMMediaDefaultsNotSaved = 2, // the store refused them: an unwritable folder or lock, a full disk
+};
+
 // The defaults the capture size box with a resolution per axis remembers between sessions, in
 // the settings repository "Capture": whether they are in use ("SaveSettings"), the resolutions,
 // the size and the percentage. The repository is fetched anew for every load and store; without
@@ -21,7 +28,8 @@ struct KOVMMediaCaptureTabAreaDefaults {
 
     // OK pressed: with the box ticked, the values and "SaveSettings" 1; unticked, only
     // "SaveSettings" 0, the saved values being kept for a later tick.
-    static void StoreOnOK(bool iTicked, float iXDpi, float iYDpi, int iXPixel, int iYPixel, int iPercent);
+    static KOVMMediaDefaultsOutcome StoreOnOK(bool iTicked, float iXDpi, float iYDpi, int iXPixel,
+                                              int iYPixel, int iPercent);
     // Cancel or close: only whether the box is ticked.
-    static void StoreOnCancel(bool iTicked);
+    static KOVMMediaDefaultsOutcome StoreOnCancel(bool iTicked);
 };

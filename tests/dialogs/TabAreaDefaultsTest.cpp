@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <map>
+#include <optional>
 
 namespace {
 
@@ -226,6 +227,56 @@ TEST_F(TabAreaDefaults, ACorruptStoreIsReadAsEmptyAndKeptAside) {
     EXPECT_TRUE(kept) << "the unreadable file was not kept";
     TabAreaHarness next(TabAreaArgs{});
     EXPECT_EQ(State(next), 0x40000);
+}
+
+// What became of the defaults reaches a host that asks: saved, no store at all, or refused by
+// the store (which used to go unnoticed).
+TEST_F(TabAreaDefaults, TheOutcomeOfSavingReachesTheHost) {
+    enum class Spoil { Nothing, FolderAtTheLock, LinkAtTheLock, FileAsTheSettingsFolder, NoConfigDirectory };
+    const struct {
+        const char* what;
+        Spoil spoil;
+        bool ok;
+        KOVMMediaDefaultsOutcome outcome;
+    } cases[] = {
+        {"saved on OK", Spoil::Nothing, true, KOVMMediaDefaultsSaved},
+        {"saved on Cancel", Spoil::Nothing, false, KOVMMediaDefaultsSaved},
+        {"a folder at the lock", Spoil::FolderAtTheLock, true, KOVMMediaDefaultsNotSaved},
+        {"a link at the lock", Spoil::LinkAtTheLock, false, KOVMMediaDefaultsNotSaved},
+        {"a file where the settings folder belongs", Spoil::FileAsTheSettingsFolder, true,
+         KOVMMediaDefaultsNotSaved},
+        {"no config directory", Spoil::NoConfigDirectory, true, KOVMMediaDefaultsNoStore},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ConfigHome config;
+        const std::string lock = config.settingsDir() + "/.Capture.lock";
+        std::optional<ScopedEnv> xdg, home;
+        switch (c.spoil) {
+        case Spoil::Nothing:
+            break;
+        case Spoil::FolderAtTheLock:
+            std::filesystem::create_directories(lock);
+            break;
+        case Spoil::LinkAtTheLock:
+            std::filesystem::create_directories(config.settingsDir());
+            std::filesystem::create_symlink(config.path() + "/elsewhere", lock);
+            break;
+        case Spoil::FileAsTheSettingsFolder:
+            writeWholeFile(config.settingsDir(), "not a folder");
+            break;
+        case Spoil::NoConfigDirectory:
+            xdg.emplace("XDG_CONFIG_HOME", nullptr);
+            home.emplace("HOME", nullptr);
+            break;
+        }
+        auto outcome = static_cast<KOVMMediaDefaultsOutcome>(-1);
+        TabAreaHarness h(TabAreaArgs{});
+        h.dialog->SetDefaultsOutcomeVariable(&outcome);
+        h.Play({A::Tick(true), c.ok ? A::OK() : A::Cancel()});
+        EXPECT_EQ(outcome, c.outcome);
+        EXPECT_FALSE(std::filesystem::exists(config.path() + "/elsewhere")) << "the link was followed";
+    }
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 
 #include <fcntl.h>
 #include <filesystem>
+#include <optional>
 #include <sstream>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -213,6 +214,40 @@ TEST(TabAreaTool, RefusesBadArgumentsNamingThem) {
     EXPECT_NE(help.output.find("tabarea"), std::string::npos) << help.output;
     EXPECT_NE(help.output.find("ioYDpi"), std::string::npos) << help.output;
     EXPECT_FALSE(std::filesystem::exists(config.settingsDir())) << "refused runs touched the store";
+}
+
+// A store that refuses the defaults is a warning and a mark in the closing line, not silence;
+// defaults kept, or no store at all, are marked too, and lines before the close carry no mark.
+TEST(TabAreaTool, SaysWhatBecameOfTheDefaults) {
+    const struct {
+        const char* what;
+        bool folderAtTheLock;
+        bool withConfig;
+        const char* defaults;
+    } cases[] = {
+        {"saved", false, true, "saved"},
+        {"a folder at the lock file", true, true, "not saved"},
+        {"no config directory", false, false, "no store"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ConfigHome config;
+        if (c.folderAtTheLock)
+            std::filesystem::create_directories(config.settingsDir() + "/.Capture.lock");
+        std::optional<ScopedEnv> xdg, home;
+        if (!c.withConfig) {
+            xdg.emplace("XDG_CONFIG_HOME", nullptr);
+            home.emplace("HOME", nullptr);
+        }
+        const ToolRun run = RunTool(TempDir(), {"tabarea", "--args", kArgs},
+                                    {R"({"check":"Save As Default","state":1})", R"({"press":"OK"})"});
+        ASSERT_EQ(run.exitCode, 0) << run.errors;
+        ASSERT_EQ(run.lines.size(), 3u);
+        EXPECT_FALSE(run.lines[1].contains("defaults"));
+        EXPECT_EQ(run.lines[2].value("defaults", ""), c.defaults);
+        EXPECT_EQ(run.errors.find("could not be saved") != std::string::npos, c.folderAtTheLock)
+            << run.errors;
+    }
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "KOVDialogToolCommand.h"
 #include "KOVDialogToolError.h"
 #include "KOVDialogToolSession.h"
+#include "KOVSettingRepository.h"
 
 #include <fstream>
 #include <iostream>
@@ -23,7 +24,9 @@ void PrintHelp(std::ostream& out) {
            "state (262144 ticked). outputs holds the caller's variables under the constructor's\n"
            "parameter names: an output-only variable is null until the dialog writes it, an in-out\n"
            "one holds the caller's value until then, an absent one is null. After OK, Cancel or\n"
-           "Close the line has \"destroyed\":true and no controls. Floats have 9 significant digits.\n"
+           "Close the line has \"destroyed\":true and no controls; a dialog with saved defaults\n"
+           "(tabarea) adds \"defaults\":\"saved\", \"no store\" or \"not saved\" (also warned on\n"
+           "standard error). Floats have 9 significant digits.\n"
            "\n"
            "Dialogs:\n";
     for (const KOVDialogToolCommand* command : KOVDialogToolCommand::All())
@@ -83,6 +86,16 @@ void Print(const KOVDialogToolSession& iSession) {
     std::cout << iSession.State().dump() << std::endl;
 }
 
+// The dialog only says that its defaults were not kept; the user should know, and where.
+void WarnIfTheDefaultsWereRefused(KOVDialogToolSession& ioSession) {
+    if (!ioSession.TakeDefaultsRefusal())
+        return;
+    const KOVSettingRepository* repository = KOVSettingRepository::GetRepository("Capture", 0, 0, nullptr);
+    std::cerr << "kovdialog: warning: the defaults could not be saved"
+              << (repository ? " to " + repository->GetFilePath() : std::string())
+              << " (its folder, lock file or disk refused them)\n";
+}
+
 void Replay(KOVDialogToolSession& ioSession, std::istream& iScript) {
     std::string line;
     for (int number = 1; std::getline(iScript, line); ++number) {
@@ -90,6 +103,7 @@ void Replay(KOVDialogToolSession& ioSession, std::istream& iScript) {
             continue;
         ioSession.Apply(line, number);
         Print(ioSession);
+        WarnIfTheDefaultsWereRefused(ioSession);
     }
 }
 

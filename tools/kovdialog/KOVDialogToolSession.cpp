@@ -107,6 +107,9 @@ nlohmann::ordered_json KOVDialogToolSession::State() const {
         state["controls"] = std::move(controls);
     }
     state["outputs"] = _variables.ToJson();
+    // Only a dialog with saved defaults that has closed says what became of them.
+    if (nlohmann::ordered_json defaults = _variables.DefaultsJson(); !defaults.is_null())
+        state["defaults"] = std::move(defaults);
     state["destroyed"] = destroyed;
     return state;
 }

@@ -29,6 +29,8 @@ public:
     // {"step":N,"controls":{...},"outputs":{...},"destroyed":false}
     nlohmann::ordered_json State() const;
     bool IsDestroyed() const;
+    // True once, after a dialog with saved defaults has said that the store refused them.
+    bool TakeDefaultsRefusal() { return _variables.TakeDefaultsRefusal(); }
 
 private:
     template <class Control>

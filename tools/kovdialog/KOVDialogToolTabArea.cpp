@@ -46,8 +46,10 @@ KOVDlgDialog* BuildTabAreaDialog(const KOVDialogToolArgs& iArgs, KOVDialog* iPar
         ioVariables.AddAbsent("ioPercent");
     WarnAboutTheSettingsFile();
     // The two unused inputs of the constructor have no key: nothing the dialog does reads them.
-    return new KOVMMediaCaptureSizeTabAreaSelectionDialog(iParent, xPixel, yPixel, 0, 0, defaultDpi, oXPixel, oYPixel,
-                                                          ioXDpi, ioYDpi, maxPixel, ioPercent);
+    auto* dialog = new KOVMMediaCaptureSizeTabAreaSelectionDialog(
+        iParent, xPixel, yPixel, 0, 0, defaultDpi, oXPixel, oYPixel, ioXDpi, ioYDpi, maxPixel, ioPercent);
+    dialog->SetDefaultsOutcomeVariable(ioVariables.AddDefaultsOutcome());
+    return dialog;
 }
 
 const bool kRegistered = KOVDialogToolCommand::Register(

@@ -40,6 +40,37 @@ void KOVDialogToolVariables::AddAbsent(const std::string& iName) {
     Add(iName, Kind::Absent, false);
 }
 
+namespace {
+// Not an outcome: the dialog has not closed yet.
+constexpr auto kNoOutcome = static_cast<KOVMMediaDefaultsOutcome>(-1);
+} // namespace
+
+KOVMMediaDefaultsOutcome* KOVDialogToolVariables::AddDefaultsOutcome() {
+    _defaultsOutcome = kNoOutcome;
+    return &*_defaultsOutcome;
+}
+
+nlohmann::ordered_json KOVDialogToolVariables::DefaultsJson() const {
+    if (!_defaultsOutcome)
+        return nullptr;
+    switch (*_defaultsOutcome) {
+    case KOVMMediaDefaultsSaved:
+        return "saved";
+    case KOVMMediaDefaultsNoStore:
+        return "no store";
+    case KOVMMediaDefaultsNotSaved:
+        return "not saved";
+    }
+    return nullptr;
+}
+
+bool KOVDialogToolVariables::TakeDefaultsRefusal() {
+    if (_refusalTaken || !_defaultsOutcome || *_defaultsOutcome != KOVMMediaDefaultsNotSaved)
+        return false;
+    _refusalTaken = true;
+    return true;
+}
+
 nlohmann::ordered_json KOVDialogToolVariables::ToJson() const {
     nlohmann::ordered_json out = nlohmann::ordered_json::object();
     for (const Variable& v : _variables) {

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "KOVMMediaCaptureTabAreaDefaults.h"
+
 #include <nlohmann/json.hpp>
 
 #include <deque>
+#include <optional>
 #include <string>
 
 // The caller's variables whose addresses a dialog receives, named as the constructor's
@@ -21,6 +24,13 @@ public:
     // {"oXPixel":..., ...} in the order the variables were added.
     nlohmann::ordered_json ToJson() const;
 
+    // Where a dialog with saved defaults says what became of them when it closed.
+    KOVMMediaDefaultsOutcome* AddDefaultsOutcome();
+    // "saved", "no store" or "not saved" once the dialog has written the outcome, else null.
+    nlohmann::ordered_json DefaultsJson() const;
+    // True once, after the dialog has said that the store refused its defaults.
+    bool TakeDefaultsRefusal();
+
 private:
     enum class Kind { Int, Float, Absent };
     struct Variable {
@@ -34,4 +44,6 @@ private:
     Variable& Add(const std::string& iName, Kind iKind, bool iOutputOnly);
 
     std::deque<Variable> _variables; // a deque never moves what it holds
+    std::optional<KOVMMediaDefaultsOutcome> _defaultsOutcome; // its address goes to the dialog
+    bool _refusalTaken = false;
 };
