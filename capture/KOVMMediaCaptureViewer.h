@@ -74,6 +74,8 @@ private:
     };
 
     KOVPixelImage* GrabbingViewer(int width, int height);
+    // GrabTiledViewer within its guard against allocation failures.
+    KOVPixelImage* GrabViewpoints(int width, int height);
 
     // Pieces of GrabbingViewer, each in its own file.
     KOVSupport* PrepareDrawingSupport(float gw, float gh, bool withoutTiling);
@@ -111,6 +113,9 @@ private:
     KOVSupport* _support;
     int32_t _uniformBackgroundMode;
     std::vector<KOVMMediaTileFileFailure> _tileFileFailures; // of the last grab
+    // A draw or an allocation of the running grab failed for want of memory (or of the GL
+    // device): the grab gives null rather than a picture with a hole.
+    bool _drawFailed = false;
     float _backgroundAlpha;
 
     // Module-wide: 1 unless "KOVPrintODTForceGeneric" was set when the first capture viewer was

@@ -24,14 +24,29 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <new>
+#include <stdexcept>
+#include <utility>
 #include <vector>
 
 namespace {
 
 struct GrabbedViewpoint {
     KOVViewpoint* viewpoint;
-    int x, y, w, h;      // GL viewport on entry
-    KOVViewpoint* saved; // full copy, with that viewport
+    int x, y, w, h;             // GL viewport on entry
+    KOVRef<KOVViewpoint> saved; // full copy, with that viewport
+};
+
+// Runs an action when the scope ends, by any way out.
+template <class Action> class AtScopeEnd {
+public:
+    explicit AtScopeEnd(Action action) : _action(std::move(action)) {}
+    ~AtScopeEnd() { _action(); }
+    AtScopeEnd(const AtScopeEnd&) = delete;
+    AtScopeEnd& operator=(const AtScopeEnd&) = delete;
+
+private:
+    Action _action;
 };
 
 // Viewpoints of the viewer's layout; entries without one take no part. A GL viewport of all
@@ -49,13 +64,13 @@ std::vector<GrabbedViewpoint> CollectViewpoints(KOVI3DMultiViewpointViewer* mult
             continue;
         GrabbedViewpoint g{viewpoint, 0, 0, 0, 0, nullptr};
         viewpoint->GetGLViewport(g.x, g.y, g.w, g.h);
-        g.saved = viewpoint->FullClone();
+        g.saved.Reset(viewpoint->FullClone());
         g.saved->SetGLViewport(g.x, g.y, g.w, g.h);
         if (g.x == 0 && g.y == 0 && g.w == 0 && g.h == 0) {
             g.w = gwI;
             g.h = ghI;
         }
-        list.push_back(g);
+        list.push_back(std::move(g));
     }
     return list;
 }
@@ -171,6 +186,20 @@ private:
 } // namespace
 
 KOVPixelImage* KOVMMediaCaptureViewer::GrabTiledViewer(int width, int height) {
+    // A host under a memory limit gets null, never an exception through its own code: every
+    // camera and support the grab changed is put back on the way out.
+    _drawFailed = false;
+    try {
+        auto result = KOVRef<KOVPixelImage>::Adopt(GrabViewpoints(width, height));
+        return _drawFailed ? nullptr : result.Detach();
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    } catch (const std::length_error&) {
+        return nullptr;
+    }
+}
+
+KOVPixelImage* KOVMMediaCaptureViewer::GrabViewpoints(int width, int height) {
     _imageHeight = height;
     _firstViewportCall = 0;
     _imageWidth = width;
@@ -229,10 +258,23 @@ KOVPixelImage* KOVMMediaCaptureViewer::GrabTiledViewer(int width, int height) {
         // An empty GL viewport shows nothing: there is nothing to frame or grab.
         if (g.w < 1 || g.h < 1)
             continue;
+        bool reframed = false;
+        const AtScopeEnd putBack([&] {
+            if (reframed) {
+                Modify(vp, [&] { *vp = *g.saved; });
+                vp->SetGLViewport(g.x, g.y, g.w, g.h);
+            }
+            for (size_t i = 0; i < viewpoints.size(); ++i) {
+                KOVViewpoint* vpi = viewpoints[i].viewpoint;
+                Modify(vpi, [&] { *vpi = *viewpoints[i].saved; });
+                if (i != k)
+                    Modify(vpi, [&] { support->AddViewpoint(vpi, 1); });
+            }
+        });
         for (size_t i = 0; i < viewpoints.size(); ++i)
             if (i != k)
                 Modify(viewpoints[i].viewpoint, [&] { support->RemoveViewpoint(viewpoints[i].viewpoint); });
-        bool reframed = vp->IsAKindOf(KOV3DViewpoint::ClassName());
+        reframed = vp->IsAKindOf(KOV3DViewpoint::ClassName());
         if (reframed)
             Reframe(static_cast<KOV3DViewpoint*>(vp), g, gw, gh, support);
         else if (vp->IsAKindOf(KOV2DViewpoint::ClassName()))
@@ -261,17 +303,6 @@ KOVPixelImage* KOVMMediaCaptureViewer::GrabTiledViewer(int width, int height) {
 
         if (picture && composed && hk >= 1)
             composed = composition.Place(picture.get(), piece.column, piece.bottomLine, wk, hk);
-
-        if (reframed) {
-            Modify(vp, [&] { *vp = *g.saved; });
-            vp->SetGLViewport(g.x, g.y, g.w, g.h);
-        }
-        for (size_t i = 0; i < viewpoints.size(); ++i) {
-            KOVViewpoint* vpi = viewpoints[i].viewpoint;
-            Modify(vpi, [&] { *vpi = *viewpoints[i].saved; });
-            if (i != k)
-                Modify(vpi, [&] { support->AddViewpoint(vpi, 1); });
-        }
     }
     multiRef.Reset();
 
@@ -298,7 +329,5 @@ KOVPixelImage* KOVMMediaCaptureViewer::GrabTiledViewer(int width, int height) {
         _imageHeight = H;
         _tileColumns = combined->Columns();
     }
-    for (GrabbedViewpoint& g : viewpoints)
-        g.saved->Release();
     return result.Detach();
 }

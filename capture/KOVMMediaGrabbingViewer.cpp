@@ -12,6 +12,8 @@
 #include "KOVVisInfiniteEnvPrintOverload.h"
 
 #include <cstdlib>
+#include <new>
+#include <stdexcept>
 
 namespace {
 
@@ -22,11 +24,12 @@ bool AreaInside(float x0, float y0, float x1, float y1, float gw, float gh) {
     return within(x0, w) && within(x1, w) && within(y0, h) && within(y1, h);
 }
 
-// Draws the source's viewpoints once into target through a new offscreen support.
-void DrawInto(KOVSupport* source, KOVPixelImage* target, int blankingMode, int optimised) {
+// Draws the source's viewpoints once into target through a new offscreen support. False when
+// the support could not draw (memory ran short): the target holds no picture then.
+bool DrawInto(KOVSupport* source, KOVPixelImage* target, int blankingMode, int optimised) {
     KOVSupport* offscreen = createSupport(source, target, nullptr, optimised);
     if (!offscreen)
-        return;
+        return true; // no support is no failure: the image goes on as it was made
     if (offscreen->GetPendingSpritesMapsFlag()) {
         offscreen->SetPendingSpritesMapsFlag(0);
         offscreen->SetUpdateSpritesMapsFlag(1);
@@ -35,7 +38,9 @@ void DrawInto(KOVSupport* source, KOVPixelImage* target, int blankingMode, int o
     offscreen->SetBlankingPolygonMode(blankingMode);
     offscreen->SetSecondProjectionParameter(source->GetSecondProjectionParameter());
     offscreen->Draw();
+    const bool drawn = !offscreen->LastDrawFailed();
     offscreen->Release();
+    return drawn;
 }
 
 } // namespace
@@ -87,17 +92,25 @@ KOVPixelImage* KOVMMediaCaptureViewer::GrabbingViewer(int width, int height) {
     const bool inside = AreaInside(x0, y0, x1, y1, gw, gh);
 
     KOVPixelImage* result = nullptr;
-    if (_viewer) {
-        if (inside) {
-            if (sx > 1.f && sy > 1.f && !withoutTiling)
-                result = GrabTiles(drawing, {x0, y0, x1, y1, gw, gh}, width, height);
-            else
-                result = GrabSinglePass(drawing, {x0, y0, x1, y1, gw, gh}, width, height, withoutTiling);
+    // Memory that runs short in the middle gives null; the cameras (put back by their own
+    // records) and the drawing support (below) are restored all the same.
+    try {
+        if (_viewer) {
+            if (inside) {
+                if (sx > 1.f && sy > 1.f && !withoutTiling)
+                    result = GrabTiles(drawing, {x0, y0, x1, y1, gw, gh}, width, height);
+                else
+                    result = GrabSinglePass(drawing, {x0, y0, x1, y1, gw, gh}, width, height, withoutTiling);
+            }
+        } else if (!withoutTiling) {
+            result = GrabTiles(drawing, {x0, y0, x1, y1, gw, gh}, width, height);
+        } else if (inside) {
+            result = GrabSinglePass(drawing, {x0, y0, x1, y1, gw, gh}, width, height, withoutTiling);
         }
-    } else if (!withoutTiling) {
-        result = GrabTiles(drawing, {x0, y0, x1, y1, gw, gh}, width, height);
-    } else if (inside) {
-        result = GrabSinglePass(drawing, {x0, y0, x1, y1, gw, gh}, width, height, withoutTiling);
+    } catch (const std::bad_alloc&) {
+        _drawFailed = true;
+    } catch (const std::length_error&) {
+        _drawFailed = true;
     }
 
     // The window's own support is put back as the host had it; an offscreen one dies here.
@@ -134,7 +147,10 @@ KOVPixelImage* KOVMMediaCaptureViewer::GrabSinglePass(KOVSupport* drawing, const
                           withoutTiling ? KOVPixelFormatRGB : KOVPixelFormatRGBA));
     if (image->GetFormat() == KOVPixelFormatFailed)
         return nullptr;
-    DrawInto(drawing, image.get(), _textBlankingMode, s_odtSpecificAllowed);
+    if (!DrawInto(drawing, image.get(), _textBlankingMode, s_odtSpecificAllowed)) {
+        _drawFailed = true;
+        return nullptr;
+    }
 
     const KOVMMediaImageFormat format = KOVMMediaImageFormat::From(_imageFormat);
     format.Convert(image.get());

@@ -42,8 +42,11 @@ KOVPixelImage* ReserveComposition(int width, int height, const KOVMMediaImageFor
 }
 
 // Draws the drawing support's viewpoints, as the cameras now stand, into a new tile image. The
-// tile's pixels are the drawing support's stretched by the plan's pixel scale.
-KOVPixelImage* DrawTile(KOVSupport* drawing, const KOVMMediaTilePlan& plan, int blankingMode, int optimised) {
+// tile's pixels are the drawing support's stretched by the plan's pixel scale. `drawn` turns
+// false when the support could not draw (memory ran short): the tile holds no picture then.
+KOVPixelImage* DrawTile(KOVSupport* drawing, const KOVMMediaTilePlan& plan, int blankingMode, int optimised,
+                        bool& drawn) {
+    drawn = true;
     auto* tile = new KOVPixelImage(plan.tileW, plan.tileH, KOVPixelFormatRGBA);
     if (tile->GetFormat() == KOVPixelFormatFailed) {
         tile->Release();
@@ -59,6 +62,7 @@ KOVPixelImage* DrawTile(KOVSupport* drawing, const KOVMMediaTilePlan& plan, int 
         offscreen->SetSecondProjectionParameter(
             static_cast<float>(KOVPixelScale(drawing->GetSecondProjectionParameter()) * plan.pixelScale));
         offscreen->Draw();
+        drawn = !offscreen->LastDrawFailed();
         offscreen->Release();
     }
     return tile;
@@ -183,13 +187,20 @@ KOVPixelImage* KOVMMediaCaptureViewer::GrabTiles(KOVSupport* drawing, const KOVM
 
     float x = _tileOrigin.x, y = _tileOrigin.y, ew = 0.f, eh = 0.f;
     float cy = area.y1 - plan.stepY * 0.5f;
-    for (int r = 1; r <= plan.rows; ++r) {
+    // A tile that could not be drawn ends the grab: a picture with a hole is no answer.
+    bool failed = false;
+    for (int r = 1; r <= plan.rows && !failed; ++r) {
         float cx = area.x0 + plan.stepX * 0.5f;
-        for (int c = 1; c <= plan.columns; ++c) {
+        for (int c = 1; c <= plan.columns && !failed; ++c) {
             ReportProgress(plan.Progress(r, c));
             cameras.SetTile(cx, cy);
+            bool drawn = true;
             auto tile = KOVRef<KOVPixelImage>::Adopt(
-                DrawTile(drawing, plan, _textBlankingMode, s_odtSpecificAllowed));
+                DrawTile(drawing, plan, _textBlankingMode, s_odtSpecificAllowed, drawn));
+            if (!drawn) {
+                failed = true;
+                tile.Reset();
+            }
             if (tile) {
                 const int curW = plan.OutputWidth(c), curH = plan.OutputHeight(r);
                 format.Convert(tile.get());
@@ -220,7 +231,8 @@ KOVPixelImage* KOVMMediaCaptureViewer::GrabTiles(KOVSupport* drawing, const KOVM
         threads->JoinAll(); // before the picture is read or handed back
     threads.reset();
     cameras.RestoreAll();
-    if (perTile)
+    _drawFailed = _drawFailed || failed;
+    if (perTile || failed)
         return nullptr;
     ReportProgress(100);
     return result.Detach();

@@ -16,6 +16,9 @@ class KOV_PLATFORM_API KOVSupport : public KOVBaseUnknown {
 public:
     // Draws every viewpoint of the list, as its camera is now, into the target.
     virtual void Draw() = 0;
+    // Whether the last Draw left the target without a new picture: memory ran short (for the
+    // read-back or the scene's upload) or the GL device failed. Never throws for either.
+    bool LastDrawFailed() const { return _lastDrawFailed; }
 
     // The picture of the last Draw, bottom line first; the window support's is what the screen
     // shows. Not AddRef'ed.
@@ -74,6 +77,7 @@ protected:
     // Copies list, background override, blanking, mirroring, multisamples and projection
     // parameters.
     void CopyDrawingStateFrom(const KOVSupport& source);
+    void SetLastDrawFailed(bool failed) { _lastDrawFailed = failed; }
     const std::vector<KOVViewpoint*>& Viewpoints() const { return _viewpoints; }
 
 private:
@@ -88,6 +92,7 @@ private:
     int _multisamples = 1;
     int _blankingMode = 0;
     bool _mirroring = false;
+    bool _lastDrawFailed = false;
     short _updateSpritesMaps = 0;
     int _pendingSpritesMaps = 0;
     float _projection[2] = {0.f, 1.f};

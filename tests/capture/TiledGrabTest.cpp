@@ -134,21 +134,79 @@ TEST_F(TiledGrab, FormatsOfTheComposedPicture) {
 }
 
 TEST_F(TiledGrab, DebugMarksTheCornersOfEveryTile) {
-    KOVScopedEnv shift("KOVPrintShiftCorrect", "DEBUG");
+    // The marks take the tile's own bytes a pixel: four for RGBA, three for RGB, and one byte,
+    // black, in grey. "NO_DEBUG" marks as "DEBUG" does (without edge correction, which two
+    // tiles of 100 pixels do not need).
+    const struct {
+        const char* shift;
+        int format;
+        std::vector<int> black, red, green, blue; // bottom-left, bottom-right, top-left, top-right
+    } cases[] = {
+        {"DEBUG", 1, {0, 0, 0, 255}, {255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}},
+        {"DEBUG", 2, {0, 0, 0}, {255, 0, 0}, {0, 255, 0}, {0, 0, 255}},
+        {"DEBUG", 0, {0}, {0}, {0}, {0}},
+        {"NO_DEBUG", 1, {0, 0, 0, 255}, {255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}},
+    };
     KOVTestViewer view(100, 100, KOVTestLayout::Single, KOV3DViewpoint::Perspective);
-    KOVMMediaCaptureViewer capture(view.Viewer());
-    KOVRef<KOVPixelImage> grabbed(capture.GrabTiledViewer(200, 200));
-    ASSERT_TRUE(grabbed);
-    const unsigned char* p = grabbed->GetPixelsToRead();
-    auto pixel = [&](int x, int y) { return std::vector<int>(p + (y * 200 + x) * 4, p + (y * 200 + x) * 4 + 3); };
-    for (int tx : {0, 100})
-        for (int ty : {0, 100}) {
-            SCOPED_TRACE(testing::Message() << "tile at " << tx << "," << ty);
-            EXPECT_EQ(pixel(tx, ty), (std::vector<int>{0, 0, 0}));
-            EXPECT_EQ(pixel(tx + 99, ty), (std::vector<int>{255, 0, 0}));
-            EXPECT_EQ(pixel(tx, ty + 99), (std::vector<int>{0, 255, 0}));
-            EXPECT_EQ(pixel(tx + 99, ty + 99), (std::vector<int>{0, 0, 255}));
-        }
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.shift << ", format " << c.format);
+        KOVScopedEnv shift("KOVPrintShiftCorrect", c.shift);
+        KOVMMediaCaptureViewer capture(view.Viewer());
+        capture.SetImageFormat(c.format);
+        KOVRef<KOVPixelImage> grabbed(capture.GrabTiledViewer(200, 200));
+        ASSERT_TRUE(grabbed);
+        const int b = grabbed->GetBytesPerPixel();
+        ASSERT_EQ(size_t(b), c.black.size());
+        const unsigned char* p = grabbed->GetPixelsToRead();
+        auto pixel = [&](int x, int y) {
+            return std::vector<int>(p + (y * 200 + x) * b, p + (y * 200 + x + 1) * b);
+        };
+        for (int tx : {0, 100})
+            for (int ty : {0, 100}) {
+                SCOPED_TRACE(testing::Message() << "tile at " << tx << "," << ty);
+                EXPECT_EQ(pixel(tx, ty), c.black);
+                EXPECT_EQ(pixel(tx + 99, ty), c.red);
+                EXPECT_EQ(pixel(tx, ty + 99), c.green);
+                EXPECT_EQ(pixel(tx + 99, ty + 99), c.blue);
+            }
+    }
+}
+
+// Without edge correction ("NO", "NO_DEBUG") the last column and row take the remainder; with
+// it ("DEBUG", anything else) a narrow extra column and row do.
+TEST_F(TiledGrab, ShiftCorrectValuesChooseTheGrid) {
+    const struct {
+        const char* shift;
+        int columns, rows;
+    } cases[] = {{nullptr, 4, 4}, {"NO", 3, 3}, {"DEBUG", 4, 4}, {"NO_DEBUG", 3, 3}, {"no", 4, 4}};
+    KOVTestViewer view(100, 80, KOVTestLayout::Single, KOV3DViewpoint::Perspective);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shift ? c.shift : "(unset)");
+        KOVScopedEnv shift("KOVPrintShiftCorrect", c.shift);
+        KOVMMediaCaptureViewer capture(view.Viewer());
+        KOVMMediaCaptureViewerInspector inspect(capture);
+        // 250 x 200 at a scale of 2.5: 3 x 3 tiles of 83 x 66 and remainders of 1 and 2.
+        KOVRef<KOVPixelImage> grabbed(capture.GrabTiledViewer(250, 200));
+        ASSERT_TRUE(grabbed);
+        EXPECT_EQ(inspect.TileColumns(), c.columns);
+        EXPECT_EQ(inspect.TileRows(), c.rows);
+    }
+}
+
+// The uniform background of a capture is the colour asked, in one pass and in tiles alike.
+TEST_F(TiledGrab, UniformBackgroundOfAnyColour) {
+    KOVTestViewer view(100, 80, KOVTestLayout::Single, KOV3DViewpoint::Perspective);
+    for (int scale : {1, 3}) {
+        SCOPED_TRACE(scale == 1 ? "single pass" : "tiled");
+        KOVMMediaCaptureViewer capture(view.Viewer());
+        capture.SetUniformBackgroundMode(1, 0.2f, 0.4f, 0.6f);
+        KOVRef<KOVPixelImage> grabbed(capture.GrabTiledViewer(100 * scale, 80 * scale));
+        ASSERT_TRUE(grabbed);
+        const unsigned char* p = grabbed->GetPixelsToRead();
+        const size_t last = grabbed->GetByteCount() - 4;
+        for (size_t at : {size_t(0), last}) // two corners, both background
+            EXPECT_EQ(std::vector<int>(p + at, p + at + 4), (std::vector<int>{51, 102, 153, 255}));
+    }
 }
 
 TEST_F(TiledGrab, LackOfMemoryGivesNothingAndRestoresEverything) {
@@ -193,6 +251,91 @@ void ReleaseRecordedTiles() {
     for (KOVPixelImage* tile : g_tiles)
         tile->Release();
     g_tiles.clear();
+}
+
+// Progress climbs to 90 over the tiles; only a composed grab, or one that found no memory to
+// compose, ends at 100. Tiles handed out one by one and a single pass never say 100.
+TEST_F(TiledGrab, ProgressEndsAtAHundredOnlyForComposedGrabs) {
+    const struct {
+        const char* what;
+        int size;
+        bool callback;
+        const char* freeMemory;
+        std::vector<int> progress;
+    } cases[] = {
+        {"composed", 200, false, nullptr, {22, 45, 67, 90, 100}},
+        {"tiles to the callback", 200, true, nullptr, {22, 45, 67, 90}},
+        {"single pass", 100, false, nullptr, {}},
+        {"no memory to compose", 200, false, "1000", {100}},
+    };
+    KOVTestViewer view(100, 100, KOVTestLayout::Single, KOV3DViewpoint::Perspective);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        KOVScopedEnv memory("KOV_FREE_MEMORY_BYTES", c.freeMemory);
+        KOVMMediaCaptureViewer capture(view.Viewer(), KOVMMediaCaptureOffscreen, RecordProgress);
+        capture.SetProgessIndicator(1);
+        capture.SetCallbackPixel(c.callback ? RecordTile : nullptr);
+        g_progress.clear();
+        KOVRef<KOVPixelImage> grabbed(capture.GrabTiledViewer(c.size, c.size));
+        ReleaseRecordedTiles();
+        g_deliveries.clear();
+        EXPECT_EQ(g_progress, c.progress);
+    }
+}
+
+// With too little memory for the whole picture the driver gives null, yet every viewpoint is
+// grabbed for the tiles a callback asked for, and the viewer is as it was.
+TEST_F(TiledGrab, DriverWithoutMemoryForThePictureStillHandsOutTiles) {
+    KOVTestViewer view(100, 80, KOVTestLayout::SideBySide, KOV3DViewpoint::Perspective);
+    KOVRef<KOVPixelImage> before = view.DrawWindow();
+    KOVScopedEnv memory("KOV_FREE_MEMORY_BYTES", "1000");
+    for (bool callback : {false, true}) {
+        SCOPED_TRACE(callback ? "with a callback" : "without");
+        KOVMMediaCaptureViewer capture(view.Viewer());
+        capture.SetCallbackPixel(callback ? RecordTile : nullptr);
+        g_deliveries.clear();
+        EXPECT_FALSE(KOVRef<KOVPixelImage>(capture.GrabTiledViewer(200, 160)));
+        if (callback) {
+            // Each half is grabbed at 100 x 160 in 4 columns of 25 and 7 rows (6 of 26, one of 4).
+            EXPECT_EQ(g_deliveries.size(), 2u * 4 * 7);
+        } else {
+            EXPECT_TRUE(g_deliveries.empty());
+        }
+        ReleaseRecordedTiles();
+        EXPECT_TRUE(KOVImagesMatch(*view.DrawWindow(), *before, 0.0, 0, "driver-memory-window"));
+    }
+}
+
+// "CAPTURE_VIEWER_WITH_FILES" turns tile files on when it begins with "1", whatever follows.
+TEST_F(TiledGrab, TileFilesWhenTheVariableBeginsWithOne) {
+    const struct {
+        const char* value;
+        bool files;
+    } cases[] = {{"1", true}, {"12", true}, {"0", false}, {"", false}, {nullptr, false}};
+    KOVTestViewer view(100, 100, KOVTestLayout::Single, KOV3DViewpoint::Perspective);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value ? std::string("\"") + c.value + "\"" : "(unset)");
+        TempDir dir;
+        KOVScopedEnv tileDir("TILING_TEMP_DIRECTORY", dir.prefix().c_str());
+        KOVScopedEnv files("CAPTURE_VIEWER_WITH_FILES", c.value);
+        KOVMMediaCaptureViewer capture(view.Viewer());
+        capture.SetImageList(1);
+        KOVRef<KOVPixelImage> none(capture.GrabTiledViewer(300, 200));
+        int columns = 0, rows = 0;
+        KOVPixelImage** list = capture.GetImageList(&columns, &rows, nullptr, nullptr);
+        ASSERT_NE(list, nullptr);
+        ASSERT_EQ(columns * rows, 6);
+        int listed = 0;
+        for (int i = 0; i < columns * rows; ++i)
+            if (list[i]) {
+                ++listed;
+                list[i]->Release();
+            }
+        std::free(list);
+        struct stat info {};
+        EXPECT_EQ(listed, c.files ? 0 : 6);
+        EXPECT_EQ(::stat(dir.file("image_0_3_2.bmp").c_str(), &info) == 0, c.files);
+    }
 }
 
 TEST_F(TiledGrab, CallbackPositionsAdvanceByTheTilesPhysicalSize) {

@@ -10,6 +10,8 @@
 
 #include <cmath>
 #include <cstdint>
+#include <new>
+#include <stdexcept>
 
 namespace {
 // Jitter samples beyond this add nothing visible and only cost time.
@@ -55,8 +57,15 @@ KOVSupport* KOVGLSupport::CreateOffscreenSupport(KOVPixelImage* target, int opti
     if (width > context->GetMaxRenderbufferSize() || height > context->GetMaxRenderbufferSize() ||
         width > context->GetMaxViewportWidth() || height > context->GetMaxViewportHeight())
         return nullptr;
-    auto* support = new KOVGLSupport(target, _layoutWidth, _layoutHeight, optimised != 0);
-    support->CopyDrawingStateFrom(*this);
+    KOVGLSupport* support = nullptr;
+    try {
+        support = new KOVGLSupport(target, _layoutWidth, _layoutHeight, optimised != 0);
+        support->CopyDrawingStateFrom(*this);
+    } catch (const std::bad_alloc&) {
+        if (support)
+            support->Release();
+        return nullptr;
+    }
     support->SetNbJitteringSamples(GetNbJitteringSamples());
     return support;
 }
@@ -136,7 +145,14 @@ bool KOVGLSupport::RenderPicture(std::vector<unsigned char>& rgba) const {
 }
 
 void KOVGLSupport::Draw() {
-    std::vector<unsigned char> rgba;
-    if (RenderPicture(rgba))
-        KOVGLStorePicture(rgba, IsMirroringActive() != 0, *_target);
+    // A host under a memory limit must see a failed draw, not die of an exception thrown
+    // through its own code.
+    bool drawn = false;
+    try {
+        std::vector<unsigned char> rgba;
+        drawn = RenderPicture(rgba) && KOVGLStorePicture(rgba, IsMirroringActive() != 0, *_target);
+    } catch (const std::bad_alloc&) {
+    } catch (const std::length_error&) {
+    }
+    SetLastDrawFailed(!drawn);
 }
