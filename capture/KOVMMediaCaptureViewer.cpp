@@ -14,7 +14,8 @@ KOVMMediaCaptureViewer::KOVMMediaCaptureViewer(KOVViewer* viewer, KOVMMediaCaptu
       _imageListMode(0), _pixelCallback(nullptr), _imageList(nullptr), _tileColumns(0), _tileRows(0),
       _imageWidth(0),
       _imageHeight(0), _tileOrigin{0.f, 0.f}, _pixelSize{0.278f, 0.278f}, _tileCountFactor{1.f, 1.f},
-      _viewpointIndex(0), _support(nullptr), _uniformBackgroundMode(1), _backgroundAlpha(1.f) {
+      _viewpointIndex(0), _support(nullptr), _uniformBackgroundMode(1), _backgroundAlpha(1.f),
+      _tileDeliveryOnly(0) {
     // Read once per process: hosts set the variable before loading the module, and a flag
     // that changed between grabs would make two captures of one session disagree.
     if (s_odtSpecificAllowed == -1)
@@ -74,6 +75,10 @@ void KOVMMediaCaptureViewer::SetProgessIndicator(int mode) {
 
 void KOVMMediaCaptureViewer::SetTextBlankingMode(int mode) {
     _textBlankingMode = mode ? 1 : 0;
+}
+
+void KOVMMediaCaptureViewer::SetTileDeliveryOnly(int mode) {
+    _tileDeliveryOnly = mode != 0 ? 1 : 0;
 }
 
 void KOVMMediaCaptureViewer::SetUniformBackgroundAlpha(float alpha) {

@@ -62,6 +62,11 @@ public:
     // Addition: the uniform background's opacity, 0 to 1 (1 by default). Below 1 the pixels
     // where nothing is drawn keep that alpha in an RGBA capture (0: transparent).
     void SetUniformBackgroundAlpha(float alpha);
+    // Addition: with 1, a grab that hands its tiles out (pixel callback or image-list mode)
+    // makes no picture of them: GrabTiledViewer then holds no full-size composition (a blank
+    // one by default) and returns null, unless a viewpoint came back whole in a single pass.
+    // For hosts that write posters larger than memory as the tiles come. 0 by default.
+    void SetTileDeliveryOnly(int mode);
 
 private:
     friend class KOVMMediaCaptureViewerInspector; // tests read the fields a grab leaves
@@ -117,6 +122,7 @@ private:
     // device): the grab gives null rather than a picture with a hole.
     bool _drawFailed = false;
     float _backgroundAlpha;
+    int32_t _tileDeliveryOnly;
 
     // Module-wide: 1 unless "KOVPrintODTForceGeneric" was set when the first capture viewer was
     // built, -1 before that; the last argument of every offscreen support creation.

@@ -307,7 +307,10 @@ KOVPixelImage* KOVMMediaCaptureViewer::GrabViewpoints(int width, int height) {
     multiRef.Reset();
 
     KOVRef<KOVPixelImage> result;
-    if (composed && composition.EnsureResult())
+    // Tiles that went to the host leave the composition blank; a host that asked for the tiles
+    // alone gets no blank picture of the full size.
+    const bool deliveryOnly = _tileDeliveryOnly && (_pixelCallback || _imageListMode);
+    if (composed && (deliveryOnly ? static_cast<bool>(composition.Result()) : composition.EnsureResult()))
         result = std::move(composition.Result());
     if (result) {
         const bool wholeArea =

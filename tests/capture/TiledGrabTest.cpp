@@ -407,6 +407,44 @@ TEST_F(TiledGrab, ImageListHoldsTheComposedPicturesTiles) {
     EXPECT_EQ(none->GetWidth(), 300);
 }
 
+// Tile delivery alone: the same tiles reach the host, and no picture of the full size is made
+// for them (the default hands back a blank one); a grab done in one pass still gives its image.
+TEST_F(TiledGrab, TileDeliveryOnlyHandsOutTheTilesAndMakesNoPicture) {
+    KOVTestViewer view(100, 100, KOVTestLayout::Single, KOV3DViewpoint::Perspective);
+    for (const int deliveryOnly : {0, 1}) {
+        SCOPED_TRACE(deliveryOnly);
+        KOVMMediaCaptureViewer capture(view.Viewer());
+        capture.SetCallbackPixel(RecordTile);
+        capture.SetTileDeliveryOnly(deliveryOnly);
+        g_deliveries.clear();
+        KOVRef<KOVPixelImage> grabbed(capture.GrabTiledViewer(300, 200));
+        EXPECT_EQ(g_deliveries.size(), 6u);
+        EXPECT_EQ(static_cast<bool>(grabbed), deliveryOnly == 0);
+        ReleaseRecordedTiles();
+
+        g_deliveries.clear();
+        KOVRef<KOVPixelImage> small(capture.GrabTiledViewer(50, 40));
+        EXPECT_TRUE(g_deliveries.empty());
+        ASSERT_TRUE(small) << "a single pass is the picture itself";
+        EXPECT_EQ(small->GetWidth(), 50);
+    }
+    KOVMMediaCaptureViewer listing(view.Viewer());
+    listing.SetImageList(1);
+    listing.SetTileDeliveryOnly(1);
+    KOVRef<KOVPixelImage> none(listing.GrabTiledViewer(300, 200));
+    EXPECT_FALSE(none);
+    int columns = 0, rows = 0;
+    KOVPixelImage** list = listing.GetImageList(&columns, &rows, nullptr, nullptr);
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(columns * rows, 6);
+    for (int i = 0; i < columns * rows; ++i) {
+        EXPECT_NE(list[i], nullptr);
+        if (list[i])
+            list[i]->Release();
+    }
+    std::free(list);
+}
+
 TEST_F(TiledGrab, TileFilesAreNamedByViewpointColumnAndRow) {
     TempDir dir;
     KOVScopedEnv tileDir("TILING_TEMP_DIRECTORY", dir.prefix().c_str());
