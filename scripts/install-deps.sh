@@ -10,13 +10,13 @@ packages=(
   cmake g++ make ccache pkg-config git
   libegl-dev libgl-dev libegl-mesa0 libgl1-mesa-dri
   libfreetype-dev fonts-dejavu-core
-  libpng-dev libassimp-dev nlohmann-json3-dev
+  libpng-dev libassimp-dev nlohmann-json3-dev libtiff-dev libzstd-dev zlib1g-dev
   googletest libgtest-dev libgmock-dev
   python3 python3-pil
 )
 for flag in "$@"; do
   case "$flag" in
-    --bench) packages+=(libbenchmark-dev imagemagick python3-vtk9 xvfb xauth hyperfine) ;;
+    --bench) packages+=(libbenchmark-dev imagemagick python3-vtk9 xvfb xauth hyperfine libtiff-tools) ;;
     --fuzz) packages+=(clang-14 libclang-rt-14-dev) ;;
   esac
 done

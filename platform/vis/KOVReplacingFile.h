@@ -26,6 +26,10 @@ public:
     KOVReplacingFile& operator=(const KOVReplacingFile&) = delete;
 
     bool IsOpen() const { return _fd >= 0; }
+    // The temporary file's descriptor, still owned by this object, for writers that seek and
+    // read back what they wrote (TIFF directories); -1 when not open. Such a writer must not
+    // Commit after a failed write of its own.
+    int Descriptor() const { return _fd; }
     bool Write(const void* data, size_t size);
     // Closes the temporary file and renames it to the path. False on any earlier or present
     // failure; the path is then untouched. After a failure (of the constructor's open, Write

@@ -67,6 +67,7 @@ const RefusalCase kRefusals[] = {
     {"MissingOutput", {"--size", "10x10"}, {}, 2, "-o"},
     {"OutputExtension", {"-o", "out.jpg"}, {}, 2, "'out.jpg'"},
     {"CompressionAboveNine", {"--compression", "10", "-o", "out.png"}, {}, 2, "'10'"},
+    {"ZstdForPng", {"--compression", "zstd", "-o", "out.png"}, {}, 2, "zstd is for TIFF only"},
     // Refused before the model is read or anything drawn: the format's 32-bit file size.
     {"BmpOverFourGiB", {"--size", "40000x36000", "--format", "rgb", "-o", "out.bmp"}, {}, 2, "4 GiB"},
     {"GreyBmpOverFourGiBSuggestsOthers",

@@ -442,6 +442,54 @@ TEST(Kovcapture, ShowsProgressOnATerminalOnly) {
     EXPECT_EQ(pipe.err, "");
 }
 
+struct TiffCase {
+    const char* name;
+    const char* format;
+    const char* size; // larger than the window: written strip by strip as the tiles come
+    const char* compression;
+    std::vector<std::string> extra;
+};
+
+void PrintTo(const TiffCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class KovcaptureTiff : public ::testing::TestWithParam<TiffCase> {};
+
+// A TIFF holds exactly the pixels of the PNG of the same capture, whether its strips came from
+// the tiles as they were drawn or from one picture, as Pillow reads both, with the resolution.
+TEST_P(KovcaptureTiff, HoldsThePixelsOfThePngOfTheSameCapture) {
+    const TiffCase& c = GetParam();
+    TempDir dir;
+    std::vector<std::string> args = {"--format", c.format, "--size", c.size, "--dpi", "150"};
+    args.insert(args.end(), c.extra.begin(), c.extra.end());
+    std::vector<std::string> tiff = args, png = args;
+    tiff.insert(tiff.end(), {"--compression", c.compression, "--json", "-o", "out.tif"});
+    png.insert(png.end(), {"-o", "out.png"});
+    const KOVProcessResult run = Capture(dir, tiff);
+    Capture(dir, png);
+    EXPECT_EQ(KOVJsonValue(run.out, "output"), "out.tif");
+    const KOVProcessResult pillow = KOVRunProcess(
+        KOV_PYTHON3,
+        {"-c",
+         "from PIL import Image\na = Image.open('out.tif'); b = Image.open('out.png')\n"
+         "print(a.size == b.size, a.mode == b.mode, a.tobytes() == b.tobytes(), round(a.info['dpi'][0]))\n"},
+        {}, dir.path());
+    ASSERT_EQ(pillow.exitCode, 0) << pillow.err;
+    EXPECT_EQ(pillow.out, "True True True 150\n");
+}
+
+const TiffCase kTiffs[] = {
+    {"RgbTiles", "rgb", "620x500", "6", {}},
+    {"RgbaTilesInZstd", "rgba", "430x330", "zstd", {}},
+    {"GreyTilesUncompressed", "grey", "410x330", "0", {}},
+    {"RgbOnePass", "rgb", "150x120", "9", {}},
+    {"AreaOfInterestComposed", "rgb", "400x320", "6", {"--viewport", "20,10,120,90"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Files, KovcaptureTiff, ::testing::ValuesIn(kTiffs),
+                         [](const ::testing::TestParamInfo<TiffCase>& info) { return info.param.name; });
+
 // Every phase of the job has its bar, named, ending with its seconds; --json gives the same
 // phases' seconds.
 TEST(Kovcapture, ProgressNamesReadingCapturingAndWriting) {

@@ -7,16 +7,18 @@ if(TARGET kovcapture)
   endif()
   set(kovcapture_dir ${CMAKE_CURRENT_LIST_DIR})
   find_package(ZLIB REQUIRED)
+  find_package(TIFF REQUIRED)
   # Refused arguments and inputs (no OpenGL is reached), PNG files and the tile assembly.
   kov_add_test(kovcapture_nogl_test
     SOURCES ${kovcapture_dir}/KOVCaptureArgsTest.cpp ${kovcapture_dir}/KOVPngFileTest.cpp
-            ${kovcapture_dir}/KOVPngStripTest.cpp
+            ${kovcapture_dir}/KOVPngStripTest.cpp ${kovcapture_dir}/KOVTiffWriterTest.cpp
+            ${CMAKE_SOURCE_DIR}/tools/kovcapture/KOVStripAssembler.cpp
             ${kovcapture_dir}/KOVTileAssemblyTest.cpp ${kovcapture_dir}/KOVCaptureProcess.cpp
             ${kovcapture_dir}/KOVCaptureModelRefusalTest.cpp
             ${CMAKE_SOURCE_DIR}/tools/kovcapture/KOVTileAssembly.cpp
             ${CMAKE_SOURCE_DIR}/tools/kovcapture/KOVCapturePicture.cpp
             ${kovcapture_dir}/KOVWindowFitTest.cpp ${CMAKE_SOURCE_DIR}/tools/kovcapture/KOVWindowFit.cpp
-    LIBS util kov_capture_frame ZLIB::ZLIB)
+    LIBS util kov_capture_frame ZLIB::ZLIB TIFF::TIFF)
   target_include_directories(kovcapture_nogl_test PRIVATE ${CMAKE_SOURCE_DIR}/tools/kovcapture)
   # The model loader in-process, on small files of each format it reads itself or tunes.
   find_package(assimp REQUIRED)

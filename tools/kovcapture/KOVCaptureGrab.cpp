@@ -11,11 +11,17 @@ namespace {
 // The pixel callback takes no user data, so the tiles of the running grab are collected
 // through this pointer, set only while GrabTiledViewer runs.
 std::vector<KOVDeliveredTile>* s_deliveredTiles = nullptr;
+const KOVTileSink* s_tileSink = nullptr; // or handed on as they come
 
 // The callback owns one reference to each tile it receives.
 void CollectTile(int /*columns*/, int /*rows*/, KOVPixelImage* tile, float x, float y) {
     if (!tile)
         return;
+    if (s_tileSink) {
+        (*s_tileSink)(*tile, x, y);
+        tile->Release();
+        return;
+    }
     if (!s_deliveredTiles) {
         tile->Release();
         return;
@@ -29,19 +35,21 @@ void CollectTile(int /*columns*/, int /*rows*/, KOVPixelImage* tile, float x, fl
 
 class ScopedHooks {
 public:
-    ScopedHooks(std::vector<KOVDeliveredTile>* tiles, KOVProgressBar* bar) {
+    ScopedHooks(std::vector<KOVDeliveredTile>* tiles, const KOVTileSink* sink, KOVProgressBar* bar) {
         s_deliveredTiles = tiles;
+        s_tileSink = sink;
         KOVProgressBar::SetCurrent(bar);
     }
     ~ScopedHooks() {
         s_deliveredTiles = nullptr;
+        s_tileSink = nullptr;
         KOVProgressBar::SetCurrent(nullptr);
     }
     ScopedHooks(const ScopedHooks&) = delete;
     ScopedHooks& operator=(const ScopedHooks&) = delete;
 };
 
-void Configure(KOVMMediaCaptureViewer& capture, const KOVCaptureOptions& o, bool progress) {
+void Configure(KOVMMediaCaptureViewer& capture, const KOVCaptureOptions& o, bool progress, bool sink) {
     using T = KOVCaptureOptions::Tiles;
     if (o.hasViewport)
         capture.SetCaptureViewerViewport(o.viewport[0], o.viewport[1], o.viewport[2], o.viewport[3]);
@@ -53,7 +61,9 @@ void Configure(KOVMMediaCaptureViewer& capture, const KOVCaptureOptions& o, bool
     capture.SetUniformBackgroundAlpha(o.transparentBackground ? 0.f : 1.f);
     capture.SetProgessIndicator(progress ? 1 : 0);
     capture.SetImageList(o.tiles == T::Memory || o.tiles == T::Files ? 1 : 0);
-    capture.SetCallbackPixel(o.tiles == T::Callback ? &CollectTile : nullptr);
+    capture.SetCallbackPixel(o.tiles == T::Callback || sink ? &CollectTile : nullptr);
+    // Tiles going straight into a file need no picture of them in memory.
+    capture.SetTileDeliveryOnly(sink ? 1 : 0);
 }
 
 // Takes the tile array over from the library: its references move into `outcome.list` and the
@@ -74,15 +84,16 @@ void TakeImageList(KOVMMediaCaptureViewer& capture, KOVGrabOutcome& outcome) {
 
 } // namespace
 
-KOVGrabOutcome KOVRunGrab(KOVViewer& viewer, const KOVCaptureOptions& options, KOVProgressBar* progress) {
+KOVGrabOutcome KOVRunGrab(KOVViewer& viewer, const KOVCaptureOptions& options, KOVProgressBar* progress,
+                          const KOVTileSink* sink) {
     const bool showProgress = progress && progress->IsActive();
     KOVMMediaCaptureViewer capture(&viewer, static_cast<KOVMMediaCaptureMode>(options.captureMode),
                                    showProgress ? &KOVProgressBar::Callback : nullptr);
-    Configure(capture, options, showProgress);
+    Configure(capture, options, showProgress, sink != nullptr);
 
     KOVGrabOutcome outcome;
     {
-        ScopedHooks hooks(&outcome.delivered, showProgress ? progress : nullptr);
+        ScopedHooks hooks(&outcome.delivered, sink, showProgress ? progress : nullptr);
         const auto start = std::chrono::steady_clock::now();
         outcome.image.Reset(capture.GrabTiledViewer(options.width, options.height));
         outcome.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

@@ -1,10 +1,11 @@
 #pragma once
 
 #include "KOVCaptureOptions.h"
-#include "KOVRef.h"
 #include "KOVPixelImage.h"
+#include "KOVRef.h"
 #include "KOVTileAssembly.h"
 
+#include <functional>
 #include <vector>
 
 class KOVProgressBar;
@@ -18,10 +19,16 @@ struct KOVGrabOutcome {
     int listWidth = 0; // the picture the tile list covers (image-list mode)
     int listHeight = 0;
     std::vector<KOVRef<KOVPixelImage>> list; // --tiles memory: columns x rows entries
-    std::vector<KOVDeliveredTile> delivered;        // --tiles callback, in delivery order
-    double seconds = 0.0;                           // the grab alone
+    std::vector<KOVDeliveredTile> delivered; // --tiles callback, in delivery order
+    double seconds = 0.0;                    // the grab alone
 };
 
+// Takes each tile of a grab as it is handed out, at its position in the tile's physical units.
+using KOVTileSink = std::function<void(const KOVPixelImage& tile, float x, float y)>;
+
 // Grabs the viewer through the capture library with the options' settings. For --tiles files
-// the caller has already pointed the library's tile directory at its own.
-KOVGrabOutcome KOVRunGrab(KOVViewer& viewer, const KOVCaptureOptions& options, KOVProgressBar* progress);
+// the caller has already pointed the library's tile directory at its own. With a sink the
+// tiles go to it as they come and no picture of them is made (a single pass still gives its
+// image).
+KOVGrabOutcome KOVRunGrab(KOVViewer& viewer, const KOVCaptureOptions& options, KOVProgressBar* progress,
+                          const KOVTileSink* sink = nullptr);

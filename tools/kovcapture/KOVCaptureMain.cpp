@@ -10,6 +10,7 @@
 #include "KOVMMediaFullPicture.h"
 #include "KOVModelLoader.h"
 #include "KOVOutputFormat.h"
+#include "KOVPosterCapture.h"
 #include "KOVProgressBar.h"
 #include "KOVRef.h"
 #include "KOVReferenceRender.h"
@@ -267,7 +268,20 @@ int Run(const KOVCaptureOptions& options) {
     report.viewpoints = static_cast<int>(viewpoints.size());
     report.width = options.width;
     report.height = options.height;
+    KOVOutputSettings settings;
+    settings.dpi = options.dpi;
+    settings.compression = options.compression;
+    settings.zstd = options.zstd;
     Picture picture;
+    if (KOVIsPosterCapture(options)) {
+        if (!KOVCapturePoster(*viewer, options, settings, progress, report, error))
+            return fail(kNoImage, error);
+        report.output = options.output;
+        report.peakRssMib = KOVPeakResidentMib();
+        if (options.json)
+            std::printf("%s\n", KOVFormatReport(report).c_str());
+        return kWritten;
+    }
     if (options.reference) {
         progress.BeginPhase("rendering");
         const auto start = std::chrono::steady_clock::now();
@@ -308,7 +322,7 @@ int Run(const KOVCaptureOptions& options) {
     progress.EndPhase();
     progress.BeginPhase("writing");
     start = std::chrono::steady_clock::now();
-    if (!KOVWriteImageFile(*picture.image, options.output, options.dpi, options.compression, error,
+    if (!KOVWriteImageFile(*picture.image, options.output, settings, error,
                            [&](double f) { progress.Fraction(f); }))
         return fail(kNoImage, error);
     progress.EndPhase();

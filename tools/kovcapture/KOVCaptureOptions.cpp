@@ -353,6 +353,10 @@ std::map<std::string, Parser::Option> Parser::Table() {
         {"--compression",
          {true,
           [this, &o](const std::string& v) {
+              if (v == "zstd") {
+                  o.zstd = true;
+                  return true;
+              }
               long level = 0;
               if (!ParseIntRange("--compression", v, 0, 9, level))
                   return false;
@@ -412,9 +416,12 @@ bool Parser::CheckCombination() {
     if (_tileDirGiven && o.tiles != T::Files)
         return Fail("--tile-dir: " + Quote(o.tileDir) + " is only used with --tiles files");
     if (o.output.empty() && o.tiles != T::Files)
-        return Fail("-o: missing (the output file, .png or .bmp)");
-    if (!o.output.empty() && !EndsWith(o.output, ".png") && !EndsWith(o.output, ".bmp"))
-        return Fail("-o: " + Quote(o.output) + " does not end in .png or .bmp");
+        return Fail("-o: missing (the output file, .png, .tif or .bmp)");
+    if (!o.output.empty() && !EndsWith(o.output, ".png") && !EndsWith(o.output, ".bmp") &&
+        !EndsWith(o.output, ".tif") && !EndsWith(o.output, ".tiff"))
+        return Fail("-o: " + Quote(o.output) + " does not end in .png, .tif, .tiff or .bmp");
+    if (o.zstd && !EndsWith(o.output, ".tif") && !EndsWith(o.output, ".tiff"))
+        return Fail("--compression zstd: " + Quote(o.output) + " is not a .tif file; zstd is for TIFF only");
     if (o.hasViewport && (o.viewport[2] > o.windowWidth || o.viewport[3] > o.windowHeight))
         return Fail("--viewport: " +
                     Quote(std::to_string(o.viewport[0]) + "," + std::to_string(o.viewport[1]) + "," +
@@ -506,7 +513,7 @@ bool KOVParseCaptureOptions(int argc, const char* const* argv, KOVCaptureOptions
 }
 
 std::string KOVCaptureUsage() {
-    return R"(Usage: kovcapture [options] -o OUT.png|OUT.bmp
+    return R"(Usage: kovcapture [options] -o OUT.png|OUT.tif|OUT.bmp
 
 Captures the picture of a 3D/2D viewer at any size, tile by tile, and writes it.
 
@@ -575,12 +582,16 @@ Capture
                          is, each viewpoint drawn once into its part of the full picture
 
 Output
-  -o OUT                 .png (with its resolution) or .bmp; written under a temporary name
-                         and renamed, missing directories are created
-  --dpi N                resolution written into the PNG (default 96)
-  --compression N        PNG compression level, 0 (none, fastest) to 9 (smallest); the
-                         picture is compressed on every core this process may use
-                         (default 6)
+  -o OUT                 .png (with its resolution), .tif/.tiff or .bmp; written under a
+                         new temporary name and renamed, missing directories are created.
+                         A .tif holds grey, RGB or RGBA with its resolution, deflate (or
+                         zstd) compressed, and becomes a BigTIFF by itself when it may pass
+                         4 GiB; a tiled grab of one view is written strip by strip as the
+                         tiles come, so posters larger than memory can be made.
+  --dpi N                resolution written into the PNG or TIFF (default 96)
+  --compression N        compression level, 0 (none, fastest) to 9 (smallest), or zstd
+                         (TIFF only: zstd instead of deflate); the picture is
+                         compressed on every core this process may use (default 6)
   --json                 one JSON line on stdout: width, height, columns, rows (the tile
                          grid of the last grab; with --tiles memory or files the combined
                          grid), viewpoints, read_seconds, grab_seconds (the grab alone) and

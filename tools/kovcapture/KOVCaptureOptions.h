@@ -43,7 +43,8 @@ struct KOVCaptureOptions {
     std::string tileDir; // empty: a fresh directory under the platform's temporary directory
     bool reference = false;
     int dpi = 96;
-    int compression = 6; // zlib level of PNG output
+    int compression = 6; // zlib level of PNG and TIFF output (0: none)
+    bool zstd = false;   // TIFF strips in zstd instead of deflate
     bool json = false;
     std::string output;
     bool help = false;

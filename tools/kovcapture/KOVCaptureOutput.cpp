@@ -6,6 +6,7 @@
 #include "KOVPixelImage.h"
 #include "KOVPngFile.h"
 #include "KOVSystem.h"
+#include "KOVTiffWriter.h"
 
 #include <cctype>
 #include <cerrno>
@@ -86,27 +87,46 @@ bool KOVMakeDirectories(const std::string& path, std::string& error) {
     return true;
 }
 
-bool KOVWriteImageFile(KOVPixelImage& image, const std::string& path, int dpi, int compression,
+KOVTiffOptions KOVTiffOptionsOf(const KOVOutputSettings& settings) {
+    KOVTiffOptions tiff;
+    tiff.dotsPerInch = settings.dpi;
+    if (settings.zstd) {
+        tiff.compression = KOVTiffOptions::Compression::Zstd;
+        tiff.level = 3;
+    } else {
+        tiff.compression = settings.compression == 0 ? KOVTiffOptions::Compression::None
+                                                     : KOVTiffOptions::Compression::Deflate;
+        tiff.level = settings.compression;
+    }
+    return tiff;
+}
+
+bool KOVWriteImageFile(KOVPixelImage& image, const std::string& path, const KOVOutputSettings& settings,
                        std::string& error, const std::function<void(double)>& progress) {
     if (!KOVMakeDirectories(ParentOf(path), error))
         return false;
-    const float pixelMillimetres = static_cast<float>(kMillimetresPerInch / dpi);
+    const float pixelMillimetres = static_cast<float>(kMillimetresPerInch / settings.dpi);
     image.SetPixelSize(pixelMillimetres, pixelMillimetres);
     KOVRemoveOutputLeftovers(path);
-    // Both writers go through the platform's replacing file: a new file of a random name,
+    // Every writer goes through the platform's replacing file: a new file of a random name,
     // renamed over the path when whole.
-    if (KOVOutputKindOf(path) == KOVOutputKind::Bmp) {
+    switch (KOVOutputKindOf(path)) {
+    case KOVOutputKind::Bmp:
         errno = 0;
         if (!WriteBMPPixelImage(&image, KOVString(path), 0)) {
             error = "cannot write '" + path + "'" + (errno ? std::string(": ") + std::strerror(errno) : "");
             return false;
         }
         return true;
+    case KOVOutputKind::Tiff:
+        return KOVWriteTiffFile(image, path, KOVTiffOptionsOf(settings), 0, error);
+    case KOVOutputKind::Png:
+        break;
     }
     KOVPngWriteOptions png;
-    png.level = compression;
+    png.level = settings.compression;
     png.progress = progress;
-    return KOVWritePngFile(image, path, dpi, error, png);
+    return KOVWritePngFile(image, path, settings.dpi, error, png);
 }
 
 std::string KOVFormatReport(const KOVCaptureReport& r) {

@@ -9,12 +9,23 @@ class KOVPixelImage;
 // Creates the directory and its missing parents. False with a reason in `error`.
 bool KOVMakeDirectories(const std::string& path, std::string& error);
 
-// Writes the picture to `path`, PNG or BMP by its extension, with `dpi` as its resolution and
-// `compression` as the PNG's zlib level. The file is written under a new temporary name beside
-// it and renamed, so an existing file is either replaced whole or left as it was. Missing
-// directories are created.
-// `progress`, when set, gets the fraction written now and then.
-bool KOVWriteImageFile(KOVPixelImage& image, const std::string& path, int dpi, int compression,
+struct KOVTiffOptions;
+
+// How -o writes: the resolution and the compression asked for.
+struct KOVOutputSettings {
+    int dpi = 96;
+    int compression = 6; // zlib level, 0 to 9 (0: none)
+    bool zstd = false;   // TIFF in zstd
+};
+
+// The TIFF writer's settings for these.
+KOVTiffOptions KOVTiffOptionsOf(const KOVOutputSettings& settings);
+
+// Writes the picture to `path`, PNG, TIFF or BMP by its extension. The file is written under a
+// new temporary name beside it and renamed, so an existing file is either replaced whole or
+// left as it was. Missing directories are created. `progress`, when set, gets the fraction
+// written now and then.
+bool KOVWriteImageFile(KOVPixelImage& image, const std::string& path, const KOVOutputSettings& settings,
                        std::string& error, const std::function<void(double)>& progress = {});
 
 // The one JSON line of --json.

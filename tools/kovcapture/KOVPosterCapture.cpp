@@ -1,0 +1,70 @@
+#include "KOVPosterCapture.h"
+
+#include "KOVCapturePicture.h"
+#include "KOVOutputFormat.h"
+#include "KOVOutputLeftovers.h"
+#include "KOVProgressBar.h"
+#include "KOVStripAssembler.h"
+#include "KOVStripPool.h"
+#include "KOVTiffWriter.h"
+
+#include <chrono>
+
+namespace {
+
+std::string ParentOf(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos)
+        return "";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+} // namespace
+
+bool KOVIsPosterCapture(const KOVCaptureOptions& options) {
+    return KOVOutputKindOf(options.output) == KOVOutputKind::Tiff &&
+           options.tiles == KOVCaptureOptions::Tiles::Compose && !options.reference && !options.hasViewport &&
+           options.ViewpointCount() == 1;
+}
+
+bool KOVCapturePoster(KOVViewer& viewer, const KOVCaptureOptions& options, const KOVOutputSettings& settings,
+                      KOVProgressBar& progress, KOVCaptureReport& report, std::string& error) {
+    if (!KOVMakeDirectories(ParentOf(options.output), error))
+        return false;
+    KOVRemoveOutputLeftovers(options.output);
+    const int code = KOVFormatCodeOf(options.imageFormat);
+    KOVTiffWriter writer;
+    if (!writer.Open(options.output, static_cast<uint32_t>(options.width),
+                     static_cast<uint32_t>(options.height), code + 1, KOVTiffOptionsOf(settings), error))
+        return false;
+    const int threads = KOVAllowedCores();
+    KOVStripAssembler assembler(writer, options.width, options.height, code, threads);
+    size_t tiles = 0;
+    const KOVTileSink sink = [&](const KOVPixelImage& tile, float x, float y) {
+        assembler.AddDeliveredTile(tile, x, y);
+        ++tiles;
+    };
+    progress.BeginPhase("capturing", 1);
+    KOVGrabOutcome outcome = KOVRunGrab(viewer, options, &progress, &sink);
+    progress.EndPhase();
+    report.grabSeconds = outcome.seconds;
+    report.columns = outcome.columns;
+    report.rows = outcome.rows;
+
+    progress.BeginPhase("writing");
+    const auto start = std::chrono::steady_clock::now();
+    if (outcome.image && outcome.image->GetWidth() == options.width &&
+        outcome.image->GetHeight() == options.height) {
+        KOVWriteTiffStrips(*outcome.image, writer, threads);
+    } else if (tiles > 0) {
+        assembler.Finish();
+    } else {
+        error = "the capture gave no image (OpenGL could not draw it, or memory ran short while it ran)";
+        return false;
+    }
+    if (!writer.Finish(error))
+        return false;
+    progress.EndPhase();
+    report.writeSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return true;
+}

@@ -1,0 +1,116 @@
+#include "KOVStripAssembler.h"
+
+#include "KOVPixelImage.h"
+#include "KOVRef.h"
+#include "KOVTiffWriter.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstring>
+
+KOVStripAssembler::KOVStripAssembler(KOVTiffWriter& writer, int width, int height, int formatCode,
+                                     int threads)
+    : _writer(writer), _width(width), _height(height), _code(formatCode), _bytesPerPixel(formatCode + 1),
+      _rowsPerStrip(writer.RowsPerStrip()), _submitted(writer.StripCount(), 0),
+      // Strips waiting for a worker are held too: a few per thread keep every core busy.
+      _pool(std::make_unique<KOVTaskPool>(threads, static_cast<size_t>(2 * std::max(1, threads)))) {}
+
+KOVStripAssembler::~KOVStripAssembler() = default;
+
+KOVStripAssembler::Strip& KOVStripAssembler::StripAt(uint32_t index) {
+    auto found = _strips.find(index);
+    if (found != _strips.end())
+        return found->second;
+    Strip& strip = _strips[index];
+    const uint32_t first = index * _rowsPerStrip;
+    const uint32_t lines = std::min<uint32_t>(_rowsPerStrip, static_cast<uint32_t>(_height) - first);
+    strip.pixels.assign(size_t(lines) * size_t(_width) * size_t(_bytesPerPixel), 0);
+    _mostHeld = std::max(_mostHeld, _strips.size());
+    return strip;
+}
+
+void KOVStripAssembler::Submit(uint32_t index) {
+    auto found = _strips.find(index);
+    if (found == _strips.end())
+        return;
+    auto pixels = std::make_shared<std::vector<unsigned char>>(std::move(found->second.pixels));
+    _strips.erase(found);
+    _submitted[index] = 1;
+    const size_t rowBytes = size_t(_width) * size_t(_bytesPerPixel);
+    const auto lines = static_cast<uint32_t>(pixels->size() / rowBytes);
+    _pool->Submit([this, index, pixels, lines, rowBytes] {
+        std::vector<const unsigned char*> rows(lines);
+        for (uint32_t k = 0; k < lines; ++k)
+            rows[k] = pixels->data() + k * rowBytes;
+        _writer.WriteStrip(index, rows.data(), lines);
+    });
+}
+
+void KOVStripAssembler::Complete(int linesBelow) {
+    // Strip i holds file rows [i R, (i + 1) R), the picture's lines [H - (i + 1) R, H - i R):
+    // it is whole when its top line lies below `linesBelow`.
+    std::vector<uint32_t> whole;
+    for (const auto& entry : _strips) {
+        const int64_t topLine = int64_t(_height) - int64_t(entry.first) * _rowsPerStrip; // exclusive
+        if (topLine <= linesBelow)
+            whole.push_back(entry.first);
+    }
+    for (uint32_t index : whole)
+        Submit(index);
+}
+
+void KOVStripAssembler::AddTile(const KOVPixelImage& tile, int column, int bottomLine) {
+    KOVRef<KOVPixelImage> converted;
+    const KOVPixelImage* source = &tile;
+    if (tile.GetFormat() != _code) {
+        converted.Reset(tile.CreateSubImage(0, 0, tile.GetWidth(), tile.GetHeight()));
+        if (!converted || !converted->ChangeFormat(_code))
+            return;
+        source = converted.get();
+    }
+    if (bottomLine > _rowBottom) {
+        if (_rowBottom >= 0)
+            Complete(bottomLine);
+        _rowBottom = bottomLine;
+    }
+    const int64_t x0 = std::max<int64_t>(0, column),
+                  x1 = std::min<int64_t>(_width, int64_t(column) + source->GetWidth());
+    if (x1 <= x0 || !source->GetPixelsToRead())
+        return;
+    const size_t b = static_cast<size_t>(_bytesPerPixel);
+    const size_t rowBytes = size_t(_width) * b;
+    for (int k = 0; k < source->GetHeight(); ++k) {
+        const int64_t line = int64_t(bottomLine) + k;
+        if (line < 0 || line >= _height)
+            continue;
+        const auto fileRow = static_cast<uint32_t>(_height - 1 - line);
+        if (_submitted[fileRow / _rowsPerStrip])
+            continue; // written already: a strip goes into the file once
+        Strip& strip = StripAt(fileRow / _rowsPerStrip);
+        unsigned char* to = strip.pixels.data() + size_t(fileRow % _rowsPerStrip) * rowBytes + size_t(x0) * b;
+        std::memcpy(to,
+                    source->GetPixelsToRead() +
+                        (size_t(k) * size_t(source->GetWidth()) + size_t(x0 - column)) * b,
+                    size_t(x1 - x0) * b);
+    }
+}
+
+void KOVStripAssembler::AddDeliveredTile(const KOVPixelImage& tile, float x, float y) {
+    if (tile.GetXPixelSize() <= 0.f || tile.GetYPixelSize() <= 0.f)
+        return;
+    // Positions are sums of tile extents in float: round to the pixel they mean.
+    AddTile(tile, static_cast<int>(std::lround(x / tile.GetXPixelSize())),
+            static_cast<int>(std::lround(y / tile.GetYPixelSize())));
+}
+
+void KOVStripAssembler::Finish() {
+    Complete(_height);
+    // Strips no tile reached (a skipped tile) are written blank, so the file stays whole.
+    for (uint32_t i = 0; i < _writer.StripCount(); ++i)
+        if (!_submitted[i]) {
+            StripAt(i);
+            Submit(i);
+        }
+    _pool->Wait();
+}

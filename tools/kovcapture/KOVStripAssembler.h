@@ -1,0 +1,56 @@
+#pragma once
+
+#include "KOVTaskPool.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <vector>
+
+class KOVPixelImage;
+class KOVTiffWriter;
+
+// Puts tiles handed out by a grab into the strips of a TIFF file as they come, so that a
+// poster larger than memory is written while it is captured: each strip is held from the
+// first tile that touches it until it is whole, then compressed and written on the pool, and
+// dropped. Memory stays about one row of tiles and the strips it straddles.
+//
+// Tiles arrive row by row from the bottom of the picture (as the grab hands them out): a tile
+// that starts a higher row completes every line below it.
+class KOVStripAssembler {
+public:
+    KOVStripAssembler(KOVTiffWriter& writer, int width, int height, int formatCode, int threads);
+    ~KOVStripAssembler();
+    KOVStripAssembler(const KOVStripAssembler&) = delete;
+    KOVStripAssembler& operator=(const KOVStripAssembler&) = delete;
+
+    // Copies the tile into its strips with its lower-left corner at (column, bottomLine) of the
+    // picture (lines counted from the bottom), clipped to the picture.
+    void AddTile(const KOVPixelImage& tile, int column, int bottomLine);
+    // The same, for a tile handed out at a position in the tile's physical units.
+    void AddDeliveredTile(const KOVPixelImage& tile, float x, float y);
+
+    // Writes every strip still held and waits for the pool; the writer's Finish then tells
+    // whether every strip went into the file.
+    void Finish();
+
+    size_t StripsHeld() const { return _strips.size(); }
+    size_t MostStripsHeld() const { return _mostHeld; }
+
+private:
+    struct Strip {
+        std::vector<unsigned char> pixels; // its lines top first
+    };
+    Strip& StripAt(uint32_t index);
+    void Complete(int linesBelow); // every strip wholly below this line is written
+    void Submit(uint32_t index);
+
+    KOVTiffWriter& _writer;
+    int _width, _height, _code, _bytesPerPixel;
+    uint32_t _rowsPerStrip;
+    std::map<uint32_t, Strip> _strips;
+    std::vector<char> _submitted; // per strip: handed to the pool
+    int _rowBottom = -1;          // bottom line of the row of tiles being received
+    size_t _mostHeld = 0;
+    std::unique_ptr<KOVTaskPool> _pool;
+};
