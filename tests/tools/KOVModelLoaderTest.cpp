@@ -251,8 +251,15 @@ const RefusalCase kRefusals[] = {
      },
      "no triangles"},
     {"StlShorterThanItsHeader", "tiny.stl", [] { return std::string(40, 'x'); }, "tiny.stl"},
+    // Refused from the header, before the importer allocates what it claims.
     {"PlyClaimingFourBillionVertices", "huge.ply", [] { return BinaryPlyClaiming(4000000000ull); },
-     "huge.ply"},
+     "claims 4000000000 vertex"},
+    {"AsciiPlyClaimingAMillionFaces", "faces.ply",
+     [] {
+         std::string ply = PlyCube(false);
+         return ply.replace(ply.find("element face 7"), 14, "element face 1000000");
+     },
+     "claims 1000000 face"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Files, ModelLoaderRefusal, ::testing::ValuesIn(kRefusals),

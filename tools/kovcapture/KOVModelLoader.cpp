@@ -4,6 +4,7 @@
 #include "KOVModelIOSystem.h"
 #include "KOVModelMeshCheck.h"
 #include "KOVModelPreImport.h"
+#include "KOVPlyHeaderCheck.h"
 #include "KOVScene.h"
 
 #include <assimp/Importer.hpp>
@@ -345,6 +346,8 @@ bool KeepDrawable(KOVScene& scene, const std::string& path, std::string& error) 
 
 KOVScene* KOVLoadModel(const std::string& path, std::string& error, const KOVLoadProgress& progress) {
     if (!KOVCheckModelFile(path, error))
+        return nullptr;
+    if (HasExtension(path, ".ply") && !KOVCheckPlyCounts(path, error))
         return nullptr;
     KOVScene* scene =
         IsBinaryStl(path) ? KOVReadBinaryStl(path, error, progress) : ReadWithAssimp(path, error, progress);
