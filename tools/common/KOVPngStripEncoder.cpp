@@ -18,14 +18,6 @@ inline unsigned char Paeth(int a, int b, int c) {
     return static_cast<unsigned char>(pb <= pc ? b : c);
 }
 
-// Sum of the bytes read as signed values, the measure libpng minimises.
-inline uint64_t Cost(const unsigned char* data, size_t n) {
-    uint64_t sum = 0;
-    for (size_t i = 0; i < n; ++i)
-        sum += static_cast<uint64_t>(std::abs(static_cast<int>(static_cast<signed char>(data[i]))));
-    return sum;
-}
-
 void Filter(int type, const unsigned char* x, const unsigned char* up, size_t n, size_t bpp,
             unsigned char* out) {
     switch (type) {
@@ -113,19 +105,26 @@ void KOVFilterPngLine(const unsigned char* line, const unsigned char* prior, siz
         prior = zeros.data();
     }
     const auto bpp = static_cast<size_t>(bytesPerPixel);
-    thread_local std::vector<unsigned char> trial;
-    trial.resize(rowBytes);
-    uint64_t best = UINT64_MAX;
-    for (int type = 0; type < 5; ++type) {
-        Filter(type, line, prior, rowBytes, bpp, trial.data());
-        const uint64_t cost = Cost(trial.data(), rowBytes);
-        if (cost < best) {
-            best = cost;
-            out[0] = static_cast<unsigned char>(type);
-            std::memcpy(out + 1, trial.data(), rowBytes);
-        }
+    // One pass measures all five filters (each byte and its three neighbours read once); only
+    // the winner is then written.
+    uint64_t cost[5] = {0, 0, 0, 0, 0};
+    for (size_t i = 0; i < rowBytes; ++i) {
+        const int x = line[i], b = prior[i];
+        const int a = i >= bpp ? line[i - bpp] : 0, c = i >= bpp ? prior[i - bpp] : 0;
+        cost[0] += static_cast<uint64_t>(std::abs(static_cast<int>(static_cast<signed char>(x))));
+        cost[1] += static_cast<uint64_t>(std::abs(static_cast<int>(static_cast<signed char>(x - a))));
+        cost[2] += static_cast<uint64_t>(std::abs(static_cast<int>(static_cast<signed char>(x - b))));
+        cost[3] += static_cast<uint64_t>(std::abs(static_cast<int>(static_cast<signed char>(x - (a + b) / 2))));
+        cost[4] += static_cast<uint64_t>(std::abs(static_cast<int>(static_cast<signed char>(x - Paeth(a, b, c)))));
     }
+    int best = 0;
+    for (int type = 1; type < 5; ++type)
+        if (cost[type] < cost[best])
+            best = type;
+    out[0] = static_cast<unsigned char>(best);
+    Filter(best, line, prior, rowBytes, bpp, out + 1);
 }
+
 
 namespace {
 
