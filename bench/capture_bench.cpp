@@ -12,6 +12,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <fstream>
@@ -147,6 +148,46 @@ BENCHMARK(BM_TiledCapture)
     ->Args({4000, 1})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3)
+    ->UseRealTime();
+
+// Anti-aliasing's price on a poster: 12000 x 9600 through multisampled tile targets against the
+// same grab with one sample a pixel. The counter "vs_1_sample" is the time over the last
+// one-sample run's (goal: at most 1.6).
+void BM_MultisampledCapture(benchmark::State& state) {
+    static double oneSampleSeconds = 0.;
+    Fixture& fixture = SharedFixture();
+    if (!fixture.viewer) {
+        state.SkipWithError("no OpenGL device");
+        return;
+    }
+    const int samples = static_cast<int>(state.range(0));
+    KOVSupport* window = fixture.viewer->GetSupport();
+    window->SetNbMultisamples(samples);
+    double seconds = 0.;
+    for (auto _ : state) {
+        KOVMMediaCaptureViewer capture(fixture.viewer);
+        const auto start = std::chrono::steady_clock::now();
+        KOVPixelImage* image = capture.GrabTiledViewer(12000, 9600);
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (!image) {
+            state.SkipWithError("the capture gave no image");
+            break;
+        }
+        image->Release();
+    }
+    window->SetNbMultisamples(1);
+    seconds /= static_cast<double>(state.iterations());
+    if (samples == 1)
+        oneSampleSeconds = seconds;
+    state.counters["vs_1_sample"] = oneSampleSeconds > 0. ? seconds / oneSampleSeconds : 0.;
+}
+
+BENCHMARK(BM_MultisampledCapture)
+    ->ArgNames({"samples"})
+    ->Arg(1)
+    ->Arg(4)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2)
     ->UseRealTime();
 
 } // namespace

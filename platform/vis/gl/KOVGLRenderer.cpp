@@ -17,7 +17,8 @@
 
 namespace {
 // Framebuffers kept for reuse (the tiles of a grab come in up to four sizes), within a budget
-// of samples: one single-sampled tile of the largest offscreen buffer, not several.
+// of pixels: one tile of the largest offscreen buffer, not several. Pixels, not samples: a
+// multisampled tile made anew for every tile of a poster would cost more than its drawing.
 constexpr size_t KeptTargets = 4;
 constexpr long long KeptTargetPixels = 4096LL * 4096LL;
 // Lines and points are drawn this much nearer (normalised depth) than the faces they lie on,
@@ -47,8 +48,8 @@ void SetViewportUniforms(const KOVGLProgram& program, const KOVGLViewDraw& view)
     glUniform2f(Uniform(program, "uViewportOrigin"), static_cast<float>(view.x), static_cast<float>(view.y));
 }
 
-long long SamplesOf(const KOVGLRenderTarget& target) {
-    return static_cast<long long>(target.GetWidth()) * target.GetHeight() * target.GetSamples();
+long long PixelsOf(const KOVGLRenderTarget& target) {
+    return static_cast<long long>(target.GetWidth()) * target.GetHeight();
 }
 
 } // namespace
@@ -111,7 +112,7 @@ KOVGLRenderTarget* KOVGLRenderer::AcquireTarget(int width, int height, int sampl
     _targets.insert(_targets.begin(), std::move(target));
     long long pixels = 0;
     for (size_t i = 0; i < _targets.size(); ++i) {
-        pixels += SamplesOf(*_targets[i]);
+        pixels += PixelsOf(*_targets[i]);
         // The newest one stays whatever its size: it is about to be drawn into.
         if (i > 0 && (i >= KeptTargets || pixels > KeptTargetPixels)) {
             _targets.resize(i);
@@ -140,7 +141,7 @@ bool KOVGLRenderer::Render(int width, int height, const std::vector<KOVGLViewDra
             DrawView(view, options);
     glDisable(GL_SCISSOR_TEST);
     target->ReadPixels(rgba);
-    if (SamplesOf(*target) > KeptTargetPixels)
+    if (PixelsOf(*target) > KeptTargetPixels)
         _targets.erase(_targets.begin());
     return true;
 }
