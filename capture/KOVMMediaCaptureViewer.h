@@ -67,6 +67,11 @@ public:
     // one by default) and returns null, unless a viewpoint came back whole in a single pass.
     // For hosts that write posters larger than memory as the tiles come. 0 by default.
     void SetTileDeliveryOnly(int mode);
+    // Addition: with a non-zero mode, sizes in screen pixels (label heights, line widths, point
+    // sizes, blanking margins) grow with the magnification of a tiled capture (its vertical one
+    // when stretched), so that a poster shows them as the window does, only sharper. 0, the
+    // default, keeps them in screen pixels.
+    void SetScreenSizeScaleMode(int mode);
 
 private:
     friend class KOVMMediaCaptureViewerInspector; // tests read the fields a grab leaves
@@ -123,6 +128,7 @@ private:
     bool _drawFailed = false;
     float _backgroundAlpha;
     int32_t _tileDeliveryOnly;
+    int32_t _screenSizeScaleMode;
 
     // Module-wide: 1 unless "KOVPrintODTForceGeneric" was set when the first capture viewer was
     // built, -1 before that; the last argument of every offscreen support creation.

@@ -4,6 +4,7 @@
 #include "KOVMMediaCaptureArea.h"
 #include "KOVMMediaEnvironment.h"
 #include "KOVMMediaImageFormat.h"
+#include "KOVMMediaScreenSizeScale.h"
 #include "KOVMMediaTileFiles.h"
 #include "KOVPixelImage.h"
 #include "KOVRef.h"
@@ -91,18 +92,16 @@ KOVPixelImage* KOVMMediaCaptureViewer::GrabbingViewer(int width, int height) {
     const float sy = static_cast<float>(height) / (y1 - y0);
     const bool inside = AreaInside(x0, y0, x1, y1, gw, gh);
 
+    const bool tiled = _viewer ? inside && sx > 1.f && sy > 1.f && !withoutTiling : !withoutTiling;
+    // Screen sizes follow the tiles' magnification, the vertical one when the picture is
+    // stretched. The single pass draws at the capture area's own size, and its resampling
+    // scales them with the rest of the picture.
     KOVPixelImage* result = nullptr;
     // Memory that runs short in the middle gives null; the cameras (put back by their own
     // records) and the drawing support (below) are restored all the same.
     try {
-        if (_viewer) {
-            if (inside) {
-                if (sx > 1.f && sy > 1.f && !withoutTiling)
-                    result = GrabTiles(drawing, {x0, y0, x1, y1, gw, gh}, width, height);
-                else
-                    result = GrabSinglePass(drawing, {x0, y0, x1, y1, gw, gh}, width, height, withoutTiling);
-            }
-        } else if (!withoutTiling) {
+        if (tiled) {
+            KOVMMediaScreenSizeScale sizes(drawing, _screenSizeScaleMode != 0, sy);
             result = GrabTiles(drawing, {x0, y0, x1, y1, gw, gh}, width, height);
         } else if (inside) {
             result = GrabSinglePass(drawing, {x0, y0, x1, y1, gw, gh}, width, height, withoutTiling);

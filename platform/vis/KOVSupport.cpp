@@ -77,6 +77,7 @@ void KOVSupport::CopyDrawingStateFrom(const KOVSupport& source) {
     _blankingMode = source._blankingMode;
     _mirroring = source._mirroring;
     _multisamples = source._multisamples;
+    _screenSizeScale = source._screenSizeScale;
     _projection[0] = source._projection[0];
     _projection[1] = source._projection[1];
 }

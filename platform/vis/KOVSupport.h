@@ -35,6 +35,11 @@ public:
     // its own samples a tile is the same region of the full picture at the same count.
     void SetNbMultisamples(int samples) { _multisamples = samples > 1 ? samples : 1; }
     int GetNbMultisamples() const { return _multisamples; }
+    // Factor on every size given in screen pixels (label heights, line widths, point sizes, the
+    // blanking box's margin), 1 by default, copied into offscreen supports: a capture at n times
+    // the window's size sets n, so that the picture looks like the window, only sharper.
+    void SetScreenSizeScale(float scale) { _screenSizeScale = scale > 0.f && scale < 1e6f ? scale : 1.f; }
+    float GetScreenSizeScale() const { return _screenSizeScale; }
     void SetBlankingPolygonMode(int mode) { _blankingMode = mode; }
     int GetBlankingPolygonMode() const { return _blankingMode; }
     void ActivateMirroring(int active) { _mirroring = active != 0; }
@@ -74,8 +79,8 @@ protected:
     // A new offscreen support drawing this support's viewpoints into target; null when the
     // target has no pixels or is larger than one GL pass can draw.
     virtual KOVSupport* CreateOffscreenSupport(KOVPixelImage* target, int optimised) = 0;
-    // Copies list, background override, blanking, mirroring, multisamples and projection
-    // parameters.
+    // Copies list, background override, blanking, mirroring, multisamples, the screen size
+    // scale and projection parameters.
     void CopyDrawingStateFrom(const KOVSupport& source);
     void SetLastDrawFailed(bool failed) { _lastDrawFailed = failed; }
     const std::vector<KOVViewpoint*>& Viewpoints() const { return _viewpoints; }
@@ -90,6 +95,7 @@ private:
     KOVVisInfiniteEnvPrintOverload* _overload = nullptr;
     int _jitteringSamples = 0;
     int _multisamples = 1;
+    float _screenSizeScale = 1.f;
     int _blankingMode = 0;
     bool _mirroring = false;
     bool _lastDrawFailed = false;

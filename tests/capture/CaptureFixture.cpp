@@ -195,7 +195,8 @@ namespace {
 
 // One viewpoint drawn alone into a new w x h picture, with a uniform white background and label
 // blanking as a capture draws, its pixels `pixelScale` times as wide as high.
-KOVRef<KOVPixelImage> RenderAlone(const KOVViewpoint& viewpoint, int w, int h, double pixelScale) {
+KOVRef<KOVPixelImage> RenderAlone(const KOVViewpoint& viewpoint, int w, int h, double pixelScale,
+                                  float screenSizeScale) {
     KOVRef<KOVViewer> direct(KOVViewer::Create(w, h));
     if (!direct)
         return nullptr;
@@ -208,6 +209,7 @@ KOVRef<KOVPixelImage> RenderAlone(const KOVViewpoint& viewpoint, int w, int h, d
     support->SetBlankingPolygonMode(1);
     support->SetNbJitteringSamples(0);
     support->SetSecondProjectionParameter(static_cast<float>(pixelScale));
+    support->SetScreenSizeScale(screenSizeScale);
     // Drawn into an image of its own, the way a capture draws, not through the window.
     KOVRef<KOVPixelImage> picture(new KOVPixelImage(w, h, KOVPixelFormatRGBA));
     if (KOVSupport* offscreen = createSupport(support, picture.get(), nullptr, 1)) {
@@ -221,7 +223,7 @@ KOVRef<KOVPixelImage> RenderAlone(const KOVViewpoint& viewpoint, int w, int h, d
 
 } // namespace
 
-KOVRef<KOVPixelImage> KOVTestViewer::RenderDirect(int width, int height, int format) const {
+KOVRef<KOVPixelImage> KOVTestViewer::RenderDirect(int width, int height, int format, float screenSizeScale) const {
     KOVRef<KOVPixelImage> picture(new KOVPixelImage(width, height, KOVPixelFormatRGBA));
     if (picture->GetFormat() == KOVPixelFormatFailed)
         return nullptr;
@@ -235,7 +237,7 @@ KOVRef<KOVPixelImage> KOVTestViewer::RenderDirect(int width, int height, int for
         if (w < 1 || h < 1)
             continue;
         const double pixelScale = (double(w) / p.w) / (double(h) / p.h);
-        KOVRef<KOVPixelImage> part = RenderAlone(*p.viewpoint, w, h, pixelScale);
+        KOVRef<KOVPixelImage> part = RenderAlone(*p.viewpoint, w, h, pixelScale, screenSizeScale);
         if (!part)
             return nullptr;
         for (int line = 0; line < h; ++line)

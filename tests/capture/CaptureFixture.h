@@ -37,8 +37,8 @@ public:
     // without moved cameras, into its proportionally scaled part of the picture (edges rounded
     // down), with a uniform white background and label blanking as a capture draws; converted
     // to the format code asked for. A part in other proportions than the viewpoint's area
-    // shows that area stretched to it.
-    KOVRef<KOVPixelImage> RenderDirect(int width, int height, int format) const;
+    // shows that area stretched to it. Sizes in screen pixels are multiplied by screenSizeScale.
+    KOVRef<KOVPixelImage> RenderDirect(int width, int height, int format, float screenSizeScale = 1.f) const;
 
     // The window's own picture as it is drawn now.
     KOVRef<KOVPixelImage> DrawWindow() const;

@@ -32,6 +32,7 @@ struct TiledCase {
     int width, height;
     const char* maxPBuffer;   // KOV_MAX_PBUFFER_SIZE, or null
     int expectedColumns, expectedRows;
+    bool screenSizes = false; // labels, lines and points grow with the magnification
 };
 
 class TiledEqualsDirect : public KOVCaptureTest, public ::testing::WithParamInterface<TiledCase> {};
@@ -41,12 +42,17 @@ TEST_P(TiledEqualsDirect, NoSeamAndAtMostATinyShareDiffers) {
     KOVScopedEnv limit("KOV_MAX_PBUFFER_SIZE", c.maxPBuffer);
     KOVTestViewer view(c.windowW, c.windowH, c.layout, c.projection);
     KOVMMediaCaptureViewer capture(view.Viewer());
+    capture.SetScreenSizeScaleMode(c.screenSizes ? 1 : 0);
     KOVMMediaCaptureViewerInspector inspect(capture);
     KOVRef<KOVPixelImage> grabbed(capture.GrabTiledViewer(c.width, c.height));
     ASSERT_TRUE(grabbed);
     EXPECT_EQ(inspect.TileColumns(), c.expectedColumns);
     EXPECT_EQ(inspect.TileRows(), c.expectedRows);
-    KOVRef<KOVPixelImage> direct = view.RenderDirect(c.width, c.height, KOVPixelFormatRGBA);
+    // The direct render at the capture's magnification; the window's support is as it was.
+    EXPECT_EQ(view.Viewer()->GetSupport()->GetScreenSizeScale(), 1.f);
+    const float magnification = static_cast<float>(c.height) / static_cast<float>(c.windowH);
+    KOVRef<KOVPixelImage> direct =
+        view.RenderDirect(c.width, c.height, KOVPixelFormatRGBA, c.screenSizes ? magnification : 1.f);
     EXPECT_TRUE(KOVImagesMatch(*grabbed, *direct, kMaxDifferingFraction, kChannelTolerance,
                                std::string("tiled-") + c.name));
 }
@@ -63,6 +69,13 @@ const TiledCase kTiledCases[] = {
     {"BufferSmallerThanTheWindow2D", kWindowW, kWindowH, KOVTestLayout::Single2D, KOV3DViewpoint::Perspective, 400,
      320, "150x150", 4, 4},
     {"FullSizeWindow", 1000, 800, KOVTestLayout::Single, KOV3DViewpoint::Perspective, 2875, 2300, nullptr, 4, 4},
+    // Labels 40 pixels high, 14-pixel lines, 26-pixel points: they cross the tiles' borders.
+    {"PerspectiveScreenSizes", kWindowW, kWindowH, KOVTestLayout::Single, KOV3DViewpoint::Perspective, 575, 460,
+     nullptr, 4, 4, true},
+    {"Drawing2DScreenSizes", kWindowW, kWindowH, KOVTestLayout::Single2D, KOV3DViewpoint::Perspective, 575, 460,
+     nullptr, 4, 4, true},
+    {"BufferSmallerScreenSizes", kWindowW, kWindowH, KOVTestLayout::Single, KOV3DViewpoint::Parallel, 400, 320,
+     "150x150", 4, 4, true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Views, TiledEqualsDirect, ::testing::ValuesIn(kTiledCases),

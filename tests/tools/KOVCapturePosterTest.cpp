@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -249,6 +250,36 @@ TEST(KovcapturePoster, FeatureEdgesOutlineTheModel) {
     ASSERT_TRUE(edges && plain);
     // The house's outline and creases run several hundred pixels in this window.
     EXPECT_GT(darkPixels(*edges), darkPixels(*plain) + 300);
+}
+
+// Pixels of the demo part's dimensions (labels and their leader lines, drawn in dark blue),
+// partly covered ones included.
+int64_t DimensionInk(const KOVPixelImage& image) {
+    int64_t ink = 0;
+    const unsigned char* p = image.GetPixelsToRead();
+    for (int64_t i = 0; i < int64_t(image.GetWidth()) * image.GetHeight(); ++i, p += 4)
+        ink += p[2] - p[0] > 50 && p[2] - p[1] > 30;
+    return ink;
+}
+
+// At four times the window's size the labels and leaders, scaled with the picture, cover 16
+// times the window's ink; kept in screen pixels only their length grows. The tiled poster
+// equals a direct render with the same sizes.
+TEST(KovcapturePoster, ScreenSizesGrowWithTheMagnification) {
+    TempDir dir;
+    const KOVRef<KOVPixelImage> window = CapturePng(dir, {"--samples", "1"}, "window.png");
+    const KOVRef<KOVPixelImage> scaled =
+        CapturePng(dir, {"--samples", "1", "--size", "800x640"}, "scaled.png");
+    const KOVRef<KOVPixelImage> direct =
+        CapturePng(dir, {"--samples", "1", "--size", "800x640", "--reference"}, "direct.png");
+    const KOVRef<KOVPixelImage> kept =
+        CapturePng(dir, {"--samples", "1", "--size", "800x640", "--screen-sizes", "keep"}, "kept.png");
+    ASSERT_TRUE(window && scaled && direct && kept);
+    const double inkWindow = static_cast<double>(DimensionInk(*window));
+    ASSERT_GT(inkWindow, 200.);
+    EXPECT_NEAR(DimensionInk(*scaled) / inkWindow, 16., 3.);
+    EXPECT_LT(DimensionInk(*kept) / inkWindow, 8.);
+    EXPECT_TRUE(KOVImagesMatch(*scaled, *direct, 0.0001, 2, "screen-sizes-scaled"));
 }
 
 } // namespace

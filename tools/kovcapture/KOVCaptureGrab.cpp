@@ -59,6 +59,7 @@ void Configure(KOVMMediaCaptureViewer& capture, const KOVCaptureOptions& o, bool
     capture.SetUniformBackgroundMode(o.uniformBackground ? 1 : 0, o.background[0], o.background[1],
                                      o.background[2]);
     capture.SetUniformBackgroundAlpha(o.transparentBackground ? 0.f : 1.f);
+    capture.SetScreenSizeScaleMode(o.scaleScreenSizes ? 1 : 0);
     capture.SetProgessIndicator(progress ? 1 : 0);
     capture.SetImageList(o.tiles == T::Memory || o.tiles == T::Files ? 1 : 0);
     capture.SetCallbackPixel(o.tiles == T::Callback || sink ? &CollectTile : nullptr);

@@ -262,6 +262,13 @@ std::map<std::string, Parser::Option> Parser::Table() {
               o.transparentBackground = false;
               return true;
           }}},
+        {"--screen-sizes",
+         {true,
+          [this, &o](const std::string& v) {
+              return ParseChoice("--screen-sizes", v,
+                                 {{"scale", [&o] { o.scaleScreenSizes = true; }},
+                                  {"keep", [&o] { o.scaleScreenSizes = false; }}});
+          }}},
         {"--samples",
          {true,
           [this, &o](const std::string& v) {
@@ -566,6 +573,11 @@ Capture
   --no-uniform-background  keep the viewer's own background (a vertical gradient)
   --multithread          copy finished tiles on copy threads
   --text-blanking 0|1    filled box behind labels (default 1)
+  --screen-sizes S       scale: label heights, line widths, point sizes and blanking margins
+                         grow with the magnification of a tiled capture (its vertical one
+                         when stretched), so a poster looks like the window, only sharper;
+                         keep: they stay in screen pixels, as small as in the window
+                         (default scale)
   --samples N            anti-aliasing: 1, 2, 4 or 8 samples per pixel of every drawing
                          target, tiles, single pass, window and --reference alike (default 4;
                          1 is the aliased picture)

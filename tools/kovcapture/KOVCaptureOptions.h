@@ -37,6 +37,7 @@ struct KOVCaptureOptions {
     char up = 0;                        // 'x', 'y' or 'z'; 0: the model format's own axis
     float zoom = 1.f;                   // > 1 frames tighter, < 1 looser
     float edgeAngle = 30.f;             // feature edges' crease angle in degrees; 0: none
+    bool scaleScreenSizes = true;       // labels, lines, points grow with the magnification
     bool multithread = false;
     int textBlanking = 1;
     Tiles tiles = Tiles::Compose;

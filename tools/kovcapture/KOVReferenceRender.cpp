@@ -12,7 +12,7 @@
 
 namespace {
 
-void PrepareSupport(KOVSupport& offscreen, const KOVCaptureOptions& o, float pixelScale) {
+void PrepareSupport(KOVSupport& offscreen, const KOVCaptureOptions& o, float pixelScale, float sizeScale) {
     if (o.uniformBackground) {
         KOVRef<KOVVisInfiniteEnvPrintOverload> overload(KOVVisInfiniteEnvPrintOverload::Create());
         if (overload) {
@@ -26,6 +26,7 @@ void PrepareSupport(KOVSupport& offscreen, const KOVCaptureOptions& o, float pix
     offscreen.SetNbJitteringSamples(0);
     offscreen.SetBlankingPolygonMode(o.textBlanking);
     offscreen.SetSecondProjectionParameter(pixelScale);
+    offscreen.SetScreenSizeScale(sizeScale);
 }
 
 // Copies a w x h picture (bottom line first, four bytes a pixel) into `target` with its
@@ -39,10 +40,10 @@ void Place(const KOVPixelImage& part, KOVPixelImage& target, int column, int lin
 }
 
 // Draws one viewpoint alone over the whole of `target`, its pixels `pixelScale` times as wide
-// as high: a copy of its camera given the whole area, in an offscreen support of the source's
-// that draws nothing else.
+// as high and its screen sizes `sizeScale` times the window's: a copy of its camera given the
+// whole area, in an offscreen support of the source's that draws nothing else.
 bool DrawAlone(KOVSupport& source, const KOVViewpoint& viewpoint, KOVPixelImage& target,
-               const KOVCaptureOptions& o, float pixelScale) {
+               const KOVCaptureOptions& o, float pixelScale, float sizeScale) {
     KOVRef<KOVSupport> offscreen(createSupport(&source, &target, nullptr, 1));
     if (!offscreen)
         return false;
@@ -51,7 +52,7 @@ bool DrawAlone(KOVSupport& source, const KOVViewpoint& viewpoint, KOVPixelImage&
     KOVRef<KOVViewpoint> alone(viewpoint.FullClone());
     alone->SetGLViewport(0, 0, 0, 0);
     offscreen->AddViewpoint(alone.get(), 0);
-    PrepareSupport(*offscreen, o, pixelScale);
+    PrepareSupport(*offscreen, o, pixelScale, sizeScale);
     offscreen->Draw();
     return true;
 }
@@ -104,7 +105,11 @@ KOVPixelImage* KOVRenderReference(KOVViewer& viewer, const KOVCaptureOptions& op
                     std::to_string(piece.height) + " viewpoint";
             return nullptr;
         }
-        if (!DrawAlone(*source, *viewpoint, *part, options, pixelScale)) {
+        // Screen sizes at the viewpoint's vertical magnification, as the library scales its tiles.
+        const float sizeScale = options.scaleScreenSizes ? source->GetScreenSizeScale() *
+                                                               static_cast<float>(piece.height) / static_cast<float>(h)
+                                                         : source->GetScreenSizeScale();
+        if (!DrawAlone(*source, *viewpoint, *part, options, pixelScale, sizeScale)) {
             error = tooLarge;
             return nullptr;
         }

@@ -7,7 +7,9 @@
 #include <cmath>
 
 namespace {
-constexpr int AtlasWidth = 1024;
+// Atlas widths: room for a few of the widest glyphs a shelf, within the largest texture.
+constexpr int MinAtlasWidth = 1024;
+constexpr int GlyphsPerShelf = 4;
 
 struct Bitmap {
     KOVGLGlyph glyph;
@@ -99,14 +101,15 @@ std::unique_ptr<KOVGLGlyphAtlas> KOVGLFont::BuildAtlas(int pixelHeight, const st
     GLint maxTexture = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTexture);
     const int maxHeight = std::max(1, std::min<int>(maxTexture, 16384));
+    const int atlasWidth = std::min(maxHeight, std::max(MinAtlasWidth, GlyphsPerShelf * pixelHeight));
     // Shelf packing, one pixel of space between glyphs so texel reads never bleed.
     std::vector<Bitmap> bitmaps;
     int x = 1, y = 1, shelf = 0;
     for (char32_t codepoint : codepoints) {
         Bitmap bitmap = Rasterise(face, codepoint);
-        if (bitmap.glyph.width + 2 > AtlasWidth)
+        if (bitmap.glyph.width + 2 > atlasWidth)
             continue;
-        if (x + bitmap.glyph.width + 1 > AtlasWidth) {
+        if (x + bitmap.glyph.width + 1 > atlasWidth) {
             x = 1;
             y += shelf + 1;
             shelf = 0;
@@ -121,16 +124,17 @@ std::unique_ptr<KOVGLGlyphAtlas> KOVGLFont::BuildAtlas(int pixelHeight, const st
         bitmaps.push_back(std::move(bitmap));
     }
     const int height = std::min(y + shelf + 1, maxHeight);
-    std::vector<unsigned char> pixels(static_cast<size_t>(AtlasWidth) * static_cast<size_t>(height), 0);
+    std::vector<unsigned char> pixels(static_cast<size_t>(atlasWidth) * static_cast<size_t>(height), 0);
     for (const Bitmap& bitmap : bitmaps)
         for (int row = 0; row < bitmap.glyph.height; ++row)
-            std::copy_n(bitmap.pixels.begin() + static_cast<ptrdiff_t>(row) * bitmap.glyph.width, bitmap.glyph.width,
-                        pixels.begin() + static_cast<ptrdiff_t>(bitmap.glyph.atlasY + row) * AtlasWidth +
+            std::copy_n(bitmap.pixels.begin() + static_cast<ptrdiff_t>(row) * bitmap.glyph.width,
+                        bitmap.glyph.width,
+                        pixels.begin() + static_cast<ptrdiff_t>(bitmap.glyph.atlasY + row) * atlasWidth +
                             bitmap.glyph.atlasX);
     atlas->texture = KOVGLMakeTexture();
     glBindTexture(GL_TEXTURE_2D, atlas->texture.Get());
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, AtlasWidth, height, 0, GL_RED, GL_UNSIGNED_BYTE, pixels.data());
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, atlasWidth, height, 0, GL_RED, GL_UNSIGNED_BYTE, pixels.data());
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);

@@ -43,8 +43,9 @@ public:
     KOVGLFont& operator=(const KOVGLFont&) = delete;
 
     bool IsValid() const { return _face != nullptr; }
-    // Label sizes are limited to this many pixels: larger glyphs would not fit the atlas.
-    static constexpr int MaxPixelHeight = 256;
+    // Label sizes are limited to this many pixels, which a poster's labels scaled with its
+    // magnification reach; glyphs are rasterised at the size they are shown, never magnified.
+    static constexpr int MaxPixelHeight = 2048;
     // Pixel size of a label's height: rounded, limited to [1, MaxPixelHeight]; 0 for a height
     // that is not a positive number (the label is not drawn).
     static int PixelSizeOf(float height);

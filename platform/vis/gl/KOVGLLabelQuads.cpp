@@ -4,8 +4,8 @@
 #include <cmath>
 
 namespace {
-// Pixels of box around the text when blanking is on.
-constexpr int BlankingMargin = 2;
+// Pixels of box around the text when blanking is on, at screen sizes.
+constexpr float BlankingMargin = 2.f;
 // A label moves to the next pixel when its anchor is past this fraction of one. Anchors often
 // project onto pixel corners or centres exactly (fractions 0 and 0.5), where the rounding of a
 // moved tile camera would decide either way; the threshold sits away from both.
@@ -51,11 +51,15 @@ bool KOVGLPlaceLabel(const KOVSceneLabel& label, const KOVGLCamera& camera, int 
     return true;
 }
 
-void KOVGLAppendLabelQuads(const KOVSceneLabel& label, const KOVGLTextLayout& layout, int x, int y, bool blanking,
-                           std::vector<KOVGLTextVertex>& out) {
-    if (blanking && layout.width > 0)
-        AppendQuad(out, x - BlankingMargin, y - BlankingMargin, x + layout.width + BlankingMargin,
-                   y + layout.height + BlankingMargin, 0.f, 0.f, 0.f, 0.f, label.blankingColor, 0.f);
+int KOVGLBlankingMargin(float sizeScale) {
+    return static_cast<int>(std::lround(BlankingMargin * sizeScale));
+}
+
+void KOVGLAppendLabelQuads(const KOVSceneLabel& label, const KOVGLTextLayout& layout, int x, int y,
+                           int blankingMargin, std::vector<KOVGLTextVertex>& out) {
+    if (blankingMargin >= 0 && layout.width > 0)
+        AppendQuad(out, x - blankingMargin, y - blankingMargin, x + layout.width + blankingMargin,
+                   y + layout.height + blankingMargin, 0.f, 0.f, 0.f, 0.f, label.blankingColor, 0.f);
     for (const KOVGLTextLayout::Quad& quad : layout.quads) {
         // The atlas stores rows top first: the quad's top edge reads texel row texelY.
         const float tx0 = static_cast<float>(quad.texelX);

@@ -20,6 +20,10 @@ struct KOVGLTextVertex {
 bool KOVGLPlaceLabel(const KOVSceneLabel& label, const KOVGLCamera& camera, int viewportWidth, int viewportHeight,
                      int& x, int& y);
 
-// Two triangles per quad: the blanking box first (when asked for), then one quad per glyph.
-void KOVGLAppendLabelQuads(const KOVSceneLabel& label, const KOVGLTextLayout& layout, int x, int y, bool blanking,
-                           std::vector<KOVGLTextVertex>& out);
+// Pixels of box around the text when blanking is on, at a screen size scale.
+int KOVGLBlankingMargin(float sizeScale);
+
+// Two triangles per quad: the blanking box first (when blankingMargin >= 0, that many pixels
+// round the text), then one quad per glyph.
+void KOVGLAppendLabelQuads(const KOVSceneLabel& label, const KOVGLTextLayout& layout, int x, int y,
+                           int blankingMargin, std::vector<KOVGLTextVertex>& out);

@@ -167,7 +167,7 @@ void KOVGLRenderer::DrawView(const KOVGLViewDraw& view, const KOVGLDrawOptions& 
         glDisable(GL_DEPTH_TEST);
     }
     DrawMeshes(*upload, camera, options);
-    DrawScreenPrimitives(*upload, camera, view);
+    DrawScreenPrimitives(*upload, camera, view, options);
     glDisable(GL_DEPTH_TEST);
     DrawLabels(*upload, camera, view, options);
 }
@@ -216,7 +216,7 @@ void KOVGLRenderer::DrawMeshes(const KOVGLSceneUpload& scene, const KOVGLCamera&
 }
 
 void KOVGLRenderer::DrawScreenPrimitives(const KOVGLSceneUpload& scene, const KOVGLCamera& camera,
-                                         const KOVGLViewDraw& view) {
+                                         const KOVGLViewDraw& view, const KOVGLDrawOptions& options) {
     struct Pass {
         const KOVGLProgram* program;
         const KOVGLSceneUpload::Primitives* primitives;
@@ -233,6 +233,7 @@ void KOVGLRenderer::DrawScreenPrimitives(const KOVGLSceneUpload& scene, const KO
         SetMatrix(program, camera.modelToClip);
         SetViewportUniforms(program, view);
         glUniform1f(Uniform(program, "uDepthBias"), pass.bias);
+        glUniform1f(Uniform(program, "uSizeScale"), options.sizeScale);
         glBindVertexArray(pass.primitives->vertexArray.Get());
         glDrawArrays(pass.mode, 0, pass.primitives->count);
     }
@@ -255,12 +256,14 @@ void KOVGLRenderer::DrawLabels(const KOVGLSceneUpload& scene, const KOVGLCamera&
     glBindBuffer(GL_ARRAY_BUFFER, _textBuffer.Get());
     std::vector<KOVGLTextVertex> vertices;
     for (const KOVSceneLabel& label : scene.Labels()) {
-        const KOVGLGlyphAtlas* atlas = _font.GetAtlas(KOVGLFont::PixelSizeOf(label.pixelHeight), label.text);
+        const KOVGLGlyphAtlas* atlas =
+            _font.GetAtlas(KOVGLFont::PixelSizeOf(label.pixelHeight * options.sizeScale), label.text);
         int x = 0, y = 0;
         if (!atlas || !KOVGLPlaceLabel(label, camera, view.width, view.height, x, y))
             continue;
         vertices.clear();
-        KOVGLAppendLabelQuads(label, _font.Layout(*atlas, label.text), x, y, options.blanking, vertices);
+        KOVGLAppendLabelQuads(label, _font.Layout(*atlas, label.text), x, y,
+                              options.blanking ? KOVGLBlankingMargin(options.sizeScale) : -1, vertices);
         if (vertices.empty())
             continue;
         glBindTexture(GL_TEXTURE_2D, atlas->texture.Get());

@@ -27,7 +27,8 @@ struct KOVGLDrawOptions {
     double pixelScale = 1.;                     // horizontal pixel scale of the support
     double jitterX = 0.;                        // sub-pixel shift of the whole picture
     double jitterY = 0.;
-    int samples = 1;                            // samples per pixel of the framebuffer
+    int samples = 1;       // samples per pixel of the framebuffer
+    float sizeScale = 1.f; // factor on every size in screen pixels
 };
 
 // True when the picture's uniform background lets what lies behind show through: it is then
@@ -61,7 +62,7 @@ private:
     void DrawMeshes(const KOVGLSceneUpload& scene, const KOVGLCamera& camera,
                     const KOVGLDrawOptions& options);
     void DrawScreenPrimitives(const KOVGLSceneUpload& scene, const KOVGLCamera& camera,
-                              const KOVGLViewDraw& view);
+                              const KOVGLViewDraw& view, const KOVGLDrawOptions& options);
     void DrawLabels(const KOVGLSceneUpload& scene, const KOVGLCamera& camera, const KOVGLViewDraw& view,
                     const KOVGLDrawOptions& options);
 

@@ -59,6 +59,7 @@ in vec4 vColor[];
 in float vSize[];
 uniform vec2 uViewportSize;
 uniform float uDepthBias;
+uniform float uSizeScale;
 out vec4 gColor;
 vec2 ToWindow(vec4 p) { return (p.xy / p.w * 0.5 + 0.5) * uViewportSize; }
 void Emit(vec2 window, float ndcZ) {
@@ -78,7 +79,7 @@ void main() {
     float len = length(direction);
     direction = len > 1e-6 ? direction / len : vec2(1.0, 0.0);
     vec2 normal = vec2(-direction.y, direction.x);
-    float halfWidth = 0.5 * vSize[0];
+    float halfWidth = 0.5 * vSize[0] * uSizeScale;
     gColor = vColor[0];
     // Square caps: consecutive segments of a polyline overlap at their joints, leaving no gap.
     Emit(wa - (direction + normal) * halfWidth, a.z / a.w);
@@ -97,6 +98,7 @@ in float vSize[];
 uniform vec2 uViewportSize;
 uniform vec2 uViewportOrigin;
 uniform float uDepthBias;
+uniform float uSizeScale;
 out vec4 gColor;
 flat out vec2 gCenter;
 flat out float gRadius;
@@ -104,7 +106,7 @@ void main() {
     vec4 p = gl_in[0].gl_Position;
     if (p.w <= 0.0 || p.z < -p.w || p.z > p.w) return;
     vec2 center = (p.xy / p.w * 0.5 + 0.5) * uViewportSize;
-    float radius = 0.5 * vSize[0];
+    float radius = 0.5 * vSize[0] * uSizeScale;
     gColor = vColor[0];
     gCenter = center + uViewportOrigin;
     gRadius = radius;

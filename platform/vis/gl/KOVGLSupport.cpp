@@ -104,6 +104,7 @@ KOVGLDrawOptions KOVGLSupport::MakeOptions() const {
     options.culling = _optimised;
     options.samples = GetNbMultisamples();
     options.pixelScale = KOVPixelScale(GetSecondProjectionParameter());
+    options.sizeScale = GetScreenSizeScale();
     return options;
 }
 

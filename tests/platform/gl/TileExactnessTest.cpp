@@ -27,6 +27,7 @@ struct TileCase {
     float ScaleY() const { return scaleY > 0.f ? scaleY : scale; }
     // Tiles, and the large picture, in other proportions than the window show it stretched.
     float PixelScale() const { return scale / ScaleY(); }
+    bool screenSizes = false; // labels, lines and points scaled by the picture's magnification
 };
 
 // A window of 160 x 120; tiles of the window's shape, or stretched.
@@ -72,6 +73,8 @@ TEST_P(TileExactness, EveryTileEqualsItsCropOfTheLargePicture) {
     viewer->AddViewpoint(camera.get(), 0, 0, 0, 0);
     viewer->GetSupport()->SetBlankingPolygonMode(1);
     viewer->GetSupport()->SetNbMultisamples(c.samples);
+    if (c.screenSizes) // the large picture and its tiles alike, by the vertical magnification
+        viewer->GetSupport()->SetScreenSizeScale(static_cast<float>(c.tiles) * c.ScaleY());
     if (c.transparent) {
         KOVRef<KOVVisInfiniteEnvPrintOverload> clear(KOVVisInfiniteEnvPrintOverload::Create());
         clear->SetUniformBackgroundMode(255, 255, 255, 0);
@@ -135,6 +138,11 @@ const TileCase Cases[] = {
     {"perspective_3_wide", Camera::Perspective, 3, 1.5f, 1, false, 1.125f},
     {"parallel_2_tall", Camera::Parallel, 2, 0.75f, 1, false, 1.4f},
     {"drawing_3_wide", Camera::Drawing, 3, 1.5f, 1, false, 1.125f},
+    // The label, line and point on the first tile's corner at three times their size.
+    {"perspective_3_sizes", Camera::Perspective, 3, 1.f, 1, false, 0.f, true},
+    {"parallel_2_large_sizes_samples4", Camera::Parallel, 2, 1.5f, 4, false, 0.f, true},
+    {"drawing_3_sizes", Camera::Drawing, 3, 1.f, 1, false, 0.f, true},
+    {"perspective_3_wide_sizes", Camera::Perspective, 3, 1.5f, 1, false, 1.125f, true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cameras, TileExactness, ::testing::ValuesIn(Cases),
