@@ -138,9 +138,10 @@ TEST_F(Support, BlankingDrawsABoxBehindLabelsOnlyWhenOn) {
 
 TEST_F(Support, LabelsOfUnusableHeightsAreLimitedOrLeftOut) {
     KOVRef<KOVScene> labels(new KOVScene());
-    // Anchored near the picture's lower-left corner, so that large text fills the picture.
+    // Anchored at the picture's left edge, 1800 pixels below it: text of the largest size (2048
+    // pixels) shows the tops of its first capitals in the picture, text of a smaller one nothing.
     KOVMathPointf p1, p2;
-    static_cast<KOV3DViewpoint&>(*_camera).ComputeModelFromPixel(2.f, H - 2.f, p1, p2, W, H, 0.f, 0.f);
+    static_cast<KOV3DViewpoint&>(*_camera).ComputeModelFromPixel(2.f, H + 1800.f, p1, p2, W, H, 0.f, 0.f);
     const float heights[] = {100000.f, 0.f, -3.f, std::nanf(""), 1e30f, 0.2f};
     for (float height : heights) {
         KOVSceneLabel label;
