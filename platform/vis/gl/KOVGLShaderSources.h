@@ -58,9 +58,13 @@ layout(triangle_strip, max_vertices = 4) out;
 in vec4 vColor[];
 in float vSize[];
 uniform vec2 uViewportSize;
+uniform vec2 uViewportOrigin;
 uniform float uDepthBias;
 uniform float uSizeScale;
 out vec4 gColor;
+flat out vec2 gA;
+flat out vec2 gB;
+flat out float gHalfWidth;
 vec2 ToWindow(vec4 p) { return (p.xy / p.w * 0.5 + 0.5) * uViewportSize; }
 void Emit(vec2 window, float ndcZ) {
     gl_Position = vec4(window / uViewportSize * 2.0 - 1.0, ndcZ + uDepthBias, 1.0);
@@ -81,7 +85,11 @@ void main() {
     vec2 normal = vec2(-direction.y, direction.x);
     float halfWidth = 0.5 * vSize[0] * uSizeScale;
     gColor = vColor[0];
-    // Square caps: consecutive segments of a polyline overlap at their joints, leaving no gap.
+    gA = wa + uViewportOrigin;
+    gB = wb + uViewportOrigin;
+    gHalfWidth = halfWidth;
+    // The quad reaches half the width past both ends; the fragments keep the round caps
+    // within it, so the segments of a polyline join round, without notches at any width.
     Emit(wa - (direction + normal) * halfWidth, a.z / a.w);
     Emit(wa - (direction - normal) * halfWidth, a.z / a.w);
     Emit(wb + (direction - normal) * halfWidth, b.z / b.w);
@@ -120,10 +128,30 @@ void main() {
 }
 )";
 
+// Lines: a sample belongs to the line when it lies within half the width of the segment (a
+// capsule), measured in window coordinates as the points' discs are. The capsule is a 64th of
+// a pixel wider than the quad: samples on the quad's own edges, where a tile and the whole
+// picture round their window coordinates differently, are left to the rasteriser's rule,
+// which decides them alike.
 inline const char* LineFragment = R"(#version 330 core
+#extension GL_ARB_sample_shading : enable
 in vec4 gColor;
+flat in vec2 gA;
+flat in vec2 gB;
+flat in float gHalfWidth;
 out vec4 fragColor;
-void main() { fragColor = vec4(gColor.rgb, 1.0); }
+void main() {
+#ifdef GL_ARB_sample_shading
+    vec2 position = floor(gl_FragCoord.xy) + gl_SamplePosition;
+#else
+    vec2 position = gl_FragCoord.xy;
+#endif
+    vec2 ab = gB - gA;
+    float len2 = dot(ab, ab);
+    float t = len2 > 0.0 ? clamp(dot(position - gA, ab) / len2, 0.0, 1.0) : 0.0;
+    if (distance(position, gA + t * ab) > gHalfWidth + 1.0 / 64.0) discard;
+    fragColor = vec4(gColor.rgb, 1.0);
+}
 )";
 
 // Round points: a sample belongs to the disc when its position (in window coordinates, which
