@@ -416,7 +416,7 @@ bool Parser::CheckCombination() {
     if (o.transparentBackground && o.imageFormat != 1)
         return Fail("--background: 'none' needs --format rgba (the picture's alpha holds the transparency)");
     if (o.transparentBackground && EndsWith(o.output, ".bmp"))
-        return Fail("--background: 'none' needs a PNG output (" + Quote(o.output) +
+        return Fail("--background: 'none' needs a PNG or TIFF output (" + Quote(o.output) +
                     " is BMP, which keeps no alpha)");
     if (o.reference && o.tiles != T::Compose)
         return Fail("--reference: renders without tiles, so it cannot be combined with --tiles");
@@ -569,7 +569,8 @@ Capture
   --mode M               offscreen or window: draw through a new offscreen support or with
                          the viewer's own (default offscreen)
   --background R,G,B     uniform background colour, components 0 to 1 (default 1,1,1);
-                         none: transparent, alpha 0 where nothing is drawn (PNG, rgba)
+                         none: transparent, alpha 0 where nothing is drawn (PNG or TIFF,
+                         rgba)
   --no-uniform-background  keep the viewer's own background (a vertical gradient)
   --multithread          copy finished tiles on copy threads
   --text-blanking 0|1    filled box behind labels (default 1)
