@@ -23,8 +23,8 @@ KOVMMediaCaptureSizeModel::KOVMMediaCaptureSizeModel(int iXPixel, int iYPixel, f
     _refXPixel = _ioPercent ? Rules::ReferenceSize(xPixel, percent) : xPixel;
     _refYPixel = _ioPercent ? Rules::ReferenceSize(yPixel, percent) : yPixel;
     _dpi = Rules::LimitedDpi(dpi);
-    _maxXPixel = iMaxPixel;
-    _maxYPixel = iMaxPixel;
+    _maxXPixel = Rules::SafeSize(iMaxPixel);
+    _maxYPixel = Rules::SafeSize(iMaxPixel);
 }
 
 void KOVMMediaCaptureSizeModel::WriteChosenValues(float iPercentSliderValue) const {

@@ -47,6 +47,7 @@ int KOVMMediaCaptureSizeRules::ReferenceSize(int iPixel, int iPercent) {
 }
 
 void KOVMMediaCaptureSizeRules::MaximumSize(int iRefX, int iRefY, int iMaxPixel, int& oMaxX, int& oMaxY) {
+    iMaxPixel = SafeSize(iMaxPixel); // 0 or less counts as 1, as the other inputs do
     if (iRefX > iRefY) {
         oMaxX = iMaxPixel;
         oMaxY = Trunc(static_cast<double>(static_cast<std::int64_t>(iRefY) * iMaxPixel) / iRefX);
@@ -162,6 +163,10 @@ float KOVMMediaCaptureSizeRules::TypedDpi(float iDpi, float iWidth, float iHeigh
         dpi = static_cast<float>(iMaxX * kCm / iWidth);
     if (static_cast<float>(iHeight * dpi) / kCm > iMaxY)
         dpi = static_cast<float>(iMaxY * kCm / iHeight);
+    // The lowering would go below 1 (to 0 for a maximum of no pixels, and lengths without
+    // end): a resolution is never below 1 pixel per inch, as a typed one of 0 or less is not.
+    if (!(dpi >= 1.0f))
+        dpi = 1.0f;
     return dpi;
 }
 

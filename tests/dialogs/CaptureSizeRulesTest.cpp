@@ -93,6 +93,9 @@ TEST(CaptureSizeRules, TypedResolutionIsAtLeastOneAndFitsTheMaxima) {
         {-5, w, h, 4000, 2000, 1},
         {2000, w, h, 100000, 50000, 2000},
         {500, w, h, 4000, 1000, 200}, // the height's limit applies after the width's
+        // Maxima of one pixel or none would lower it below 1, to 0 and infinite lengths.
+        {300, w, h, 1, 0, 1},
+        {300, w, h, 0, 0, 1},
     };
     for (const auto& c : cases)
         EXPECT_FLOAT_EQ(R::TypedDpi(c.typed, c.width, c.height, c.maxX, c.maxY), c.expected) << c.typed;

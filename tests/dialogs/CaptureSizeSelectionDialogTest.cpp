@@ -123,6 +123,18 @@ const SessionCase kSessions[] = {
      {A::OK()},
      {{"percentEdt", "value", 100}, {"DpiEdt", "value", kDpiMin}},
      {1, 1, kDpiMin, 100}},
+    // A maximum of 0 or less counts as 1 (the shorter side's then rounds to 0): a typed
+    // resolution lowered to fit it stops at 1 pixel per inch, never 0 and infinite lengths.
+    {"AMaximumOfZeroKeepsTheResolutionAtLeastOne",
+     {1000, 500, 100.0f, 0, std::nullopt},
+     {A::TypeInto("DpiEdt", "300"), A::OK()},
+     {{"DpiEdt", "value", 1}, {"dpiSlider", "value", kDpiMin}}, // a slider keeps to its range
+     {1000, 500, 1.0f, std::nullopt}},
+    {"ANegativeMaximumCountsAsOne",
+     {1000, 500, 100.0f, -7, std::nullopt},
+     {A::TypeInto("DpiEdt", "50"), A::OK()},
+     {{"DpiEdt", "value", 1}},
+     {1000, 500, 1.0f, std::nullopt}},
 };
 
 class CaptureSizeSelectionDialogSession : public ::testing::TestWithParam<SessionCase> {};
