@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 
 using R = KOVMMediaCaptureTabAreaRules;
 using Defaults = KOVMMediaCaptureTabAreaDefaults;
@@ -106,7 +107,10 @@ KOVMMediaCaptureSizeTabAreaSelectionDialog::KOVMMediaCaptureSizeTabAreaSelection
     int* oXPixel, int* oYPixel, float* ioXDpi, float* ioYDpi, int iMaxPixel, int* ioPercent)
     : KOVDlgDialog(iParent, "PixelOption", kBoxStyle), _oXPixel(oXPixel), _oYPixel(oYPixel), _ioXDpi(ioXDpi),
       _ioYDpi(ioYDpi), _ioPercent(ioPercent) {
-    const Defaults::Loaded saved = Defaults::Load(_ioPercent);
+    // A saved percentage above 100 times the shorter side would make a reference of no pixels.
+    const int64_t largestPercent = int64_t(std::min(R::SafeSize(iXPixel), R::SafeSize(iYPixel))) * 100;
+    const Defaults::Loaded saved =
+        Defaults::Load(_ioPercent, int(std::min<int64_t>(largestPercent, std::numeric_limits<int>::max())));
     // A saved resolution replaces the caller's; where none was saved the caller's still holds.
     _xDpi = saved.inUse && saved.hasXDpi ? saved.xDpi : CallerDpi(_ioXDpi, iDefaultDpi);
     _yDpi = saved.inUse && saved.hasYDpi ? saved.yDpi : CallerDpi(_ioYDpi, iDefaultDpi);

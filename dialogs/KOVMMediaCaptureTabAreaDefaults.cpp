@@ -18,12 +18,13 @@ KOVSettingRepository* FetchRepository() {
     return KOVSettingRepository::GetRepository(kRepository, 0, 1, nullptr);
 }
 
-// A saved resolution is a divisor of the dialog's lengths: one that is missing, not positive
-// or not finite is not used.
+// A saved resolution is a divisor of the dialog's lengths: one that is missing, below the
+// 1 pixel per inch no edit goes under (1e-45 would make every length infinite) or not finite
+// is not used.
 bool ReadResolution(KOVSettingRepository& iRepository, const char* iKey, float& oDpi) {
     float dpi = 0.0f;
     iRepository.ReadSetting(iKey, &dpi, 1);
-    if (!(dpi > 0.0f) || !std::isfinite(dpi))
+    if (!(dpi >= 1.0f) || !std::isfinite(dpi))
         return false;
     oDpi = dpi;
     return true;
@@ -45,7 +46,8 @@ KOVMMediaDefaultsOutcome Save(KOVSettingRepository& iRepository, bool iWritten) 
 
 } // namespace
 
-KOVMMediaCaptureTabAreaDefaults::Loaded KOVMMediaCaptureTabAreaDefaults::Load(int* ioPercent) {
+KOVMMediaCaptureTabAreaDefaults::Loaded KOVMMediaCaptureTabAreaDefaults::Load(int* ioPercent,
+                                                                              int iLargestPercent) {
     Loaded loaded;
     KOVSettingRepository* repository = FetchRepository();
     if (!repository)
@@ -59,8 +61,10 @@ KOVMMediaCaptureTabAreaDefaults::Loaded KOVMMediaCaptureTabAreaDefaults::Load(in
     loaded.inUse = true;
     loaded.hasXDpi = ReadResolution(*repository, kXResolution, loaded.xDpi);
     loaded.hasYDpi = ReadResolution(*repository, kYResolution, loaded.yDpi);
-    if (ioPercent)
-        repository->ReadSetting(kPercentage, ioPercent, 1);
+    int percent = 0;
+    if (ioPercent && repository->ReadSetting(kPercentage, &percent, 1) == KOVSettingStatus::OK &&
+        percent >= 1 && percent <= iLargestPercent)
+        *ioPercent = percent;
     return loaded;
 }
 

@@ -23,8 +23,10 @@ struct KOVMMediaCaptureTabAreaDefaults {
 
     // Reads the flag and, when it is 1, the resolutions and the saved percentage, which goes
     // straight into *ioPercent (left alone when null or when no percentage is saved).
-    // "SaveSettings" holding anything but 1 counts as not in use.
-    static Loaded Load(int* ioPercent);
+    // "SaveSettings" holding anything but 1 counts as not in use. Values no edit of the box
+    // gives count as not saved: a resolution below 1 pixel per inch, a percentage below 1 or
+    // above iLargestPercent (beyond it the reference size would be below one pixel).
+    static Loaded Load(int* ioPercent, int iLargestPercent);
 
     // OK pressed: with the box ticked, the values and "SaveSettings" 1; unticked, only
     // "SaveSettings" 0, the saved values being kept for a later tick.
