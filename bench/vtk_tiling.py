@@ -5,12 +5,15 @@ Both draw the same terrain (a binary STL written here, about 200,000 triangles) 
 1000 x 800 window into a picture of --size pixels, VTK with vtkRenderLargeImage (whole
 window-sized tiles, magnification = size / window), kovcapture through the tiling library.
 Times are of the grab alone (kovcapture's grab_seconds; VTK's vtkRenderLargeImage.Update),
-best of --repeat runs; memory is each process's peak resident size.
+best of --repeat runs; memory is each process's peak resident size. --samples N draws both
+with N samples a pixel (multisampled targets; 1, the default, none), so that running it at 1
+and at 4 gives the price of anti-aliasing on each side. kovcapture draws no feature edges
+here, as VTK draws none.
 
 VTK's Debian build draws through GLX: without a display the script runs itself again under
 xvfb-run (Debian packages python3-vtk9, xvfb, xauth; scripts/install-deps.sh --bench).
 
-    bench/vtk_tiling.py --kovcapture build/bin/kovcapture [--size 8000x6400] [--repeat 3]
+    bench/vtk_tiling.py --kovcapture build/bin/kovcapture [--size 8000x6400] [--repeat 3] [--samples 4]
 """
 import argparse
 import json
@@ -50,9 +53,9 @@ def write_terrain_stl(path, triangles):
     return 2 * side * side
 
 
-def run_kovcapture(binary, model, size, multithread, workdir):
+def run_kovcapture(binary, model, size, multithread, samples, workdir):
     args = [binary, "--model", model, "--window", "%dx%d" % WINDOW, "--size", "%dx%d" % size,
-            "--json", "-o", os.path.join(workdir, "kovcapture.png")]
+            "--samples", str(samples), "--edges", "off", "--json", "-o", os.path.join(workdir, "kovcapture.png")]
     if multithread:
         args.append("--multithread")
     done = subprocess.run(args, capture_output=True, text=True)
@@ -62,7 +65,7 @@ def run_kovcapture(binary, model, size, multithread, workdir):
     return report["grab_seconds"], report["peak_rss_mib"], report["columns"] * report["rows"]
 
 
-def vtk_worker(model, size, keep):
+def vtk_worker(model, size, samples, keep):
     """Runs in its own process so that its peak resident size is VTK's alone."""
     import vtk
 
@@ -88,6 +91,7 @@ def vtk_worker(model, size, keep):
     renderer.ResetCamera()
     window = vtk.vtkRenderWindow()
     window.SetOffScreenRendering(1)
+    window.SetMultiSamples(samples if samples > 1 else 0)
     window.SetSize(*WINDOW)
     window.AddRenderer(renderer)
     window.Render()
@@ -106,8 +110,9 @@ def vtk_worker(model, size, keep):
     print(json.dumps({"seconds": seconds, "peak_rss_mib": peak_mib, "tiles": magnification * magnification}))
 
 
-def run_vtk(model, size, keep):
-    args = [sys.executable, os.path.abspath(__file__), "--vtk-worker", model, "--size", "%dx%d" % size]
+def run_vtk(model, size, samples, keep):
+    args = [sys.executable, os.path.abspath(__file__), "--vtk-worker", model, "--size", "%dx%d" % size,
+            "--samples", str(samples)]
     if keep:
         args += ["--keep", keep]
     done = subprocess.run(args, capture_output=True, text=True)
@@ -133,12 +138,13 @@ def main():
     parser.add_argument("--size", type=parse_size, default=(8000, 6400))
     parser.add_argument("--triangles", type=int, default=200000)
     parser.add_argument("--repeat", type=int, default=3)
+    parser.add_argument("--samples", type=int, choices=(1, 2, 4, 8), default=1)
     parser.add_argument("--keep", metavar="DIR", help="keep both pictures in DIR")
     parser.add_argument("--vtk-worker", metavar="STL", help=argparse.SUPPRESS)
     args = parser.parse_args()
 
     if args.vtk_worker:
-        vtk_worker(args.vtk_worker, args.size, args.keep)
+        vtk_worker(args.vtk_worker, args.size, args.samples, args.keep)
         return
     if not os.environ.get("DISPLAY") and not os.environ.get("KOV_UNDER_XVFB"):
         if not shutil.which("xvfb-run"):
@@ -155,9 +161,10 @@ def main():
         count = write_terrain_stl(model, args.triangles)
         rows = []
         for name, runner in (
-            ("kovcapture", lambda: run_kovcapture(args.kovcapture, model, args.size, False, workdir)),
-            ("kovcapture --multithread", lambda: run_kovcapture(args.kovcapture, model, args.size, True, workdir)),
-            ("VTK vtkRenderLargeImage", lambda: run_vtk(model, args.size,
+            ("kovcapture", lambda: run_kovcapture(args.kovcapture, model, args.size, False, args.samples, workdir)),
+            ("kovcapture --multithread",
+             lambda: run_kovcapture(args.kovcapture, model, args.size, True, args.samples, workdir)),
+            ("VTK vtkRenderLargeImage", lambda: run_vtk(model, args.size, args.samples,
                                                         os.path.join(args.keep, "vtk.png") if args.keep else None)),
         ):
             runs = [runner() for _ in range(max(1, args.repeat))]
@@ -167,8 +174,8 @@ def main():
             shutil.copy(os.path.join(workdir, "kovcapture.png"), os.path.join(args.keep, "kovcapture.png"))
 
     megapixels = args.size[0] * args.size[1] / 1e6
-    print("%d triangles, %dx%d from a %dx%d window (%.1f Mpix), best of %d" %
-          (count, args.size[0], args.size[1], WINDOW[0], WINDOW[1], megapixels, args.repeat))
+    print("%d triangles, %dx%d from a %dx%d window (%.1f Mpix), %d sample(s) a pixel, best of %d" %
+          (count, args.size[0], args.size[1], WINDOW[0], WINDOW[1], megapixels, args.samples, args.repeat))
     print("%-26s %10s %10s %8s %14s" % ("renderer", "seconds", "Mpix/s", "tiles", "peak RSS MiB"))
     for name, seconds, peak, tiles in rows:
         print("%-26s %10.3f %10.1f %8d %14.1f" % (name, seconds, megapixels / seconds, tiles, peak))
