@@ -2,6 +2,7 @@
 // one tile's size, then composed into the result or handed out one by one.
 #include "KOVMMediaCaptureViewer.h"
 
+#include "KOVAssert.h"
 #include "KOVMMediaCaptureArea.h"
 #include "KOVMMediaEnvironment.h"
 #include "KOVMMediaImageFormat.h"
@@ -111,6 +112,9 @@ public:
 
     void Start(int64_t index, KOVPixelImage* tile, KOVPixelImage* result, int column, int line, int curW,
                int curH) {
+        KOV_ASSERT(index >= 0 && index < static_cast<int64_t>(_jobs.size()),
+                   "a tile's copy thread sits at (row - 1) * columns + (column - 1) of the grid's table");
+        KOV_ASSERT(!_threads[static_cast<size_t>(index)], "each tile of the grid is copied by one thread only");
         if (_started - _joined >= _maxAlive)
             _order[_joined++]->Join();
         int rw = 0, rh = 0;

@@ -1,5 +1,6 @@
 #include "KOVMMediaCaptureSizeDialog.h"
 
+#include "KOVAssert.h"
 #include "KOVDlgCombo.h"
 #include "KOVDlgEditor.h"
 #include "KOVDlgFrame.h"
@@ -40,6 +41,7 @@ void* SliderData(SliderNumber iNumber) {
 // A label, its editor and its slider hang in one frame.
 void AttachGroup(KOVDialog* iFrame, KOVDlgAttachment iLabelKind) {
     const auto& c = iFrame->GetChildren(); // label, editor, slider in creation order
+    KOV_ASSERT(c.size() == 3, "a group frame holds its label, its editor and its slider, made in that order");
     iFrame->SetHorizontalAttachment(1, iLabelKind, c[0], c[1], nullptr);
     iFrame->SetHorizontalAttachment(2, kBoth, c[2], nullptr);
     iFrame->SetVerticalAttachment(1, kLeading, c[0], c[2], nullptr);
@@ -49,6 +51,7 @@ void AttachGroup(KOVDialog* iFrame, KOVDlgAttachment iLabelKind) {
 // Three groups stacked in one frame, each between a leading and a trailing tab line.
 void AttachStack(KOVDialog* iFrame) {
     const auto& c = iFrame->GetChildren();
+    KOV_ASSERT(c.size() == 3, "a stack frame holds three group frames");
     iFrame->SetHorizontalAttachment(1, kBoth, c[0], c[1], c[2], nullptr);
     for (int i = 0; i < 3; ++i) {
         iFrame->SetVerticalAttachment(2 * i + 1, kLeading, c[i], nullptr);
@@ -443,6 +446,7 @@ void KOVMMediaCaptureSizeDialog::cb_sliderModified(KOVCommand*, KOVNotification*
         _dpiEdt->SetFloatValue(Rules::SliderDpi(_dpiSlider->GetCurrentValue(), _dpiUnit, _dpi), 1);
         break;
     default:
+        KOV_ASSERT(false, "every slider subscribes with its own number, and this one is none of them");
         break;
     }
 }

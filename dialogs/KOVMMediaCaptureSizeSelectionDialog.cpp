@@ -1,5 +1,6 @@
 #include "KOVMMediaCaptureSizeSelectionDialog.h"
 
+#include "KOVAssert.h"
 #include "KOVDlgCombo.h"
 #include "KOVDlgEditor.h"
 #include "KOVDlgFrame.h"
@@ -191,6 +192,7 @@ void KOVMMediaCaptureSizeSelectionDialog::cb_sliderModified(KOVCommand*, KOVNoti
         _dpiEdt->SetFloatValue(Rules::SliderDpi(_dpiSlider->GetCurrentValue(), _dpiUnit, _dpi), 1);
         break;
     default:
+        KOV_ASSERT(false, "every slider subscribes with its own number, and this one is none of them");
         break;
     }
 }

@@ -1,5 +1,6 @@
 #include "KOVMMediaCaptureSizeTabAreaSelectionDialog.h"
 
+#include "KOVAssert.h"
 #include "KOVDlgCheckButton.h"
 #include "KOVDlgCombo.h"
 #include "KOVDlgEditor.h"
@@ -84,6 +85,7 @@ KOVDlgCombo* NewUnitCombo(KOVDialog* iParent, const char* iName, const char* iFi
 // Label and editor share the first tab line, the slider takes the second.
 void AttachGroup(KOVDialog* iFrame, KOVDlgAttachment iFirstLineKind) {
     const auto& c = iFrame->GetChildren(); // label, editor, slider
+    KOV_ASSERT(c.size() == 3, "a group frame holds its label, its editor and its slider, made in that order");
     iFrame->SetHorizontalAttachment(1, iFirstLineKind, c[0], c[1], nullptr);
     iFrame->SetHorizontalAttachment(2, kBoth, c[2], nullptr);
     iFrame->SetVerticalAttachment(1, kLeading, c[0], c[2], nullptr);
@@ -459,6 +461,7 @@ void KOVMMediaCaptureSizeTabAreaSelectionDialog::cb_sliderModified(KOVCommand*, 
         _yDpiEdt->SetFloatValue(_yDpiSlider->GetCurrentValue(), 1);
         break;
     default:
+        KOV_ASSERT(false, "every slider subscribes with its own number, and this one is none of them");
         break;
     }
 }

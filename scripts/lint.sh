@@ -85,7 +85,8 @@ for f in sys.argv[2:]:
             mapfile -t patterns < <(printf '%s\n' "${compiled[@]}" | sed 's/[][\.*^$+?(){}|]/\\&/g; s/.*/^&$/')
             if ! "$run_clang_tidy" -quiet -clang-tidy-binary "$clang_tidy" -p "$build" -j "$jobs" \
                 "${patterns[@]}" >"$build/clang-tidy.log" 2>&1; then
-                grep -E "(warning|error):" "$build/clang-tidy.log" | sort -u >&2 || cat "$build/clang-tidy.log" >&2
+                sed 's/\x1b\[[0-9;]*m//g' "$build/clang-tidy.log" | grep -E "(warning|error):" | sort -u >&2 ||
+                    cat "$build/clang-tidy.log" >&2
                 status=1
             else
                 echo "lint.sh: clang-tidy: ${#compiled[@]} sources clean" >&2

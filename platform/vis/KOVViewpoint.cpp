@@ -1,8 +1,9 @@
 #include "KOVViewpoint.h"
 
+#include "KOVAssert.h"
+
 #include "KOVScene.h"
 
-#include <cassert>
 #include <cstring>
 
 KOVViewpoint::KOVViewpoint() = default;
@@ -30,7 +31,7 @@ void KOVViewpoint::CopyCameraFrom(const KOVViewpoint& other) {
 }
 
 void KOVViewpoint::EndModification(int /*flags*/) {
-    assert(_modificationDepth > 0 && "EndModification without a matching BeginModification");
+    KOV_ASSERT(_modificationDepth > 0, "EndModification without a matching BeginModification");
     if (_modificationDepth > 0 && --_modificationDepth == 0)
         ++_revision;
 }

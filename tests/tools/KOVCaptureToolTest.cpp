@@ -526,6 +526,8 @@ TEST(Kovcapture, NoOpenGlExitsOneWithAClearMessage) {
                                                {{"__EGL_VENDOR_LIBRARY_FILENAMES", dir.file("none.json")}});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_NE(run.err.find("no OpenGL"), std::string::npos) << run.err;
+    // What refused, as EGL told it, not only that something did.
+    EXPECT_NE(run.err.find("EGL offers no surfaceless platform"), std::string::npos) << run.err;
     EXPECT_FALSE(Exists(dir.file("out.png")));
 }
 

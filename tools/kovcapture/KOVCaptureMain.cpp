@@ -19,6 +19,7 @@
 #include "KOVSystem.h"
 #include "KOVTileDirectory.h"
 #include "KOVViewer.h"
+#include "KOVVisBackend.h"
 
 #include <algorithm>
 #include <chrono>
@@ -246,10 +247,15 @@ int Run(const KOVCaptureOptions& options) {
     KOVRef<KOVScene> drawing(DrawingFor(options, model.get()));
 
     KOVRef<KOVViewer> viewer(KOVViewer::Create(options.windowWidth, options.windowHeight));
-    if (!viewer)
-        return fail(kNoImage, "no OpenGL: could not create an EGL context and a " +
-                                  SizeText(options.windowWidth, options.windowHeight) +
-                                  " drawing area (is Mesa's EGL installed, or a GPU driver?)");
+    if (!viewer) {
+        // The backend says what refused: the driver (no EGL, no context, a shader) or the size.
+        const std::string refusal = KOVGetVisBackendFailure();
+        if (!refusal.empty())
+            return fail(kNoImage, "no OpenGL: " + refusal + " (is Mesa's EGL installed, or a GPU driver?)");
+        return fail(kNoImage,
+                    "OpenGL cannot make a " + SizeText(options.windowWidth, options.windowHeight) +
+                        " drawing area: larger than the device's largest; ask for a smaller --window");
+    }
     viewer->MakeCurrent();
     if (KOVSupport* window = viewer->GetSupport())
         window->SetNbMultisamples(options.samples);

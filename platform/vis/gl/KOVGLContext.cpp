@@ -1,5 +1,6 @@
 #include "KOVGLContext.h"
 
+#include "KOVGLErrors.h"
 #include "KOVGLHeaders.h"
 #include "KOVGLRenderer.h"
 
@@ -16,9 +17,13 @@ namespace {
 std::string failureReason;
 
 bool Fail(const char* what) {
-    char code[32];
-    std::snprintf(code, sizeof code, " (EGL error 0x%04x)", static_cast<unsigned>(eglGetError()));
-    failureReason = std::string(what) + code;
+    failureReason = what;
+    const EGLint error = eglGetError();
+    if (error != EGL_SUCCESS) {
+        char code[32];
+        std::snprintf(code, sizeof code, " (EGL error 0x%04x)", static_cast<unsigned>(error));
+        failureReason += code;
+    }
     return false;
 }
 
@@ -105,6 +110,7 @@ bool KOVGLContext::Open() {
     glGetIntegerv(GL_MAX_VIEWPORT_DIMS, _maxViewport);
     QueryMaxPBuffer(display, _maxPBuffer);
     _renderer = std::make_unique<KOVGLRenderer>();
+    KOVGLReportErrors("setting up the renderer");
     if (!_renderer->IsValid()) {
         failureReason = "the OpenGL driver refused the renderer's shaders (their logs went to stderr)";
         return false;
@@ -127,6 +133,10 @@ KOVGLContext::~KOVGLContext() {
     }
     if (_display)
         eglTerminate(_display);
+}
+
+bool KOVGLIsContextCurrent() {
+    return eglGetCurrentContext() != EGL_NO_CONTEXT;
 }
 
 bool KOVGLContext::MakeCurrent() {

@@ -1,8 +1,12 @@
 #pragma once
 
+#include "KOVAssert.h"
 #include "KOVGLHeaders.h"
 
 #include <utility>
+
+// Whether a GL context is current on the calling thread.
+bool KOVGLIsContextCurrent();
 
 // Move-only owner of one GL object name. Deleter is a function object taking the name; a
 // moved-from handle holds 0 and deletes nothing. The context must be current when a handle
@@ -27,6 +31,9 @@ public:
     GLuint Get() const { return _name; }
     explicit operator bool() const { return _name != 0; }
     void Reset() {
+        KOV_ASSERT(!_name || KOVGLIsContextCurrent(),
+                   "a GL name dies only while its context is current: otherwise the delete is lost, or "
+                   "frees a name of whatever context is current");
         if (_name)
             Deleter()(_name);
         _name = 0;

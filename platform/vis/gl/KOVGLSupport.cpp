@@ -1,6 +1,7 @@
 #include "KOVGLSupport.h"
 
 #include "KOVGLContext.h"
+#include "KOVGLErrors.h"
 #include "KOVGLPixelTransfer.h"
 #include "KOVGLStatistics.h"
 #include "KOVPixelImage.h"
@@ -155,5 +156,6 @@ void KOVGLSupport::Draw() {
     } catch (const std::bad_alloc&) {
     } catch (const std::length_error&) {
     }
+    KOVGLReportErrors("drawing a support's picture");
     SetLastDrawFailed(!drawn);
 }
