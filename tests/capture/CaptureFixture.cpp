@@ -259,24 +259,6 @@ KOVRef<KOVPixelImage> KOVTestViewer::DrawWindow() const {
     return copy;
 }
 
-KOVScopedEnv::KOVScopedEnv(const char* name, const char* value) : _name(name) {
-    const char* old = std::getenv(name);
-    _hadValue = old != nullptr;
-    if (old)
-        _oldValue = old;
-    if (value)
-        setenv(name, value, 1);
-    else
-        unsetenv(name);
-}
-
-KOVScopedEnv::~KOVScopedEnv() {
-    if (_hadValue)
-        setenv(_name.c_str(), _oldValue.c_str(), 1);
-    else
-        unsetenv(_name.c_str());
-}
-
 KOVRef<KOVPixelImage> CropFromTop(const KOVPixelImage& image, int x0, int y0, int x1, int y1) {
     const int h = image.GetHeight();
     return KOVRef<KOVPixelImage>(image.CreateSubImage(x0, h - y1, x1, h - y0));
@@ -323,4 +305,9 @@ KOVRef<KOVPixelImage> AssembleTiles(KOVPixelImage* const* tiles, int columns, in
         line += rowHeight;
     }
     return line == height ? std::move(picture) : nullptr;
+}
+
+std::vector<int>& ProgressRecorder::Values() {
+    static std::vector<int> values;
+    return values;
 }

@@ -3,6 +3,7 @@
 #include "KOVPixelImage.h"
 #include "KOVRef.h"
 #include "KOVScene.h"
+#include "ScopedEnv.h"
 
 #include <memory>
 #include <string>
@@ -66,20 +67,6 @@ KOV2DViewpoint* MakeDrawingCamera(KOVScene* scene);
 // True when OpenGL can be used here; tests skip otherwise.
 bool KOVTestHasOpenGL();
 
-// Sets (or, with null, unsets) an environment variable for the life of the object.
-class KOVScopedEnv {
-public:
-    KOVScopedEnv(const char* name, const char* value);
-    ~KOVScopedEnv();
-    KOVScopedEnv(const KOVScopedEnv&) = delete;
-    KOVScopedEnv& operator=(const KOVScopedEnv&) = delete;
-
-private:
-    std::string _name;
-    bool _hadValue;
-    std::string _oldValue;
-};
-
 // Pixels [x0, x1) x [y0, y1) of an image, y counted from the top as on screen.
 KOVRef<KOVPixelImage> CropFromTop(const KOVPixelImage& image, int x0, int y0, int x1, int y1);
 
@@ -100,3 +87,15 @@ private:
 // width x height; null when a tile is missing or the tiles do not fill the picture exactly.
 KOVRef<KOVPixelImage> AssembleTiles(KOVPixelImage* const* tiles, int columns, int rows, int width,
                                     int height);
+
+// The values a grab reports through its progress callback, in order. The callback is a plain
+// function, so there is one record for the process; each recorder starts it afresh.
+class ProgressRecorder {
+public:
+    ProgressRecorder() { Values().clear(); }
+    static void Record(int value) { Values().push_back(value); }
+    const std::vector<int>& values() const { return Values(); }
+
+private:
+    static std::vector<int>& Values();
+};

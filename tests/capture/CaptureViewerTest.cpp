@@ -51,7 +51,7 @@ TEST(CaptureViewerOptions, FlagForGenericSupportsIsReadOnce) {
     KOVMMediaCaptureViewer first;
     const int flag = KOVMMediaCaptureViewerInspector::OdtSpecificAllowed();
     ASSERT_TRUE(flag == 0 || flag == 1);
-    KOVScopedEnv generic("KOVPrintODTForceGeneric", flag ? "" : nullptr);
+    ScopedEnv generic("KOVPrintODTForceGeneric", flag ? "" : nullptr);
     KOVMMediaCaptureViewer second;
     EXPECT_EQ(KOVMMediaCaptureViewerInspector::OdtSpecificAllowed(), flag);
 }
@@ -109,7 +109,7 @@ TEST_F(CaptureViewerConstruction, EmptyCaptureAreaGivesNull) {
     const Rect areas[] = {{5, 5, 5, 5}, {0, 0, 0, 30}, {10, 20, 40, 20}};
     for (const Rect& area : areas) {
         for (int withoutTiling = 0; withoutTiling < 2; ++withoutTiling) {
-            KOVScopedEnv tiling("CAPTURE_WITHOUT_TILING", withoutTiling ? "1" : nullptr);
+            ScopedEnv tiling("CAPTURE_WITHOUT_TILING", withoutTiling ? "1" : nullptr);
             KOVMMediaCaptureViewer bare(nullptr, KOVMMediaCaptureOffscreen, nullptr,
                                         part.Viewer()->GetSupport());
             bare.SetCaptureViewerViewport(area.xmin, area.ymin, area.xmax, area.ymax);
@@ -158,7 +158,7 @@ TEST_F(CaptureViewerConstruction, ImageListGrabNeverHandsBackAnEarlierList) {
             list[i]->Release();
     std::free(list); // the host took it over and freed it
     // A grab that stops before it makes a list must not leave the freed one behind.
-    KOVScopedEnv bound("CAPTURE_MAX_PIXEL", "0");
+    ScopedEnv bound("CAPTURE_MAX_PIXEL", "0");
     KOVRef<KOVPixelImage> second(capture.GrabTiledViewer(128, 96));
     EXPECT_FALSE(second);
     EXPECT_EQ(capture.GetImageList(&columns, &rows, nullptr, nullptr), nullptr);

@@ -51,7 +51,7 @@ protected:
         EXPECT_EQ(KOVBaseUnknown::GetLiveObjectCount(), _live) << "tiles left alive";
         EXPECT_TRUE(_failures.empty()) << "a tile file reported as failed";
     }
-    KOVScopedEnv _noFiles{"CAPTURE_VIEWER_WITH_FILES", nullptr};
+    ScopedEnv _noFiles{"CAPTURE_VIEWER_WITH_FILES", nullptr};
     std::vector<KOVMMediaTileFileFailure> _failures; // tile files the grab could not write
 
 private:
@@ -136,8 +136,8 @@ TEST_F(CombinedTileList, ViewpointWithoutAListAddsNothing) {
 
 TEST_F(CombinedTileList, TileFilesAreRenamedToTheirCombinedPlace) {
     TempDir dir;
-    KOVScopedEnv tileDir("TILING_TEMP_DIRECTORY", dir.prefix().c_str());
-    KOVScopedEnv files("CAPTURE_VIEWER_WITH_FILES", "1");
+    ScopedEnv tileDir("TILING_TEMP_DIRECTORY", dir.prefix().c_str());
+    ScopedEnv files("CAPTURE_VIEWER_WITH_FILES", "1");
     // With tile files the lists hold only null entries; the tiles are in the files.
     for (int vp = 0; vp < 2; ++vp)
         for (int c = 1; c <= 2; ++c)
@@ -170,8 +170,8 @@ TEST_F(CombinedTileList, TileFilesAreRenamedToTheirCombinedPlace) {
 // viewpoint 0's own tiles that a later cell still has to read.
 TEST_F(CombinedTileList, RenamedFileNeverReplacesATileStillToBeRead) {
     TempDir dir;
-    KOVScopedEnv tileDir("TILING_TEMP_DIRECTORY", dir.prefix().c_str());
-    KOVScopedEnv files("CAPTURE_VIEWER_WITH_FILES", "1");
+    ScopedEnv tileDir("TILING_TEMP_DIRECTORY", dir.prefix().c_str());
+    ScopedEnv files("CAPTURE_VIEWER_WITH_FILES", "1");
     const int numbers[2][2] = {{1, 2}, {21, 0}}; // viewpoint, column: tile number
     const int columns[2] = {2, 1};
     for (int vp = 0; vp < 2; ++vp)
@@ -201,8 +201,8 @@ TEST_F(CombinedTileList, RenamedFileNeverReplacesATileStillToBeRead) {
 // file left under a failed tile's name by an earlier grab never stands in for it.
 TEST_F(CombinedTileList, FailedTileFilesAreNamedByTheirCellAndNoOlderFileStandsIn) {
     TempDir dir;
-    KOVScopedEnv tileDir("TILING_TEMP_DIRECTORY", dir.prefix().c_str());
-    KOVScopedEnv files("CAPTURE_VIEWER_WITH_FILES", "1");
+    ScopedEnv tileDir("TILING_TEMP_DIRECTORY", dir.prefix().c_str());
+    ScopedEnv files("CAPTURE_VIEWER_WITH_FILES", "1");
     // Viewpoint 1's tile 2 failed; an older image_1_2_1.bmp is there. A folder squats on the
     // cell name of viewpoint 1's tile 1.
     for (int vp = 0; vp < 2; ++vp)

@@ -185,20 +185,18 @@ TEST_F(GrabTiledViewer, ViewpointWithAnEmptyGLViewportIsGrabbedAsItIsDrawn) {
     }
 }
 
-std::vector<int> g_progress;
-void RecordProgress(int value) { g_progress.push_back(value); }
-
 TEST_F(GrabTiledViewer, EachViewpointReportsItsOwnProgress) {
     KOVTestViewer view(100, 80, KOVTestLayout::SideBySide, KOV3DViewpoint::Perspective);
-    KOVMMediaCaptureViewer capture(view.Viewer(), KOVMMediaCaptureOffscreen, RecordProgress);
+    ProgressRecorder recorder;
+    KOVMMediaCaptureViewer capture(view.Viewer(), KOVMMediaCaptureOffscreen, ProgressRecorder::Record);
     capture.SetProgessIndicator(1);
-    g_progress.clear();
     KOVRef<KOVPixelImage> grabbed(capture.GrabTiledViewer(200, 160));
     ASSERT_TRUE(grabbed);
-    ASSERT_FALSE(g_progress.empty());
-    EXPECT_EQ(std::count(g_progress.begin(), g_progress.end(), 100), 2);
-    const auto secondRun = std::find(g_progress.begin(), g_progress.end(), 100) + 1;
-    ASSERT_NE(secondRun, g_progress.end());
+    const std::vector<int>& progress = recorder.values();
+    ASSERT_FALSE(progress.empty());
+    EXPECT_EQ(std::count(progress.begin(), progress.end(), 100), 2);
+    const auto secondRun = std::find(progress.begin(), progress.end(), 100) + 1;
+    ASSERT_NE(secondRun, progress.end());
     EXPECT_LT(*secondRun, 100);
 }
 
@@ -213,7 +211,7 @@ class RefusedRequest : public KOVCaptureTest, public ::testing::WithParamInterfa
 
 TEST_P(RefusedRequest, GivesNullAndTouchesNothing) {
     const RefusedCase& c = GetParam();
-    KOVScopedEnv bound("CAPTURE_MAX_PIXEL", c.maxPixel);
+    ScopedEnv bound("CAPTURE_MAX_PIXEL", c.maxPixel);
     KOVTestViewer view(kWindowW, kWindowH, KOVTestLayout::SideBySide, KOV3DViewpoint::Perspective);
     std::vector<unsigned long> revisions;
     for (KOVViewpoint* vp : view.Viewpoints())
@@ -272,13 +270,13 @@ TEST_F(GrabTiledViewer, CombinedTileListInMemory) {
 
 TEST_F(GrabTiledViewer, CombinedTileListAsRenamedFiles) {
     TempDir dir;
-    KOVScopedEnv tileDir("TILING_TEMP_DIRECTORY", dir.prefix().c_str());
+    ScopedEnv tileDir("TILING_TEMP_DIRECTORY", dir.prefix().c_str());
     KOVTestViewer view(100, 80, KOVTestLayout::SideBySide, KOV3DViewpoint::Perspective);
     KOVRef<KOVPixelImage> composed = ComposedSideBySide(view);
     ASSERT_TRUE(composed);
     composed->ChangeFormat(KOVPixelFormatRGB); // tile files hold three bytes a pixel
 
-    KOVScopedEnv files("CAPTURE_VIEWER_WITH_FILES", "1");
+    ScopedEnv files("CAPTURE_VIEWER_WITH_FILES", "1");
     KOVMMediaCaptureViewer capture(view.Viewer());
     capture.SetImageList(1);
     KOVRef<KOVPixelImage> zeroed(capture.GrabTiledViewer(200, 160));

@@ -26,7 +26,7 @@ TEST_F(Multithread, PictureIsByteIdenticalToSingleThread) {
 
 TEST_F(Multithread, ManyMoreTilesThanCores) {
     // A buffer limit of 16 pixels makes hundreds of tiles, so copy threads are joined on the way.
-    KOVScopedEnv limit("KOV_MAX_PBUFFER_SIZE", "16x16");
+    ScopedEnv limit("KOV_MAX_PBUFFER_SIZE", "16x16");
     KOVTestViewer view(64, 48, KOVTestLayout::Single, KOV3DViewpoint::Perspective);
     KOVMMediaCaptureViewer single(view.Viewer());
     KOVRef<KOVPixelImage> one(single.GrabTiledViewer(130, 98));

@@ -123,13 +123,13 @@ void CountingCallback(int columns, int rows, KOVPixelImage* tile, float, float) 
 TEST_F(SinglePass, DebugDeliveriesOnlyWithTheDebugVariable) {
     KOVTestViewer view(kWindowW, kWindowH, KOVTestLayout::Single, KOV3DViewpoint::Perspective);
     TempDir dir;
-    KOVScopedEnv tileDir("TILING_TEMP_DIRECTORY", dir.prefix().c_str());
-    KOVScopedEnv files("CAPTURE_VIEWER_WITH_FILES", "10");
+    ScopedEnv tileDir("TILING_TEMP_DIRECTORY", dir.prefix().c_str());
+    ScopedEnv files("CAPTURE_VIEWER_WITH_FILES", "10");
     const std::string tileFile = dir.file("image_0_1_1.bmp");
     struct stat info {};
     for (bool debug : {false, true}) {
         SCOPED_TRACE(debug ? "PRINT_TILING_DEBUG set" : "PRINT_TILING_DEBUG unset");
-        KOVScopedEnv debugEnv("PRINT_TILING_DEBUG", debug ? "" : nullptr);
+        ScopedEnv debugEnv("PRINT_TILING_DEBUG", debug ? "" : nullptr);
         g_callbackCalls = 0;
         KOVMMediaCaptureViewer capture(view.Viewer());
         capture.SetCallbackPixel(CountingCallback);
@@ -159,7 +159,7 @@ TEST_F(SinglePass, DebugDeliveriesOnlyWithTheDebugVariable) {
 
 TEST_F(SinglePass, WithoutTilingGivesTheSinglePassResult) {
     KOVTestViewer view(kWindowW, kWindowH, KOVTestLayout::Single, KOV3DViewpoint::Perspective);
-    KOVScopedEnv noTiling("CAPTURE_WITHOUT_TILING", "1");
+    ScopedEnv noTiling("CAPTURE_WITHOUT_TILING", "1");
     KOVMMediaCaptureViewer capture(view.Viewer());
     KOVMMediaCaptureViewerInspector inspect(capture);
     KOVRef<KOVPixelImage> grabbed(capture.GrabTiledViewer(2 * kWindowW, 2 * kWindowH));

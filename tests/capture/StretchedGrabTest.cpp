@@ -36,8 +36,8 @@ class StretchedEqualsDirect : public KOVCaptureTest, public ::testing::WithParam
 
 TEST_P(StretchedEqualsDirect, NoSeamAndAtMostATinyShareDiffers) {
     const StretchCase& c = GetParam();
-    KOVScopedEnv limit("KOV_MAX_PBUFFER_SIZE", c.maxPBuffer);
-    KOVScopedEnv shift("KOVPrintShiftCorrect", c.shiftCorrect);
+    ScopedEnv limit("KOV_MAX_PBUFFER_SIZE", c.maxPBuffer);
+    ScopedEnv shift("KOVPrintShiftCorrect", c.shiftCorrect);
     KOVTestViewer view(kWindowW, kWindowH, c.layout, c.projection);
     KOVMMediaCaptureViewer capture(view.Viewer());
     KOVRef<KOVPixelImage> grabbed(capture.GrabTiledViewer(c.width, c.height));

@@ -39,7 +39,7 @@ class TiledEqualsDirect : public KOVCaptureTest, public ::testing::WithParamInte
 
 TEST_P(TiledEqualsDirect, NoSeamAndAtMostATinyShareDiffers) {
     const TiledCase& c = GetParam();
-    KOVScopedEnv limit("KOV_MAX_PBUFFER_SIZE", c.maxPBuffer);
+    ScopedEnv limit("KOV_MAX_PBUFFER_SIZE", c.maxPBuffer);
     KOVTestViewer view(c.windowW, c.windowH, c.layout, c.projection);
     KOVMMediaCaptureViewer capture(view.Viewer());
     capture.SetScreenSizeScaleMode(c.screenSizes ? 1 : 0);
@@ -93,7 +93,7 @@ class TiledIsContinuous : public KOVCaptureTest, public ::testing::WithParamInte
 
 TEST_P(TiledIsContinuous, NoSeamAgainstTheDirectRender) {
     const StretchedCase& c = GetParam();
-    KOVScopedEnv shift("KOVPrintShiftCorrect", c.shiftCorrect);
+    ScopedEnv shift("KOVPrintShiftCorrect", c.shiftCorrect);
     KOVTestViewer view(kWindowW, kWindowH, KOVTestLayout::Single, KOV3DViewpoint::Perspective);
     KOVMMediaCaptureViewer capture(view.Viewer());
     KOVRef<KOVPixelImage> grabbed(capture.GrabTiledViewer(c.width, c.height));
@@ -112,17 +112,14 @@ INSTANTIATE_TEST_SUITE_P(Requests, TiledIsContinuous, ::testing::ValuesIn(kStret
 
 class TiledGrab : public KOVCaptureTest {};
 
-std::vector<int> g_progress;
-void RecordProgress(int value) { g_progress.push_back(value); }
-
 TEST_F(TiledGrab, ProgressOfTwoByTwoTiles) {
     KOVTestViewer view(100, 100, KOVTestLayout::Single, KOV3DViewpoint::Perspective);
-    KOVMMediaCaptureViewer capture(view.Viewer(), KOVMMediaCaptureOffscreen, RecordProgress);
+    ProgressRecorder recorder;
+    KOVMMediaCaptureViewer capture(view.Viewer(), KOVMMediaCaptureOffscreen, ProgressRecorder::Record);
     capture.SetProgessIndicator(1);
-    g_progress.clear();
     KOVRef<KOVPixelImage> grabbed(capture.GrabTiledViewer(200, 200));
     ASSERT_TRUE(grabbed);
-    EXPECT_EQ(g_progress, (std::vector<int>{22, 45, 67, 90, 100}));
+    EXPECT_EQ(recorder.values(), (std::vector<int>{22, 45, 67, 90, 100}));
 }
 
 TEST_F(TiledGrab, FormatsOfTheComposedPicture) {
@@ -163,7 +160,7 @@ TEST_F(TiledGrab, DebugMarksTheCornersOfEveryTile) {
     KOVTestViewer view(100, 100, KOVTestLayout::Single, KOV3DViewpoint::Perspective);
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.shift << ", format " << c.format);
-        KOVScopedEnv shift("KOVPrintShiftCorrect", c.shift);
+        ScopedEnv shift("KOVPrintShiftCorrect", c.shift);
         KOVMMediaCaptureViewer capture(view.Viewer());
         capture.SetImageFormat(c.format);
         KOVRef<KOVPixelImage> grabbed(capture.GrabTiledViewer(200, 200));
@@ -195,7 +192,7 @@ TEST_F(TiledGrab, ShiftCorrectValuesChooseTheGrid) {
     KOVTestViewer view(100, 80, KOVTestLayout::Single, KOV3DViewpoint::Perspective);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.shift ? c.shift : "(unset)");
-        KOVScopedEnv shift("KOVPrintShiftCorrect", c.shift);
+        ScopedEnv shift("KOVPrintShiftCorrect", c.shift);
         KOVMMediaCaptureViewer capture(view.Viewer());
         KOVMMediaCaptureViewerInspector inspect(capture);
         // 250 x 200 at a scale of 2.5: 3 x 3 tiles of 83 x 66 and remainders of 1 and 2.
@@ -227,7 +224,7 @@ TEST_F(TiledGrab, LackOfMemoryGivesNothingAndRestoresEverything) {
     KOVRef<KOVPixelImage> before = view.DrawWindow();
     // Exactly the picture's need is not enough.
     const std::string need = std::to_string(4 * 250 * 200);
-    KOVScopedEnv memory("KOV_FREE_MEMORY_BYTES", need.c_str());
+    ScopedEnv memory("KOV_FREE_MEMORY_BYTES", need.c_str());
     KOVMMediaCaptureViewer capture(view.Viewer());
     KOVMMediaCaptureViewerInspector inspect(capture);
     capture.SetMultiThreadMode(1);
@@ -239,7 +236,7 @@ TEST_F(TiledGrab, LackOfMemoryGivesNothingAndRestoresEverything) {
 
 TEST_F(TiledGrab, MemoryNeedIsCountedInSixtyFourBits) {
     // 4 x 32768 x 32768 is 2^32: counted in 32 bits it would wrap to nothing and pass any check.
-    KOVScopedEnv memory("KOV_FREE_MEMORY_BYTES", "1000");
+    ScopedEnv memory("KOV_FREE_MEMORY_BYTES", "1000");
     KOVTestViewer view(100, 80, KOVTestLayout::Single, KOV3DViewpoint::Perspective);
     KOVMMediaCaptureViewer capture(view.Viewer());
     KOVMMediaCaptureViewerInspector inspect(capture);
@@ -284,15 +281,15 @@ TEST_F(TiledGrab, ProgressEndsAtAHundredOnlyForComposedGrabs) {
     KOVTestViewer view(100, 100, KOVTestLayout::Single, KOV3DViewpoint::Perspective);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        KOVScopedEnv memory("KOV_FREE_MEMORY_BYTES", c.freeMemory);
-        KOVMMediaCaptureViewer capture(view.Viewer(), KOVMMediaCaptureOffscreen, RecordProgress);
+        ScopedEnv memory("KOV_FREE_MEMORY_BYTES", c.freeMemory);
+        ProgressRecorder recorder;
+        KOVMMediaCaptureViewer capture(view.Viewer(), KOVMMediaCaptureOffscreen, ProgressRecorder::Record);
         capture.SetProgessIndicator(1);
         capture.SetCallbackPixel(c.callback ? RecordTile : nullptr);
-        g_progress.clear();
         KOVRef<KOVPixelImage> grabbed(capture.GrabTiledViewer(c.size, c.size));
         ReleaseRecordedTiles();
         g_deliveries.clear();
-        EXPECT_EQ(g_progress, c.progress);
+        EXPECT_EQ(recorder.values(), c.progress);
     }
 }
 
@@ -301,7 +298,7 @@ TEST_F(TiledGrab, ProgressEndsAtAHundredOnlyForComposedGrabs) {
 TEST_F(TiledGrab, DriverWithoutMemoryForThePictureStillHandsOutTiles) {
     KOVTestViewer view(100, 80, KOVTestLayout::SideBySide, KOV3DViewpoint::Perspective);
     KOVRef<KOVPixelImage> before = view.DrawWindow();
-    KOVScopedEnv memory("KOV_FREE_MEMORY_BYTES", "1000");
+    ScopedEnv memory("KOV_FREE_MEMORY_BYTES", "1000");
     for (bool callback : {false, true}) {
         SCOPED_TRACE(callback ? "with a callback" : "without");
         KOVMMediaCaptureViewer capture(view.Viewer());
@@ -329,8 +326,8 @@ TEST_F(TiledGrab, TileFilesWhenTheVariableBeginsWithOne) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.value ? std::string("\"") + c.value + "\"" : "(unset)");
         TempDir dir;
-        KOVScopedEnv tileDir("TILING_TEMP_DIRECTORY", dir.prefix().c_str());
-        KOVScopedEnv files("CAPTURE_VIEWER_WITH_FILES", c.value);
+        ScopedEnv tileDir("TILING_TEMP_DIRECTORY", dir.prefix().c_str());
+        ScopedEnv files("CAPTURE_VIEWER_WITH_FILES", c.value);
         KOVMMediaCaptureViewer capture(view.Viewer());
         capture.SetImageList(1);
         KOVRef<KOVPixelImage> none(capture.GrabTiledViewer(300, 200));
@@ -460,8 +457,8 @@ TEST_F(TiledGrab, TileDeliveryOnlyHandsOutTheTilesAndMakesNoPicture) {
 
 TEST_F(TiledGrab, TileFilesAreNamedByViewpointColumnAndRow) {
     TempDir dir;
-    KOVScopedEnv tileDir("TILING_TEMP_DIRECTORY", dir.prefix().c_str());
-    KOVScopedEnv files("CAPTURE_VIEWER_WITH_FILES", "1");
+    ScopedEnv tileDir("TILING_TEMP_DIRECTORY", dir.prefix().c_str());
+    ScopedEnv files("CAPTURE_VIEWER_WITH_FILES", "1");
     KOVTestViewer view(100, 100, KOVTestLayout::Single, KOV3DViewpoint::Perspective);
     KOVMMediaCaptureViewer capture(view.Viewer());
     KOVMMediaCaptureViewerInspector inspect(capture);
@@ -490,8 +487,8 @@ TEST_F(TiledGrab, TileFilesAreNamedByViewpointColumnAndRow) {
 // next grab that writes every tile reports nothing.
 TEST_F(TiledGrab, TileFileThatCannotBeWrittenIsReported) {
     TempDir dir;
-    KOVScopedEnv tileDir("TILING_TEMP_DIRECTORY", dir.prefix().c_str());
-    KOVScopedEnv files("CAPTURE_VIEWER_WITH_FILES", "1");
+    ScopedEnv tileDir("TILING_TEMP_DIRECTORY", dir.prefix().c_str());
+    ScopedEnv files("CAPTURE_VIEWER_WITH_FILES", "1");
     KOVTestViewer view(100, 100, KOVTestLayout::Single, KOV3DViewpoint::Perspective);
     KOVMMediaCaptureViewer capture(view.Viewer());
     capture.SetImageList(1);

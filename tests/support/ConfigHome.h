@@ -1,23 +1,10 @@
 #pragma once
 
+#include "ScopedEnv.h"
 #include "TempDir.h"
 
-#include <optional>
 #include <string>
 #include <vector>
-
-// Sets (or unsets) an environment variable for the life of the object, then puts it back.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value);
-    ~ScopedEnv();
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
-
-private:
-    std::string _name;
-    std::optional<std::string> _old;
-};
 
 // A private config directory for the settings store: XDG_CONFIG_HOME points into a fresh
 // temporary directory while the object lives, so no test reads or writes the user's own.

@@ -1,12 +1,14 @@
 #include "KOVDlgDialog.h"
 #include "KOVDlgLabel.h"
 #include "KOVDlgResourceFile.h"
+#include "ScopedEnv.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <string>
 
 namespace {
@@ -51,22 +53,13 @@ protected:
         Write("SpecificBox.rsc", "Title = \"Specific\";\nPercent.Title = \"Percentage:\";\n");
         Write("GenericBox.rsc",
               "Title = \"Generic\";\nDpi.Title = \"Resolution:\";\nPercent.Title = \"x\";\n");
-        const char* old = std::getenv("KOV_DLG_RESOURCE_PATH");
-        _old = old ? old : "";
-        _hadOld = old != nullptr;
-        setenv("KOV_DLG_RESOURCE_PATH", _dir.path().c_str(), 1);
+        _path = std::make_unique<ScopedEnv>("KOV_DLG_RESOURCE_PATH", _dir.path().c_str());
     }
-    void TearDown() override {
-        if (_hadOld)
-            setenv("KOV_DLG_RESOURCE_PATH", _old.c_str(), 1);
-        else
-            unsetenv("KOV_DLG_RESOURCE_PATH");
-    }
+    void TearDown() override { _path.reset(); }
     void Write(const std::string& name, const std::string& text) { std::ofstream(_dir.file(name)) << text; }
 
     TempDir _dir;
-    std::string _old;
-    bool _hadOld = false;
+    std::unique_ptr<ScopedEnv> _path;
 };
 
 TEST_F(ResourceLookup, TextsComeFromTheMostSpecificFileThatHasThem) {
