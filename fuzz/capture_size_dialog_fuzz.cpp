@@ -34,25 +34,6 @@ const char* const kSliders[] = {"XpixelSlider", "YpixelSlider", "percentSlider",
                                 "widthSlider",  "heightSlider", "dpiSlider"};
 const char* const kCombos[] = {"LengthUnit", "DpiUnit"};
 
-std::string TypedText(Bytes& in) {
-    char text[64];
-    switch (in.byte() % 4) {
-    case 0:
-        std::snprintf(text, sizeof text, "%d", in.integer() % 100000);
-        break;
-    case 1:
-        std::snprintf(text, sizeof text, "%d", in.integer());
-        break;
-    case 2:
-        std::snprintf(text, sizeof text, "%.9g", static_cast<double>(in.real()));
-        break;
-    default:
-        std::snprintf(text, sizeof text, "%c%c", static_cast<char>(in.byte()), static_cast<char>(in.byte()));
-        break;
-    }
-    return text;
-}
-
 template <class Dialog>
 void Play(Bytes& in) {
     KOVDialog host(nullptr, "host", 0);
@@ -71,7 +52,7 @@ void Play(Bytes& in) {
         if (op % 8 < 3) {
             const char* name = kEditors[in.byte() % 6];
             if (auto* e = dynamic_cast<KOVDlgEditor*>(box->FindChild(name))) {
-                const bool accepted = e->UserTypeText(TypedText(in));
+                const bool accepted = e->UserTypeText(in.typedText());
                 pixelsEdited = pixelsEdited || (accepted && std::string(name) != "DpiEdt");
             }
         } else if (op % 8 < 6) {

@@ -35,25 +35,6 @@ const char* const kSliders[] = {"XpixelSlider", "YpixelSlider", "percentSlider",
                                 "heightSlider", "XdpiSlider",   "YdpiSlider"};
 const char* const kCombos[] = {"LengthUnit", "DpiUnit"};
 
-std::string TypedText(Bytes& in) {
-    char text[64];
-    switch (in.byte() % 4) {
-    case 0:
-        std::snprintf(text, sizeof text, "%d", in.integer() % 100000);
-        break;
-    case 1:
-        std::snprintf(text, sizeof text, "%d", in.integer());
-        break;
-    case 2:
-        std::snprintf(text, sizeof text, "%.9g", static_cast<double>(in.real()));
-        break;
-    default:
-        std::snprintf(text, sizeof text, "%c%c", static_cast<char>(in.byte()), static_cast<char>(in.byte()));
-        break;
-    }
-    return text;
-}
-
 KOVDlgEditor* EditorNamed(KOVDialog* box, const char* name) {
     return dynamic_cast<KOVDlgEditor*>(box->FindChild(name));
 }
@@ -91,7 +72,7 @@ void Play(Bytes& in) {
         const uint8_t op = in.byte();
         if (op % 8 < 3) {
             const char* name = kEditors[in.byte() % 7];
-            const bool accepted = EditorNamed(box, name)->UserTypeText(TypedText(in));
+            const bool accepted = EditorNamed(box, name)->UserTypeText(in.typedText());
             pixelsEdited = pixelsEdited || (accepted && IsPixelControl(name));
             if (accepted && (std::string(name) == "XDpiEdt" || std::string(name) == "YDpiEdt")) {
                 const double low = dpiUnit->GetSelect() != 0 ? 1 / 2.54 : 1.0;
