@@ -1,6 +1,6 @@
 #include "KOVMMediaCaptureViewer.h"
 
-#include "KOVSystem.h"
+#include "KOVMMediaEnvironment.h"
 #include "KOVViewer.h"
 
 int32_t KOVMMediaCaptureViewer::s_odtSpecificAllowed = -1;
@@ -20,7 +20,7 @@ KOVMMediaCaptureViewer::KOVMMediaCaptureViewer(KOVViewer* viewer, KOVMMediaCaptu
     // Read once per process: hosts set the variable before loading the module, and a flag
     // that changed between grabs would make two captures of one session disagree.
     if (s_odtSpecificAllowed == -1)
-        s_odtSpecificAllowed = KOVGetEnv("KOVPrintODTForceGeneric") ? 0 : 1;
+        s_odtSpecificAllowed = KOVMMediaEnvironment::ForceGenericDrawing() ? 0 : 1;
     if (_viewer)
         return;
     if (support) {

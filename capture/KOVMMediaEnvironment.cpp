@@ -32,4 +32,12 @@ ShiftCorrect ReadShiftCorrect() {
     return {true, false};
 }
 
+bool ForceGenericDrawing() {
+    return IsSet("KOVPrintODTForceGeneric");
+}
+
+const char* MaxPixelText() {
+    return KOVGetEnv("CAPTURE_MAX_PIXEL");
+}
+
 } // namespace KOVMMediaEnvironment

@@ -22,4 +22,11 @@ struct ShiftCorrect {
 };
 ShiftCorrect ReadShiftCorrect();
 
+// "KOVPrintODTForceGeneric" is set: offscreen supports take the generic drawing path.
+bool ForceGenericDrawing();
+
+// "CAPTURE_MAX_PIXEL" as it stands (null when unset): the bound on the full picture of a grab
+// with an area of interest, read by KOVMMediaFullPicture::MaxPixel.
+const char* MaxPixelText();
+
 } // namespace KOVMMediaEnvironment

@@ -5,6 +5,7 @@
 #include "KOV2DViewpoint.h"
 #include "KOV3DViewpoint.h"
 #include "KOVMMediaCombinedTileList.h"
+#include "KOVMMediaComposition.h"
 #include "KOVMMediaEnvironment.h"
 #include "KOVMMediaFullPicture.h"
 #include "KOVMMediaImageFormat.h"
@@ -15,7 +16,6 @@
 #include "KOVRawCollPV.h"
 #include "KOVRef.h"
 #include "KOVSupport.h"
-#include "KOVSystem.h"
 #include "KOVViewer.h"
 
 #include <algorithm>
@@ -165,14 +165,8 @@ public:
     bool EnsureResult() {
         if (_result)
             return true;
-        auto* image = new KOVPixelImage(_width, _height, _format.code);
-        if (image->GetFormat() == KOVPixelFormatFailed || !image->GetPixelsToModify()) {
-            image->Release();
-            return false;
-        }
-        std::memset(image->GetPixelsToModify(), 0, image->GetByteCount());
-        _result = KOVRef<KOVPixelImage>::Adopt(image);
-        return true;
+        _result = KOVRef<KOVPixelImage>::Adopt(KOVMMediaNewComposition(_width, _height, _format.code));
+        return static_cast<bool>(_result);
     }
 
     KOVRef<KOVPixelImage>& Result() { return _result; }
@@ -225,7 +219,7 @@ KOVPixelImage* KOVMMediaCaptureViewer::GrabViewpoints(int width, int height) {
     const int aoi[4] = {area.xmin, area.ymin, area.xmax, area.ymax};
     const bool areaOfInterest = area.xmin != 0 || area.ymin != 0 || area.xmax != 0 || area.ymax != 0;
     const KOVMMediaFullPicture full = KOVMMediaFullPicture::Make(
-        width, height, aoi, gw, gh, KOVMMediaFullPicture::MaxPixel(KOVGetEnv("CAPTURE_MAX_PIXEL")));
+        width, height, aoi, gw, gh, KOVMMediaFullPicture::MaxPixel(KOVMMediaEnvironment::MaxPixelText()));
     // An empty area of interest or a bound of no pixels: refuse before any camera is touched.
     if (!full.valid)
         return nullptr;
@@ -236,7 +230,7 @@ KOVPixelImage* KOVMMediaCaptureViewer::GrabViewpoints(int width, int height) {
                           static_cast<uint64_t>(std::max(W, 0)) * static_cast<uint64_t>(std::max(H, 0));
     // The pieces are composed straight into the result, so the full picture is held once and
     // must fit in free memory; without it the viewpoints are still grabbed, for their tiles.
-    const bool compose = W > 0 && H > 0 && KOVMMediaFreeMemory() > size;
+    const bool compose = W > 0 && H > 0 && KOVMMediaMemoryHolds(size);
     Composition composition(W, H, format);
 
     KOVI3DMultiViewpointViewer* multi = nullptr;

@@ -4,6 +4,7 @@
 #include "KOVMMediaCaptureArea.h"
 #include "KOVMMediaEnvironment.h"
 #include "KOVMMediaImageFormat.h"
+#include "KOVMMediaOffscreenDraw.h"
 #include "KOVMMediaScreenSizeScale.h"
 #include "KOVMMediaTileFiles.h"
 #include "KOVPixelImage.h"
@@ -23,25 +24,6 @@ bool AreaInside(float x0, float y0, float x1, float y1, float gw, float gh) {
     const float h = static_cast<float>(static_cast<int>(gh));
     auto within = [](float v, float hi) { return v >= 0.f && v <= hi; };
     return within(x0, w) && within(x1, w) && within(y0, h) && within(y1, h);
-}
-
-// Draws the source's viewpoints once into target through a new offscreen support. False when
-// the support could not draw (memory ran short): the target holds no picture then.
-bool DrawInto(KOVSupport* source, KOVPixelImage* target, int blankingMode, int optimised) {
-    KOVSupport* offscreen = createSupport(source, target, nullptr, optimised);
-    if (!offscreen)
-        return true; // no support is no failure: the image goes on as it was made
-    if (offscreen->GetPendingSpritesMapsFlag()) {
-        offscreen->SetPendingSpritesMapsFlag(0);
-        offscreen->SetUpdateSpritesMapsFlag(1);
-    }
-    offscreen->SetNbJitteringSamples(0);
-    offscreen->SetBlankingPolygonMode(blankingMode);
-    offscreen->SetSecondProjectionParameter(source->GetSecondProjectionParameter());
-    offscreen->Draw();
-    const bool drawn = !offscreen->LastDrawFailed();
-    offscreen->Release();
-    return drawn;
 }
 
 } // namespace
@@ -146,7 +128,8 @@ KOVPixelImage* KOVMMediaCaptureViewer::GrabSinglePass(KOVSupport* drawing, const
                           withoutTiling ? KOVPixelFormatRGB : KOVPixelFormatRGBA));
     if (image->GetFormat() == KOVPixelFormatFailed)
         return nullptr;
-    if (!DrawInto(drawing, image.get(), _textBlankingMode, s_odtSpecificAllowed)) {
+    if (!KOVMMediaDrawOffscreen(drawing, image.get(), _textBlankingMode, s_odtSpecificAllowed,
+                                drawing->GetSecondProjectionParameter())) {
         _drawFailed = true;
         return nullptr;
     }

@@ -7,3 +7,7 @@ uint64_t KOVMMediaFreeMemory() {
     KOVSysGetMemoryInfo(&total, &freePhysical, &swap, &available, &resident, &peak);
     return available;
 }
+
+bool KOVMMediaMemoryHolds(uint64_t bytes) {
+    return KOVMMediaFreeMemory() > bytes;
+}

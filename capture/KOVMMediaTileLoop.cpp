@@ -4,10 +4,12 @@
 
 #include "KOVAssert.h"
 #include "KOVMMediaCaptureArea.h"
+#include "KOVMMediaComposition.h"
 #include "KOVMMediaEnvironment.h"
 #include "KOVMMediaImageFormat.h"
 #include "KOVMMediaLineCopy.h"
 #include "KOVMMediaMemory.h"
+#include "KOVMMediaOffscreenDraw.h"
 #include "KOVMMediaTileCameras.h"
 #include "KOVMMediaTileCopyThread.h"
 #include "KOVMMediaTileFiles.h"
@@ -31,15 +33,9 @@ namespace {
 // in 64 bits: a picture past 2 GiB is composed whenever memory holds it.
 KOVPixelImage* ReserveComposition(int width, int height, const KOVMMediaImageFormat& format) {
     const uint64_t needed = 4ull * static_cast<uint64_t>(width) * static_cast<uint64_t>(height);
-    if (KOVMMediaFreeMemory() <= needed)
+    if (!KOVMMediaMemoryHolds(needed))
         return nullptr;
-    auto* result = new KOVPixelImage(width, height, format.code);
-    if (result->GetFormat() == KOVPixelFormatFailed || !result->GetPixelsToModify()) {
-        result->Release();
-        return nullptr;
-    }
-    std::memset(result->GetPixelsToModify(), 0, result->GetByteCount());
-    return result;
+    return KOVMMediaNewComposition(width, height, format.code);
 }
 
 // Draws the drawing support's viewpoints, as the cameras now stand, into a new tile image. The
@@ -53,19 +49,9 @@ KOVPixelImage* DrawTile(KOVSupport* drawing, const KOVMMediaTilePlan& plan, int 
         tile->Release();
         return nullptr;
     }
-    if (KOVSupport* offscreen = createSupport(drawing, tile, nullptr, optimised)) {
-        if (offscreen->GetPendingSpritesMapsFlag()) {
-            offscreen->SetPendingSpritesMapsFlag(0);
-            offscreen->SetUpdateSpritesMapsFlag(1);
-        }
-        offscreen->SetNbJitteringSamples(0);
-        offscreen->SetBlankingPolygonMode(blankingMode);
-        offscreen->SetSecondProjectionParameter(
-            static_cast<float>(KOVPixelScale(drawing->GetSecondProjectionParameter()) * plan.pixelScale));
-        offscreen->Draw();
-        drawn = !offscreen->LastDrawFailed();
-        offscreen->Release();
-    }
+    drawn = KOVMMediaDrawOffscreen(
+        drawing, tile, blankingMode, optimised,
+        static_cast<float>(KOVPixelScale(drawing->GetSecondProjectionParameter()) * plan.pixelScale));
     return tile;
 }
 

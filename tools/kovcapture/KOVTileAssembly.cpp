@@ -1,5 +1,7 @@
 #include "KOVTileAssembly.h"
 
+#include "KOVMMediaComposition.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -7,14 +9,10 @@
 namespace {
 
 KOVPixelImage* NewPicture(int width, int height, int code, std::string& error) {
-    auto* picture = new KOVPixelImage(width, height, code);
-    if (picture->GetFormat() == KOVPixelFormatFailed) {
-        picture->Release();
+    KOVPixelImage* picture = KOVMMediaNewComposition(width, height, code);
+    if (!picture)
         error = "not enough memory to assemble the " + std::to_string(width) + "x" + std::to_string(height) +
                 " picture from its tiles";
-        return nullptr;
-    }
-    std::memset(picture->GetPixelsToModify(), 0, picture->GetByteCount());
     return picture;
 }
 
