@@ -6,6 +6,7 @@
 #include "KOVDlgFrame.h"
 #include "KOVDlgLabel.h"
 #include "KOVDlgSlider.h"
+#include "KOVMMediaCaptureSizeGroup.h"
 #include "KOVMMediaCaptureSizeRules.h"
 
 #include <cstdint>
@@ -33,20 +34,6 @@ enum SliderNumber {
     kHeightSlider,
     kDpiSlider
 };
-
-void* SliderData(SliderNumber iNumber) {
-    return reinterpret_cast<void*>(static_cast<std::intptr_t>(iNumber));
-}
-
-// A label, its editor and its slider hang in one frame.
-void AttachGroup(KOVDialog* iFrame, KOVDlgAttachment iLabelKind) {
-    const auto& c = iFrame->GetChildren(); // label, editor, slider in creation order
-    KOV_ASSERT(c.size() == 3, "a group frame holds its label, its editor and its slider, made in that order");
-    iFrame->SetHorizontalAttachment(1, iLabelKind, c[0], c[1], nullptr);
-    iFrame->SetHorizontalAttachment(2, kBoth, c[2], nullptr);
-    iFrame->SetVerticalAttachment(1, kLeading, c[0], c[2], nullptr);
-    iFrame->SetVerticalAttachment(2, kTrailing, c[1], c[2], nullptr);
-}
 
 // Three groups stacked in one frame, each between a leading and a trailing tab line.
 void AttachStack(KOVDialog* iFrame) {
@@ -178,7 +165,7 @@ void KOVMMediaCaptureSizeDialog::SetAttachments() {
 
     AttachStack(frame1);
     for (const char* group : {"Frame11", "Frame12", "Frame13"})
-        AttachGroup(FindChild(group), kBoth); // pixel groups join label and editor end to end
+        KOVMMediaAttachGroup(FindChild(group), kBoth); // pixel groups join label and editor end to end
 
     KOVDialog* frame31 = FindChild("Frame31");
     KOVDialog* frame32 = FindChild("Frame32");
@@ -187,7 +174,7 @@ void KOVMMediaCaptureSizeDialog::SetAttachments() {
     frame3->SetVerticalAttachment(1, kBoth, frame31, frame32, nullptr);
     AttachStack(frame31);
     for (const char* group : {"Frame311", "Frame312", "Frame313"})
-        AttachGroup(FindChild(group), kLeading);
+        KOVMMediaAttachGroup(FindChild(group), kLeading);
 
     frame32->SetHorizontalAttachment(1, kBoth, _lengthUnit, _dpiUnitCombo, nullptr);
     frame32->SetVerticalAttachment(1, kLeading, _lengthUnit, nullptr);
@@ -206,23 +193,23 @@ void KOVMMediaCaptureSizeDialog::Subscribe() {
     AddAnalyseNotificationCB(_yPixelEdt, _yPixelEdt->GetEditModifyNotification(), &D::cb_nbYPixelChanged,
                              nullptr);
     AddAnalyseNotificationCB(_xPixelSlider, _xPixelSlider->GetSliderDragNotification(), &D::cb_sliderModified,
-                             SliderData(kXPixelSlider));
+                             KOVMMediaSliderData(kXPixelSlider));
     AddAnalyseNotificationCB(_yPixelSlider, _yPixelSlider->GetSliderDragNotification(), &D::cb_sliderModified,
-                             SliderData(kYPixelSlider));
+                             KOVMMediaSliderData(kYPixelSlider));
     AddAnalyseNotificationCB(_percentEdt, _percentEdt->GetEditModifyNotification(), &D::cb_nbPercentChanged,
                              nullptr);
     AddAnalyseNotificationCB(_percentSlider, _percentSlider->GetSliderDragNotification(),
-                             &D::cb_sliderModified, SliderData(kPercentSlider));
+                             &D::cb_sliderModified, KOVMMediaSliderData(kPercentSlider));
     AddAnalyseNotificationCB(_widthEdt, _widthEdt->GetEditModifyNotification(), &D::cb_widthChanged, nullptr);
     AddAnalyseNotificationCB(_widthSlider, _widthSlider->GetSliderDragNotification(), &D::cb_sliderModified,
-                             SliderData(kWidthSlider));
+                             KOVMMediaSliderData(kWidthSlider));
     AddAnalyseNotificationCB(_heightEdt, _heightEdt->GetEditModifyNotification(), &D::cb_heightChanged,
                              nullptr);
     AddAnalyseNotificationCB(_heightSlider, _heightSlider->GetSliderDragNotification(), &D::cb_sliderModified,
-                             SliderData(kHeightSlider));
+                             KOVMMediaSliderData(kHeightSlider));
     AddAnalyseNotificationCB(_dpiEdt, _dpiEdt->GetEditModifyNotification(), &D::cb_dpiChanged, nullptr);
     AddAnalyseNotificationCB(_dpiSlider, _dpiSlider->GetSliderDragNotification(), &D::cb_sliderModified,
-                             SliderData(kDpiSlider));
+                             KOVMMediaSliderData(kDpiSlider));
     AddAnalyseNotificationCB(_lengthUnit, _lengthUnit->GetComboSelectNotification(), &D::cb_lengthUnitChanged,
                              nullptr);
     AddAnalyseNotificationCB(_dpiUnitCombo, _dpiUnitCombo->GetComboSelectNotification(),
@@ -424,7 +411,7 @@ void KOVMMediaCaptureSizeDialog::cb_dpiUnitChanged(KOVCommand*, KOVNotification*
 
 void KOVMMediaCaptureSizeDialog::cb_sliderModified(KOVCommand*, KOVNotification*, void* iData) {
     // Each slider only types its value into its editor; the editor's own handler does the rest.
-    switch (static_cast<int>(reinterpret_cast<std::intptr_t>(iData))) {
+    switch (KOVMMediaSliderNumber(iData)) {
     case kXPixelSlider:
         _xPixelEdt->SetIntegerValue(Rules::SliderPixels(_xPixelSlider->GetCurrentValue(), _refXPixel), 1);
         break;

@@ -8,8 +8,8 @@ using Rules = KOVMMediaCaptureSizeRules;
 
 KOVMMediaCaptureSizeModel::KOVMMediaCaptureSizeModel(int iXPixel, int iYPixel, float iDpi, int* oXPixel,
                                                      int* oYPixel, float* oDpi, int iMaxPixel, int* ioPercent)
-    : _dpiMin(Rules::DpiMin()), _initialXPixel(iXPixel), _initialYPixel(iYPixel), _initialDpi(iDpi),
-      _oXPixel(oXPixel), _oYPixel(oYPixel), _oDpi(oDpi), _ioPercent(ioPercent) {
+    : KOVMMediaCaptureSizeQuantities(oXPixel, oYPixel, ioPercent), _dpiMin(Rules::DpiMin()),
+      _initialXPixel(iXPixel), _initialYPixel(iYPixel), _initialDpi(iDpi), _oDpi(oDpi) {
     // Sizes, percentage and resolution are divisors below; nonsense counts as the nearest sane value.
     const int xPixel = Rules::SafeSize(iXPixel);
     const int yPixel = Rules::SafeSize(iYPixel);
@@ -28,23 +28,16 @@ KOVMMediaCaptureSizeModel::KOVMMediaCaptureSizeModel(int iXPixel, int iYPixel, f
 }
 
 void KOVMMediaCaptureSizeModel::WriteChosenValues(float iPercentSliderValue) const {
-    if (_oXPixel)
-        *_oXPixel = _nbXPixel;
-    if (_oYPixel)
-        *_oYPixel = _nbYPixel;
+    WritePixels(_nbXPixel, _nbYPixel);
     if (_oDpi)
         *_oDpi = _dpi;
-    if (_ioPercent)
-        *_ioPercent = Rules::TruncFloat(iPercentSliderValue);
+    WritePercent(Rules::TruncFloat(iPercentSliderValue));
 }
 
 void KOVMMediaCaptureSizeModel::WriteInitialValues() const {
     if (_oDpi)
         *_oDpi = _initialDpi;
-    if (_oXPixel)
-        *_oXPixel = _initialXPixel;
-    if (_oYPixel)
-        *_oYPixel = _initialYPixel;
+    WritePixels(_initialXPixel, _initialYPixel);
 }
 
 void KOVMMediaCaptureSizeModel::ChangeDpiUnit(int iSelectedLine, KOVDlgEditor* iDpiEdt, KOVDlgSlider* iDpiSlider) {

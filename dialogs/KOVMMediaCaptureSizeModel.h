@@ -1,14 +1,15 @@
 #pragma once
 
+#include "KOVMMediaCaptureSizeQuantities.h"
 #include "KOVVisTilingExport.h"
 
 class KOVDlgEditor;
 class KOVDlgSlider;
 
-// The capture size both size boxes edit: the pixel counts, the reference and maximum sizes, the
-// resolution with its limits and unit, the physical size, and the caller's variables, written
-// once when the box answers.
-class KOV_TILING_API KOVMMediaCaptureSizeModel {
+// The capture size both boxes with one resolution edit: the quantities of every size box, and
+// the resolution with its limits and the caller's resolution variable, written once when the
+// box answers.
+class KOV_TILING_API KOVMMediaCaptureSizeModel : protected KOVMMediaCaptureSizeQuantities {
 protected:
     // iDpi in pixels per inch; ioPercent, when given, is the percentage iXPixel x iYPixel stands
     // for. Both maxima start at iMaxPixel.
@@ -24,22 +25,10 @@ protected:
     // resolution converted, shown in the new unit, the slider given its range. _dpi is kept.
     void ChangeDpiUnit(int iSelectedLine, KOVDlgEditor* iDpiEdt, KOVDlgSlider* iDpiSlider);
 
-    int _nbXPixel;
-    int _nbYPixel;
-    int _refXPixel;
-    int _refYPixel;
-    int _maxXPixel;
-    int _maxYPixel;
     float _dpi;
     float _dpiMin;
-    float _width;
-    float _height;
-    int _dpiUnit = 0;
     int _initialXPixel;
     int _initialYPixel;
     float _initialDpi;
-    int* _oXPixel;
-    int* _oYPixel;
     float* _oDpi;
-    int* _ioPercent;
 };

@@ -6,6 +6,7 @@
 #include "KOVDlgFrame.h"
 #include "KOVDlgLabel.h"
 #include "KOVDlgSlider.h"
+#include "KOVMMediaCaptureSizeGroup.h"
 #include "KOVMMediaCaptureSizeRules.h"
 
 #include <cstdint>
@@ -138,10 +139,10 @@ void KOVMMediaCaptureSizeSelectionDialog::Subscribe() {
     AddAnalyseNotificationCB(_percentEdt, _percentEdt->GetEditModifyNotification(), &D::cb_nbPercentChanged,
                              nullptr);
     AddAnalyseNotificationCB(_percentSlider, _percentSlider->GetSliderDragNotification(),
-                             &D::cb_sliderModified, reinterpret_cast<void*>(kPercentSlider));
+                             &D::cb_sliderModified, KOVMMediaSliderData(kPercentSlider));
     AddAnalyseNotificationCB(_dpiEdt, _dpiEdt->GetEditModifyNotification(), &D::cb_dpiChanged, nullptr);
     AddAnalyseNotificationCB(_dpiSlider, _dpiSlider->GetSliderDragNotification(), &D::cb_sliderModified,
-                             reinterpret_cast<void*>(kDpiSlider));
+                             KOVMMediaSliderData(kDpiSlider));
     AddAnalyseNotificationCB(_dpiUnitCombo, _dpiUnitCombo->GetComboSelectNotification(),
                              &D::cb_dpiUnitChanged, nullptr);
 }
@@ -184,7 +185,7 @@ void KOVMMediaCaptureSizeSelectionDialog::cb_dpiUnitChanged(KOVCommand*, KOVNoti
 
 void KOVMMediaCaptureSizeSelectionDialog::cb_sliderModified(KOVCommand*, KOVNotification*, void* iData) {
     // The slider types its value into its editor; the editor's own handler does the rest.
-    switch (reinterpret_cast<std::intptr_t>(iData)) {
+    switch (KOVMMediaSliderNumber(iData)) {
     case kPercentSlider:
         _percentEdt->SetIntegerValue(Rules::SliderPercent(_percentSlider->GetCurrentValue()), 1);
         break;

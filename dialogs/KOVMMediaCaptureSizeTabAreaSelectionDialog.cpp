@@ -7,6 +7,7 @@
 #include "KOVDlgFrame.h"
 #include "KOVDlgLabel.h"
 #include "KOVDlgSlider.h"
+#include "KOVMMediaCaptureSizeGroup.h"
 #include "KOVMMediaCaptureTabAreaDefaults.h"
 #include "KOVMMediaCaptureTabAreaRules.h"
 
@@ -44,10 +45,6 @@ enum SliderNumber : std::intptr_t {
     kYDpiSlider = 8,
 };
 
-void* SliderData(SliderNumber iNumber) {
-    return reinterpret_cast<void*>(static_cast<std::intptr_t>(iNumber));
-}
-
 // The resolution an axis starts from without saved defaults: the caller's, iDefaultDpi in
 // place of a 0, and 1 pixel per inch where even that is no usable divisor.
 float CallerDpi(const float* iCallerDpi, float iDefaultDpi) {
@@ -82,16 +79,6 @@ KOVDlgCombo* NewUnitCombo(KOVDialog* iParent, const char* iName, const char* iFi
     return combo;
 }
 
-// Label and editor share the first tab line, the slider takes the second.
-void AttachGroup(KOVDialog* iFrame, KOVDlgAttachment iFirstLineKind) {
-    const auto& c = iFrame->GetChildren(); // label, editor, slider
-    KOV_ASSERT(c.size() == 3, "a group frame holds its label, its editor and its slider, made in that order");
-    iFrame->SetHorizontalAttachment(1, iFirstLineKind, c[0], c[1], nullptr);
-    iFrame->SetHorizontalAttachment(2, kBoth, c[2], nullptr);
-    iFrame->SetVerticalAttachment(1, kLeading, c[0], c[2], nullptr);
-    iFrame->SetVerticalAttachment(2, kTrailing, c[1], c[2], nullptr);
-}
-
 // Children side by side on one row, each between its own pair of vertical tab lines.
 template <class... C>
 void AttachSideBySide(KOVDialog* iFrame, C*... iChildren) {
@@ -107,8 +94,8 @@ void AttachSideBySide(KOVDialog* iFrame, C*... iChildren) {
 KOVMMediaCaptureSizeTabAreaSelectionDialog::KOVMMediaCaptureSizeTabAreaSelectionDialog(
     KOVDialog* iParent, int iXPixel, int iYPixel, int /*iUnused1*/, int /*iUnused2*/, float iDefaultDpi,
     int* oXPixel, int* oYPixel, float* ioXDpi, float* ioYDpi, int iMaxPixel, int* ioPercent)
-    : KOVDlgDialog(iParent, "PixelOption", kBoxStyle), _oXPixel(oXPixel), _oYPixel(oYPixel), _ioXDpi(ioXDpi),
-      _ioYDpi(ioYDpi), _ioPercent(ioPercent) {
+    : KOVDlgDialog(iParent, "PixelOption", kBoxStyle), KOVMMediaCaptureSizeQuantities(oXPixel, oYPixel, ioPercent),
+      _ioXDpi(ioXDpi), _ioYDpi(ioYDpi) {
     // A saved percentage above 100 times the shorter side would make a reference of no pixels.
     const int64_t largestPercent = int64_t(std::min(R::SafeSize(iXPixel), R::SafeSize(iYPixel))) * 100;
     const Defaults::Loaded saved =
@@ -226,7 +213,7 @@ void KOVMMediaCaptureSizeTabAreaSelectionDialog::SetAttachments() {
 
     AttachSideBySide(frame1, FindChild("Frame11"), FindChild("Frame12"), FindChild("Frame13"));
     for (const char* group : {"Frame11", "Frame12", "Frame13"})
-        AttachGroup(FindChild(group), kBoth);
+        KOVMMediaAttachGroup(FindChild(group), kBoth);
 
     auto* frame31 = FindChild("Frame31");
     auto* frame32 = FindChild("Frame32");
@@ -236,7 +223,7 @@ void KOVMMediaCaptureSizeTabAreaSelectionDialog::SetAttachments() {
     AttachSideBySide(frame31, FindChild("Frame311"), FindChild("Frame312"), FindChild("Frame313"),
                      FindChild("Frame314"));
     for (const char* group : {"Frame311", "Frame312", "Frame313", "Frame314"})
-        AttachGroup(FindChild(group), kLeading);
+        KOVMMediaAttachGroup(FindChild(group), kLeading);
     AttachSideBySide(frame32, _lengthUnitCombo, _dpiUnitCombo);
 }
 
@@ -248,24 +235,24 @@ void KOVMMediaCaptureSizeTabAreaSelectionDialog::Subscribe() {
     AddAnalyseNotificationCB(_xPixelEdt, _xPixelEdt->GetEditModifyNotification(), &D::cb_nbXPixelChanged, nullptr);
     AddAnalyseNotificationCB(_yPixelEdt, _yPixelEdt->GetEditModifyNotification(), &D::cb_nbYPixelChanged, nullptr);
     AddAnalyseNotificationCB(_xPixelSlider, _xPixelSlider->GetSliderDragNotification(), &D::cb_sliderModified,
-                             SliderData(kXPixelSlider));
+                             KOVMMediaSliderData(kXPixelSlider));
     AddAnalyseNotificationCB(_yPixelSlider, _yPixelSlider->GetSliderDragNotification(), &D::cb_sliderModified,
-                             SliderData(kYPixelSlider));
+                             KOVMMediaSliderData(kYPixelSlider));
     AddAnalyseNotificationCB(_percentEdt, _percentEdt->GetEditModifyNotification(), &D::cb_nbPercentChanged, nullptr);
     AddAnalyseNotificationCB(_percentSlider, _percentSlider->GetSliderDragNotification(), &D::cb_sliderModified,
-                             SliderData(kPercentSlider));
+                             KOVMMediaSliderData(kPercentSlider));
     AddAnalyseNotificationCB(_widthEdt, _widthEdt->GetEditModifyNotification(), &D::cb_widthChanged, nullptr);
     AddAnalyseNotificationCB(_widthSlider, _widthSlider->GetSliderDragNotification(), &D::cb_sliderModified,
-                             SliderData(kWidthSlider));
+                             KOVMMediaSliderData(kWidthSlider));
     AddAnalyseNotificationCB(_heightEdt, _heightEdt->GetEditModifyNotification(), &D::cb_heightChanged, nullptr);
     AddAnalyseNotificationCB(_heightSlider, _heightSlider->GetSliderDragNotification(), &D::cb_sliderModified,
-                             SliderData(kHeightSlider));
+                             KOVMMediaSliderData(kHeightSlider));
     AddAnalyseNotificationCB(_xDpiEdt, _xDpiEdt->GetEditModifyNotification(), &D::cb_XdpiChanged, nullptr);
     AddAnalyseNotificationCB(_yDpiEdt, _yDpiEdt->GetEditModifyNotification(), &D::cb_YdpiChanged, nullptr);
     AddAnalyseNotificationCB(_xDpiSlider, _xDpiSlider->GetSliderDragNotification(), &D::cb_sliderModified,
-                             SliderData(kXDpiSlider));
+                             KOVMMediaSliderData(kXDpiSlider));
     AddAnalyseNotificationCB(_yDpiSlider, _yDpiSlider->GetSliderDragNotification(), &D::cb_sliderModified,
-                             SliderData(kYDpiSlider));
+                             KOVMMediaSliderData(kYDpiSlider));
     AddAnalyseNotificationCB(_lengthUnitCombo, _lengthUnitCombo->GetComboSelectNotification(),
                              &D::cb_lengthUnitChanged, nullptr);
     AddAnalyseNotificationCB(_dpiUnitCombo, _dpiUnitCombo->GetComboSelectNotification(), &D::cb_dpiUnitChanged,
@@ -438,7 +425,7 @@ void KOVMMediaCaptureSizeTabAreaSelectionDialog::cb_dpiUnitChanged(KOVCommand*, 
 void KOVMMediaCaptureSizeTabAreaSelectionDialog::cb_sliderModified(KOVCommand*, KOVNotification*, void* iData) {
     // Each slider hands its value to its editor as if typed there; the editor's handler then
     // recomputes everything.
-    switch (reinterpret_cast<std::intptr_t>(iData)) {
+    switch (KOVMMediaSliderNumber(iData)) {
     case kXPixelSlider:
         _xPixelEdt->SetIntegerValue(std::max(1, R::Trunc(_xPixelSlider->GetCurrentValue())), 1);
         break;
@@ -471,16 +458,12 @@ bool KOVMMediaCaptureSizeTabAreaSelectionDialog::IsSaveTicked() const {
 }
 
 void KOVMMediaCaptureSizeTabAreaSelectionDialog::WriteCallerVariables() {
-    if (_oXPixel)
-        *_oXPixel = _nbXPixel;
-    if (_oYPixel)
-        *_oYPixel = _nbYPixel;
+    WritePixels(_nbXPixel, _nbYPixel);
     if (_ioXDpi)
         *_ioXDpi = _xDpi;
     if (_ioYDpi)
         *_ioYDpi = _yDpi;
-    if (_ioPercent)
-        *_ioPercent = R::Trunc(_percentSlider->GetCurrentValue());
+    WritePercent(R::Trunc(_percentSlider->GetCurrentValue()));
 }
 
 void KOVMMediaCaptureSizeTabAreaSelectionDialog::cb_OK(KOVCommand*, KOVNotification*, void*) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "KOVDlgDialog.h"
+#include "KOVMMediaCaptureSizeQuantities.h"
 #include "KOVMMediaCaptureTabAreaDefaults.h"
 #include "KOVVisTilingExport.h"
 
@@ -23,7 +24,8 @@ class KOVNotification;
 // percentage of 0 or less (or a null ioPercent) as 100, a resolution that is still not positive
 // after iDefaultDpi as 1 pixel per inch. A null ioPercent is never written; null output
 // addresses are skipped.
-class KOV_TILING_API KOVMMediaCaptureSizeTabAreaSelectionDialog : public KOVDlgDialog {
+class KOV_TILING_API KOVMMediaCaptureSizeTabAreaSelectionDialog : public KOVDlgDialog,
+                                                                   private KOVMMediaCaptureSizeQuantities {
 public:
     KOVMMediaCaptureSizeTabAreaSelectionDialog(KOVDialog* iParent, int iXPixel, int iYPixel, int iUnused1,
                                                int iUnused2, float iDefaultDpi, int* oXPixel, int* oYPixel,
@@ -90,20 +92,7 @@ private:
 
     float _xDpi = 0.0f;
     float _yDpi = 0.0f;
-    float _width = 0.0f;
-    float _height = 0.0f;
-    int _nbXPixel = 0;
-    int _nbYPixel = 0;
-    int* _oXPixel;
-    int* _oYPixel;
     float* _ioXDpi;
     float* _ioYDpi;
-    int _dpiUnit = 0;
-    int _lengthUnitCm = 1;
-    int _refXPixel = 0;
-    int _refYPixel = 0;
-    int _maxXPixel = 0;
-    int _maxYPixel = 0;
-    int* _ioPercent;
     KOVMMediaDefaultsOutcome* _defaultsOutcome = nullptr;
 };

@@ -15,6 +15,7 @@
 
 #include <climits>
 #include <string>
+#include <utility>
 #include <vector>
 
 // What a control is expected to show after a step.
@@ -68,6 +69,18 @@ private:
     }
 };
 
+// The editor a slider types into, in any of the capture size boxes.
+inline std::string EditorOfSlider(const std::string& iSlider) {
+    static const std::pair<const char*, const char*> editors[] = {
+        {"XpixelSlider", "XpixelEdt"}, {"YpixelSlider", "YpixelEdt"}, {"percentSlider", "percentEdt"},
+        {"widthSlider", "WidthEdt"},   {"heightSlider", "HeightEdt"}, {"dpiSlider", "DpiEdt"},
+        {"XdpiSlider", "XDpiEdt"},     {"YdpiSlider", "YDpiEdt"}};
+    for (const auto& [slider, editor] : editors)
+        if (iSlider == slider)
+            return editor;
+    return {};
+}
+
 // The stand-in main window a box is built under, the spy and the user's hands. A harness
 // builds its box under MainWindow() and hands it to Drive().
 class DialogUserSession {
@@ -81,8 +94,7 @@ public:
 
     bool IsDestroyed() const { return _mainWindow.GetChildren().empty(); }
 
-    template <class Control>
-    Control* Find(const std::string& iName) const {
+    template <class Control> Control* Find(const std::string& iName) const {
         auto* control = dynamic_cast<Control*>(_driven->FindChild(iName));
         EXPECT_NE(control, nullptr) << "no control " << iName;
         return control;
@@ -126,6 +138,43 @@ public:
     }
 
     const std::vector<std::string>& Heard() const { return _spy.heard; }
+
+    // Plays a session's actions and holds the box to two promises after each: its handlers
+    // write silently (only the control the user touched notifies, and the editor a slider types
+    // into), and until OK, Cancel or the close the caller's variables stay as they were
+    // (iExpectUntouched checks them). The controls are checked just before the closing action,
+    // or at the end when none closes. Gives whether the box was closed.
+    template <class ExpectUntouched>
+    bool PlayChecked(const std::vector<UserAction>& iActions, const std::vector<ControlCheck>& iControls,
+                     ExpectUntouched iExpectUntouched) {
+        bool closed = false;
+        for (size_t i = 0; i < iActions.size(); ++i) {
+            const UserAction& a = iActions[i];
+            SCOPED_TRACE("action " + std::to_string(i) + " on " + a.control);
+            if (closed) {
+                ADD_FAILURE() << "no action can follow the closing one";
+                return closed;
+            }
+            closed = a.Ends();
+            if (closed)
+                for (const ControlCheck& check : iControls)
+                    ExpectControl(check);
+            Act(a);
+            std::vector<std::string> expectedHeard;
+            if (a.kind == UserAction::Drag)
+                expectedHeard = {EditorOfSlider(a.control), a.control};
+            else if (!closed)
+                expectedHeard = {a.control};
+            EXPECT_EQ(Heard(), expectedHeard);
+            EXPECT_EQ(IsDestroyed(), closed);
+            if (!closed)
+                iExpectUntouched();
+        }
+        if (!closed)
+            for (const ControlCheck& check : iControls)
+                ExpectControl(check);
+        return closed;
+    }
 
     void ExpectControl(const ControlCheck& c) const {
         SCOPED_TRACE(c.control + "." + c.field);

@@ -33,18 +33,6 @@ std::ostream& operator<<(std::ostream& out, const SessionCase& c) {
     return out << c.name;
 }
 
-// The editor a slider types into.
-std::string EditorOfSlider(const std::string& iSlider) {
-    const std::pair<const char*, const char*> editors[] = {
-        {"XpixelSlider", "XpixelEdt"}, {"YpixelSlider", "YpixelEdt"}, {"percentSlider", "percentEdt"},
-        {"widthSlider", "WidthEdt"},   {"heightSlider", "HeightEdt"}, {"XdpiSlider", "XDpiEdt"},
-        {"YdpiSlider", "YDpiEdt"}};
-    for (const auto& [slider, editor] : editors)
-        if (iSlider == slider)
-            return editor;
-    return {};
-}
-
 // 1000 x 500 pixels at 100 percent, 100 pixels per inch across and 0 (so 72) down, at most 4096.
 const TabAreaArgs kBase{};
 // The same size with equal resolutions.
@@ -190,38 +178,15 @@ TEST_P(TabAreaSession, Plays) {
     const float callerXDpi = h.ioXDpi;
     const float callerYDpi = h.ioYDpi;
     const int callerPercent = h.percent;
-    bool closed = false;
-    for (size_t i = 0; i < c.actions.size(); ++i) {
-        const TabAreaAction& a = c.actions[i];
-        SCOPED_TRACE("action " + std::to_string(i) + " on " + a.control);
-        ASSERT_FALSE(closed) << "no action can follow the closing one";
-        closed = a.Ends();
-        if (closed)
-            for (const ControlCheck& check : c.controls)
-                h.ExpectControl(check);
-        h.Act(a);
-        // The handlers write silently: only the control the user touched notifies, and the
-        // editor a slider types into.
-        std::vector<std::string> expectedHeard;
-        if (a.kind == TabAreaAction::Drag)
-            expectedHeard = {EditorOfSlider(a.control), a.control};
-        else if (!closed)
-            expectedHeard = {a.control};
-        EXPECT_EQ(h.Heard(), expectedHeard);
-        EXPECT_EQ(h.IsDestroyed(), closed);
-        if (!closed) {
-            EXPECT_EQ(h.oXPixel, TabAreaHarness::kUnwrittenInt);
-            EXPECT_EQ(h.oYPixel, TabAreaHarness::kUnwrittenInt);
-            EXPECT_EQ(h.ioXDpi, callerXDpi);
-            EXPECT_EQ(h.ioYDpi, callerYDpi);
-            EXPECT_EQ(h.percent, callerPercent);
-        }
-    }
-    if (!closed) {
-        for (const ControlCheck& check : c.controls)
-            h.ExpectControl(check);
+    const bool closed = h.PlayChecked(c.actions, c.controls, [&] {
+        EXPECT_EQ(h.oXPixel, TabAreaHarness::kUnwrittenInt);
+        EXPECT_EQ(h.oYPixel, TabAreaHarness::kUnwrittenInt);
+        EXPECT_EQ(h.ioXDpi, callerXDpi);
+        EXPECT_EQ(h.ioYDpi, callerYDpi);
+        EXPECT_EQ(h.percent, callerPercent);
+    });
+    if (!closed)
         return;
-    }
     ASSERT_TRUE(c.outputs.has_value());
     EXPECT_EQ(h.oXPixel, c.outputs->oXPixel);
     EXPECT_EQ(h.oYPixel, c.outputs->oYPixel);
