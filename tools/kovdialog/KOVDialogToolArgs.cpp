@@ -1,18 +1,15 @@
 #include "KOVDialogToolArgs.h"
 
 #include "KOVDialogToolError.h"
+#include "KOVDialogToolJsonText.h"
 
 #include <cmath>
 #include <limits>
 
 KOVDialogToolArgs::KOVDialogToolArgs(const std::string& iJsonText) {
-    try {
-        _object = nlohmann::json::parse(iJsonText);
-    } catch (const nlohmann::json::parse_error& e) {
-        throw KOVDialogToolError("--args is not valid JSON: " + std::string(e.what()));
-    }
+    _object = KOVDialogToolParse(iJsonText, "--args is not valid JSON:");
     if (!_object.is_object())
-        throw KOVDialogToolError("--args must be a JSON object, got " + _object.dump());
+        throw KOVDialogToolError("--args must be a JSON object, got " + KOVDialogToolQuote(_object));
 }
 
 void KOVDialogToolArgs::AcceptOnly(std::initializer_list<const char*> iKnown) const {
@@ -24,7 +21,8 @@ void KOVDialogToolArgs::AcceptOnly(std::initializer_list<const char*> iKnown) co
             std::string list;
             for (const char* key : iKnown)
                 list += std::string(list.empty() ? "" : ", ") + key;
-            throw KOVDialogToolError("--args: unknown key \"" + item.key() + "\" (expected " + list + ")");
+            throw KOVDialogToolError("--args: unknown key \"" + KOVDialogToolQuote(item.key()) +
+                                     "\" (expected " + list + ")");
         }
     }
 }
@@ -48,19 +46,21 @@ int KOVDialogToolArgs::Int(const char* iKey) const {
         const long long n = tooLarge ? 0 : value.get<long long>();
         if (tooLarge || n < std::numeric_limits<int>::min() || n > std::numeric_limits<int>::max())
             throw KOVDialogToolError(std::string("--args: \"") + iKey +
-                                     "\" is out of range: " + value.dump());
+                                     "\" is out of range: " + KOVDialogToolQuote(value));
         return static_cast<int>(n);
     }
-    throw KOVDialogToolError(std::string("--args: \"") + iKey + "\" must be an integer, got " + value.dump());
+    throw KOVDialogToolError(std::string("--args: \"") + iKey + "\" must be an integer, got " +
+                             KOVDialogToolQuote(value));
 }
 
 float KOVDialogToolArgs::Float(const char* iKey) const {
     const nlohmann::json& value = Required(iKey);
     if (!value.is_number())
         throw KOVDialogToolError(std::string("--args: \"") + iKey + "\" must be a number, got " +
-                                 value.dump());
+                                 KOVDialogToolQuote(value));
     const double d = value.get<double>();
     if (!std::isfinite(static_cast<float>(d)))
-        throw KOVDialogToolError(std::string("--args: \"") + iKey + "\" is out of range: " + value.dump());
+        throw KOVDialogToolError(std::string("--args: \"") + iKey +
+                                 "\" is out of range: " + KOVDialogToolQuote(value));
     return static_cast<float>(d);
 }

@@ -8,7 +8,7 @@
 class KOVDialogToolError : public std::runtime_error {
 public:
     static constexpr int BadInput = 2;   // bad arguments, bad script line
-    static constexpr int Unreadable = 3; // a script file that cannot be read
+    static constexpr int Unreadable = 3; // a script that cannot be read, output that cannot be written
 
     explicit KOVDialogToolError(const std::string& iMessage, int iExitCode = BadInput)
         : std::runtime_error(iMessage), _exitCode(iExitCode) {}

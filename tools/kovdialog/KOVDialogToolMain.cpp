@@ -4,10 +4,11 @@
 #include "KOVDialogToolArgs.h"
 #include "KOVDialogToolCommand.h"
 #include "KOVDialogToolError.h"
+#include "KOVDialogToolJsonText.h"
+#include "KOVDialogToolScript.h"
 #include "KOVDialogToolSession.h"
 #include "KOVSettingRepository.h"
 
-#include <fstream>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -41,8 +42,11 @@ void PrintHelp(std::ostream& out) {
            "  {\"press\":\"OK\"}                         or \"Cancel\", or \"Close\" (the window)\n"
            "Without --script only the state after construction is printed.\n"
            "\n"
+           "A script line may hold 65536 bytes, its JSON nest 16 levels.\n"
+           "\n"
            "Exit status: 0 done; 2 bad arguments or a bad script line (bad JSON, unknown control or\n"
-           "action; the message names the line); 3 the script file cannot be read.\n";
+           "action, too long or too deep; the message names the line); 3 the script cannot be read,\n"
+           "or the standard output cannot be written.\n";
 }
 
 struct Options {
@@ -82,8 +86,16 @@ Options ParseOptions(int argc, char** argv) {
     return options;
 }
 
+// Output that cannot be written (a full disk, a closed pipe) ends the run: the caller would
+// otherwise take a cut-off session for a complete one.
+void CheckOutput() {
+    if (!std::cout)
+        throw KOVDialogToolError("cannot write the standard output", KOVDialogToolError::Unreadable);
+}
+
 void Print(const KOVDialogToolSession& iSession) {
     std::cout << iSession.State().dump() << std::endl;
+    CheckOutput();
 }
 
 // The dialog only says that its defaults were not kept; the user should know, and where.
@@ -96,9 +108,10 @@ void WarnIfTheDefaultsWereRefused(KOVDialogToolSession& ioSession) {
               << " (its folder, lock file or disk refused them)\n";
 }
 
-void Replay(KOVDialogToolSession& ioSession, std::istream& iScript) {
+void Replay(KOVDialogToolSession& ioSession, KOVDialogToolScript& iScript) {
     std::string line;
-    for (int number = 1; std::getline(iScript, line); ++number) {
+    int number = 0;
+    while (iScript.NextLine(line, number)) {
         if (line.find_first_not_of(" \t\r") == std::string::npos)
             continue;
         ioSession.Apply(line, number);
@@ -111,6 +124,8 @@ int Run(int argc, char** argv) {
     const Options options = ParseOptions(argc, argv);
     if (options.help) {
         PrintHelp(std::cout);
+        std::cout.flush();
+        CheckOutput();
         return 0;
     }
     if (options.dialog.empty())
@@ -122,18 +137,14 @@ int Run(int argc, char** argv) {
         throw KOVDialogToolError("--args is required (see --help)");
 
     // An unreadable script is refused before the dialog is built, so nothing is printed.
-    std::ifstream file;
-    if (options.hasScript && options.script != "-") {
-        file.open(options.script);
-        if (!file)
-            throw KOVDialogToolError("cannot read the script " + options.script,
-                                     KOVDialogToolError::Unreadable);
-    }
+    std::unique_ptr<KOVDialogToolScript> script;
+    if (options.hasScript)
+        script = std::make_unique<KOVDialogToolScript>(options.script);
     const KOVDialogToolArgs args(options.args);
     KOVDialogToolSession session(*command, args);
     Print(session);
-    if (options.hasScript)
-        Replay(session, options.script == "-" ? std::cin : file);
+    if (script)
+        Replay(session, *script);
     return 0;
 }
 
@@ -146,5 +157,11 @@ int main(int argc, char** argv) {
         std::cout.flush();
         std::cerr << "kovdialog: " << e.what() << "\n";
         return e.GetExitCode();
+    } catch (const nlohmann::json::exception& e) {
+        // Inputs are parsed and read through checks that name the value; this is the net
+        // under them, so that no JSON error ends the run in an abort.
+        std::cout.flush();
+        std::cerr << "kovdialog: bad input: " << KOVDialogToolQuote(std::string(e.what())) << "\n";
+        return KOVDialogToolError::BadInput;
     }
 }

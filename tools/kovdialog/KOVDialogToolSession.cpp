@@ -4,6 +4,7 @@
 #include "KOVDialogToolCommand.h"
 #include "KOVDialogToolError.h"
 #include "KOVDialogToolJson.h"
+#include "KOVDialogToolJsonText.h"
 
 #include "KOVDlgCheckButton.h"
 #include "KOVDlgCombo.h"
@@ -59,27 +60,30 @@ void CollectControls(const KOVDialog* iNode, nlohmann::ordered_json& ioControls)
 // The one string member iKey of iAction, else a failure naming the line.
 std::string StringMember(const nlohmann::json& iAction, const char* iKey, int iLineNumber) {
     if (!iAction.contains(iKey) || !iAction[iKey].is_string())
-        Fail(iLineNumber, std::string("\"") + iKey + "\" must be a string in " + iAction.dump());
+        Fail(iLineNumber, std::string("\"") + iKey + "\" must be a string in " + KOVDialogToolQuote(iAction));
     return iAction[iKey].get<std::string>();
 }
 
 double NumberMember(const nlohmann::json& iAction, const char* iKey, int iLineNumber) {
     if (!iAction.contains(iKey) || !iAction[iKey].is_number())
-        Fail(iLineNumber, std::string("\"") + iKey + "\" must be a number in " + iAction.dump());
+        Fail(iLineNumber, std::string("\"") + iKey + "\" must be a number in " + KOVDialogToolQuote(iAction));
     return iAction[iKey].get<double>();
 }
 
 int IntegerMember(const nlohmann::json& iAction, const char* iKey, int iLineNumber) {
     const double value = NumberMember(iAction, iKey, iLineNumber);
     if (value != std::floor(value) || value < -2147483648.0 || value > 2147483647.0)
-        Fail(iLineNumber, std::string("\"") + iKey + "\" must be an integer in " + iAction.dump());
+        Fail(iLineNumber,
+             std::string("\"") + iKey + "\" must be an integer in " + KOVDialogToolQuote(iAction));
     return static_cast<int>(value);
 }
 
-void ExpectKeys(const nlohmann::json& iAction, const char* iActionKey, const char* iValueKey, int iLineNumber) {
+void ExpectKeys(const nlohmann::json& iAction, const char* iActionKey, const char* iValueKey,
+                int iLineNumber) {
     for (const auto& item : iAction.items())
         if (item.key() != iActionKey && (!iValueKey || item.key() != iValueKey))
-            Fail(iLineNumber, "unexpected key \"" + item.key() + "\" in " + iAction.dump());
+            Fail(iLineNumber, "unexpected key \"" + KOVDialogToolQuote(item.key()) + "\" in " +
+                                  KOVDialogToolQuote(iAction));
 }
 
 } // namespace
@@ -118,25 +122,23 @@ template <class Control>
 Control* KOVDialogToolSession::FindControl(const nlohmann::json& iName, const char* iKind,
                                            int iLineNumber) const {
     if (!iName.is_string())
-        Fail(iLineNumber, std::string("the ") + iKind + " must be named by a string, got " + iName.dump());
+        Fail(iLineNumber,
+             std::string("the ") + iKind + " must be named by a string, got " + KOVDialogToolQuote(iName));
     const std::string name = iName.get<std::string>();
     if (IsDestroyed())
-        Fail(iLineNumber, "unknown control \"" + name + "\": the dialog is already closed");
+        Fail(iLineNumber,
+             "unknown control \"" + KOVDialogToolQuote(name) + "\": the dialog is already closed");
     auto* control = dynamic_cast<Control*>(_dialog->FindChild(name));
     if (!control)
-        Fail(iLineNumber, "unknown control \"" + name + "\" (no " + iKind + " of that name)");
+        Fail(iLineNumber,
+             "unknown control \"" + KOVDialogToolQuote(name) + "\" (no " + iKind + " of that name)");
     return control;
 }
 
 void KOVDialogToolSession::Apply(const std::string& iLine, int iLineNumber) {
-    nlohmann::json action;
-    try {
-        action = nlohmann::json::parse(iLine);
-    } catch (const nlohmann::json::parse_error& e) {
-        Fail(iLineNumber, "bad JSON: " + std::string(e.what()));
-    }
+    const nlohmann::json action = KOVDialogToolParse(iLine, LinePrefix(iLineNumber) + "bad JSON:");
     if (!action.is_object())
-        Fail(iLineNumber, "an action must be a JSON object, got " + action.dump());
+        Fail(iLineNumber, "an action must be a JSON object, got " + KOVDialogToolQuote(action));
     ApplyAction(action, iLineNumber);
     ++_step;
 }
@@ -169,9 +171,11 @@ void KOVDialogToolSession::ApplyAction(const nlohmann::json& iAction, int iLineN
         ExpectKeys(iAction, "press", nullptr, iLineNumber);
         const std::string button = StringMember(iAction, "press", iLineNumber);
         if (button != "OK" && button != "Cancel" && button != "Close")
-            Fail(iLineNumber, "unknown action: press \"" + button + "\" (OK, Cancel or Close)");
+            Fail(iLineNumber,
+                 "unknown action: press \"" + KOVDialogToolQuote(button) + "\" (OK, Cancel or Close)");
         if (IsDestroyed())
-            Fail(iLineNumber, "cannot press \"" + button + "\": the dialog is already closed");
+            Fail(iLineNumber,
+                 "cannot press \"" + KOVDialogToolQuote(button) + "\": the dialog is already closed");
         if (button == "OK")
             _dialog->UserPressOK();
         else if (button == "Cancel")
@@ -179,6 +183,7 @@ void KOVDialogToolSession::ApplyAction(const nlohmann::json& iAction, int iLineN
         else
             _dialog->UserPressClose();
     } else {
-        Fail(iLineNumber, "unknown action " + iAction.dump() + " (type, drag, select, check or press)");
+        Fail(iLineNumber,
+             "unknown action " + KOVDialogToolQuote(iAction) + " (type, drag, select, check or press)");
     }
 }
