@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <new>
 #include <vector>
 
 namespace {
@@ -122,7 +123,13 @@ bool WriteImageData(ChunkWriter& chunks, const std::vector<const unsigned char*>
         input.bytesPerPixel = bytesPerPixel;
         input.level = options.level;
         input.last = i + 1 == stripCount;
-        strips[i] = KOVEncodePngStrip(input);
+        // On a worker thread an escaping exception would end the process: a strip that found
+        // no memory is a failed strip, which the writer reports.
+        try {
+            strips[i] = KOVEncodePngStrip(input);
+        } catch (const std::bad_alloc&) {
+            strips[i] = KOVPngStrip();
+        }
     };
     auto consume = [&](size_t i) {
         KOVPngStrip strip = std::move(strips[i]);

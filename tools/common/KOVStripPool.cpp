@@ -3,6 +3,7 @@
 #include <sched.h>
 
 #include <algorithm>
+#include <system_error>
 
 int KOVAllowedCores() {
     cpu_set_t set;
@@ -42,11 +43,20 @@ bool KOVRunStripsInOrder(size_t count, int threads, size_t window, const std::fu
     };
     std::vector<std::thread> workers;
     const size_t workerCount = std::min<size_t>(static_cast<size_t>(std::max(1, threads)), count);
-    for (size_t t = 0; t < workerCount; ++t)
-        workers.emplace_back(work);
+    // Short of memory or of threads the system may start fewer workers than asked, even none:
+    // the strips are then encoded by those that started, or here.
+    try {
+        for (size_t t = 0; t < workerCount; ++t)
+            workers.emplace_back(work);
+    } catch (const std::system_error&) {
+    }
 
     bool ok = true;
     for (size_t i = 0; i < count && ok; ++i) {
+        if (workers.empty()) {
+            encode(i);
+            done[i] = 1;
+        }
         {
             std::unique_lock<std::mutex> lock(mutex);
             changed.wait(lock, [&] { return done[i] != 0; });

@@ -22,10 +22,14 @@
 #include "KOVVisBackend.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <new>
 #include <string>
+#include <sys/resource.h>
 #include <vector>
 
 namespace {
@@ -110,6 +114,15 @@ std::string MemoryShortReason(const std::string& what, uint64_t needed) {
            Mib(KOVAvailableMemory()) + " are available; ask for a smaller --size, or use --tiles files";
 }
 
+// The address-space limit (ulimit -v, prlimit --as) a process may be under, which free memory
+// does not show; empty when there is none.
+std::string AddressSpaceLimitText() {
+    struct rlimit limit {};
+    if (::getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+        return "";
+    return "the address-space limit of " + Mib(static_cast<uint64_t>(limit.rlim_cur)) + " (ulimit -v)";
+}
+
 // Why a composed grab gave no image.
 std::string NoImageReason(const KOVCaptureOptions& options, const KOVPictureFrame& frame) {
     // The library holds the picture in a buffer and in the result, and each viewpoint's tiles
@@ -120,6 +133,9 @@ std::string NoImageReason(const KOVCaptureOptions& options, const KOVPictureFram
     if (KOVAvailableMemory() <= perBuffer)
         return MemoryShortReason("compose the " + SizeText(frame.fullWidth, frame.fullHeight) + " picture",
                                  perBuffer);
+    const std::string limit = AddressSpaceLimitText();
+    if (!limit.empty())
+        return "the capture gave no image: memory ran short within " + limit;
     return "the capture gave no image (OpenGL could not draw it, or memory ran short while it ran)";
 }
 
@@ -342,9 +358,7 @@ int Run(const KOVCaptureOptions& options) {
     return kWritten;
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
+int Command(int argc, char** argv) {
     KOVCaptureOptions options;
     std::string error;
     if (!KOVParseCaptureOptions(argc, argv, options, error))
@@ -354,4 +368,29 @@ int main(int argc, char** argv) {
         return kWritten;
     }
     return Run(options);
+}
+
+// A report that did not reach standard output (a full disk, a closed pipe) is a failure: the
+// caller would read a missing or cut line as the whole answer.
+int CheckStandardOutput(int code) {
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout))
+        return code;
+    const int failure =
+        Fail(kNoImage, std::string("cannot write the standard output: ") + std::strerror(errno));
+    return code == kWritten ? failure : code;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    int code = kNoImage;
+    try {
+        code = Command(argc, argv);
+    } catch (const std::bad_alloc&) {
+        // What the library and the platform do not catch themselves, kovcapture's own buffers.
+        const std::string limit = AddressSpaceLimitText();
+        code = Fail(kNoImage, "memory ran short" + (limit.empty() ? std::string() : " within " + limit) +
+                                  "; ask for a smaller --size, or use --tiles files");
+    }
+    return CheckStandardOutput(code);
 }
