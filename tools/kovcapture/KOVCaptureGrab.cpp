@@ -99,6 +99,7 @@ KOVGrabOutcome KOVRunGrab(KOVViewer& viewer, const KOVCaptureOptions& options, K
         outcome.image.Reset(capture.GrabTiledViewer(options.width, options.height));
         outcome.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
+    outcome.tileFileFailures = capture.GetTileFileFailures();
     if (options.tiles == KOVCaptureOptions::Tiles::Memory || options.tiles == KOVCaptureOptions::Tiles::Files)
         TakeImageList(capture, outcome);
     else

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "KOVCaptureOptions.h"
+#include "KOVMMediaTileFileFailure.h"
 #include "KOVPixelImage.h"
 #include "KOVRef.h"
 #include "KOVTileAssembly.h"
@@ -18,9 +19,10 @@ struct KOVGrabOutcome {
     int rows = 0;
     int listWidth = 0; // the picture the tile list covers (image-list mode)
     int listHeight = 0;
-    std::vector<KOVRef<KOVPixelImage>> list; // --tiles memory: columns x rows entries
-    std::vector<KOVDeliveredTile> delivered; // --tiles callback, in delivery order
-    double seconds = 0.0;                    // the grab alone
+    std::vector<KOVRef<KOVPixelImage>> list;                // --tiles memory: columns x rows entries
+    std::vector<KOVDeliveredTile> delivered;                // --tiles callback, in delivery order
+    double seconds = 0.0;                                   // the grab alone
+    std::vector<KOVMMediaTileFileFailure> tileFileFailures; // --tiles files: tiles not in place
 };
 
 // Takes each tile of a grab as it is handed out, at its position in the tile's physical units.

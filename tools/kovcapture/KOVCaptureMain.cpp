@@ -17,6 +17,7 @@
 #include "KOVScene.h"
 #include "KOVSupport.h"
 #include "KOVSystem.h"
+#include "KOVTileCount.h"
 #include "KOVTileDirectory.h"
 #include "KOVViewer.h"
 #include "KOVVisBackend.h"
@@ -112,6 +113,19 @@ struct Picture {
 std::string MemoryShortReason(const std::string& what, uint64_t needed) {
     return "not enough free memory to " + what + ": it needs more than " + Mib(needed) + " free, " +
            Mib(KOVAvailableMemory()) + " are available; ask for a smaller --size, or use --tiles files";
+}
+
+// "2 of 12 tile files could not be written: tiles/image_0_1_2.bmp (No space left on device), ...",
+// a few named, the rest counted.
+std::string TileFailuresText(const std::vector<KOVMMediaTileFileFailure>& failures) {
+    constexpr size_t kNamed = 4;
+    std::string text = std::to_string(failures.size()) + " tile file" + (failures.size() > 1 ? "s" : "") +
+                       " could not be written, so the tile grid is not whole: ";
+    for (size_t i = 0; i < failures.size() && i < kNamed; ++i)
+        text += (i ? ", " : "") + failures[i].path + " (" + std::strerror(failures[i].error) + ")";
+    if (failures.size() > kNamed)
+        text += " and " + std::to_string(failures.size() - kNamed) + " more";
+    return text;
 }
 
 // The address-space limit (ulimit -v, prlimit --as) a process may be under, which free memory
@@ -283,6 +297,8 @@ int Run(const KOVCaptureOptions& options) {
     const KOVPictureFrame frame =
         KOVMakePictureFrame(static_cast<int>(gw), static_cast<int>(gh), options.hasViewport, options.viewport,
                             options.width, options.height, maxPixel);
+    if (!options.reference && !KOVCheckTileCount(options.width, options.height, error))
+        return fail(kBadArguments, error);
     KOVTileDirectory tileDirectory;
     if (!tileDirectory.Prepare(options, error))
         return fail(kNoImage, error);
@@ -323,6 +339,8 @@ int Run(const KOVCaptureOptions& options) {
             report.tileDirectory = tileDirectory.Path();
             report.tileFiles = tileDirectory.ListCombined(outcome.columns, outcome.rows);
             report.otherTileFiles = tileDirectory.ListUntaken(report.tileFiles);
+            if (!outcome.tileFileFailures.empty())
+                return fail(kNoImage, TileFailuresText(outcome.tileFileFailures));
             if (report.tileFiles.empty() && report.otherTileFiles.empty())
                 return fail(kNoImage, "the capture wrote no tile files into " + tileDirectory.Path());
             if (options.output.empty()) {

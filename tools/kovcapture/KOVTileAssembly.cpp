@@ -45,8 +45,8 @@ void Place(KOVPixelImage& picture, const KOVPixelImage& tile, int column, int li
 
 } // namespace
 
-KOVPixelImage* KOVAssembleTileList(const std::vector<KOVRef<KOVPixelImage>>& list, int columns,
-                                   int rows, int width, int height, int code, std::string& error) {
+KOVPixelImage* KOVAssembleTileList(const std::vector<KOVRef<KOVPixelImage>>& list, int columns, int rows,
+                                   int width, int height, int code, std::string& error) {
     if (columns < 1 || rows < 1 || list.size() != static_cast<size_t>(columns) * static_cast<size_t>(rows)) {
         error = "the tile list holds " + std::to_string(list.size()) + " entries for a grid of " +
                 std::to_string(columns) + "x" + std::to_string(rows);

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "KOVRef.h"
 #include "KOVPixelImage.h"
+#include "KOVRef.h"
 
 #include <string>
 #include <vector>
@@ -18,8 +18,8 @@ struct KOVDeliveredTile {
 // null entries are cells covered by a tile listed earlier) together into a new width x height
 // picture of format `code`. Column widths and row heights are read off the tiles; the list must
 // cover the picture exactly. Null with a reason in `error` otherwise.
-KOVPixelImage* KOVAssembleTileList(const std::vector<KOVRef<KOVPixelImage>>& list, int columns,
-                                   int rows, int width, int height, int code, std::string& error);
+KOVPixelImage* KOVAssembleTileList(const std::vector<KOVRef<KOVPixelImage>>& list, int columns, int rows,
+                                   int width, int height, int code, std::string& error);
 
 // Puts tiles handed to the pixel callback together at the positions they came with.
 KOVPixelImage* KOVAssembleDeliveredTiles(const std::vector<KOVDeliveredTile>& tiles, int width, int height,

@@ -2,6 +2,7 @@
 
 #include "KOVCaptureOutput.h"
 #include "KOVSystem.h"
+#include "KOVTileLeftovers.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -9,22 +10,21 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
-namespace {
-
-bool IsTileName(const std::string& name) {
+bool KOVTileDirectory::IsTileName(const std::string& name) {
     int k = 0, c = 0, r = 0, consumed = 0;
     return std::sscanf(name.c_str(), "image_%d_%d_%d.bmp%n", &k, &c, &r, &consumed) == 3 &&
            consumed == static_cast<int>(name.size());
 }
-
-} // namespace
 
 bool KOVTileDirectory::Prepare(const KOVCaptureOptions& options, std::string& error) {
     if (options.tiles != KOVCaptureOptions::Tiles::Files) {
         ::unsetenv("CAPTURE_VIEWER_WITH_FILES");
         return true;
     }
-    if (!options.tileDir.empty()) {
+    const std::string temporaryRoot = KOVGetTempDirectory().str();
+    KOVRemoveAbandonedTileDirectories(temporaryRoot);
+    const bool ownDirectory = options.tileDir.empty();
+    if (!ownDirectory) {
         _path = options.tileDir;
         if (!KOVMakeDirectories(_path, error)) {
             error = "--tile-dir: " + error;
@@ -40,6 +40,11 @@ bool KOVTileDirectory::Prepare(const KOVCaptureOptions& options, std::string& er
     }
     if (_path.back() != '/')
         _path += '/';
+    if (!_lock.Acquire(_path, error))
+        return false;
+    if (ownDirectory)
+        _lock.RemoveOnRelease();
+    KOVRemoveTileLeftovers(_path);
     _before = ScanTiles();
     ::setenv("CAPTURE_VIEWER_WITH_FILES", "1", 1);
     ::setenv("TILING_TEMP_DIRECTORY", _path.c_str(), 1);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "KOVCaptureOptions.h"
+#include "KOVTileDirectoryLock.h"
 
 #include <cstdint>
 #include <map>
@@ -10,13 +11,18 @@
 
 // The tile directory of --tiles files: where the capture library writes its BMP tiles, and
 // what of it a capture made. A directory given again keeps the tiles of earlier captures;
-// only files this capture wrote or renamed are listed as its own.
+// only files this capture wrote or renamed are listed as its own. The directory is locked for
+// the run: a second capture into it is refused while the first runs.
 class KOVTileDirectory {
 public:
     // Points the library's variables at the directory (the one of --tile-dir, made when
     // missing, or a new one under the platform's temporary directory). For other deliveries
     // it only makes sure that the library's variable does not turn their tiles into files.
+    // Clears what killed runs left there, and their own directories under the temporary one.
     bool Prepare(const KOVCaptureOptions& options, std::string& error);
+
+    // The library's tile file names, "image_K_C_R.bmp".
+    static bool IsTileName(const std::string& name);
 
     const std::string& Path() const { return _path; } // with a trailing '/'
 
@@ -37,4 +43,5 @@ private:
 
     std::string _path;
     std::map<std::string, Stamp> _before; // tiles already there when the capture began
+    KOVTileDirectoryLock _lock;
 };
