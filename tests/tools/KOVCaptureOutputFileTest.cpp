@@ -115,6 +115,41 @@ TEST_P(KovcaptureOutputFile, ClearsWhatKilledRunsLeftAndKeepsALiveWritersFile) {
     ::close(held);
 }
 
+// A report that never reached its reader once ended in exit 0.
+TEST(KovcaptureReport, ThatCannotBeWrittenFailsTheRun) {
+    TempDir dir;
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--window", "64x48", "--json", "-o", "out.png"},
+          std::vector<std::string>{"--help"}}) {
+        const KOVProcessResult run = KOVRunProcess(KOVCAPTURE_PATH, args, {}, dir.path(), "/dev/full");
+        EXPECT_EQ(run.exitCode, 1) << args[0];
+        EXPECT_NE(run.err.find("cannot write the standard output: No space left on device"),
+                  std::string::npos)
+            << run.err;
+    }
+}
+
+// Under an address-space limit (ulimit -v) free memory looks plentiful, and allocations fail
+// instead: the run ends in exit 1 saying memory ran short, never in an abort.
+TEST(KovcaptureMemoryLimit, ShortMemoryIsReportedNotAnAbort) {
+    TempDir dir;
+    for (const std::vector<std::string>& extra :
+         {std::vector<std::string>{}, std::vector<std::string>{"--reference"}}) {
+        std::vector<std::string> args = {"--as=2097152000", KOVCAPTURE_PATH, "--window", "200x160",
+                                         "--size",          "24000x24000",   "-o",       "big.png"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        // One drawing thread keeps the driver's own reservations small.
+        const KOVProcessResult run =
+            KOVRunProcess("/usr/bin/prlimit", args, {{"LP_NUM_THREADS", "0"}}, dir.path());
+        EXPECT_EQ(run.exitCode, 1) << run.err;
+        EXPECT_NE(run.err.find("memory"), std::string::npos) << run.err;
+        if (extra.empty()) {
+            EXPECT_NE(run.err.find("address-space limit of 2000.0 MiB"), std::string::npos) << run.err;
+        }
+        EXPECT_FALSE(Exists(dir.file("big.png")));
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Formats, KovcaptureOutputFile, ::testing::Values("out.png", "out.bmp"),
                          [](const ::testing::TestParamInfo<const char*>& info) {
                              return std::string(info.param).substr(4);

@@ -24,7 +24,7 @@ std::string ReadAll(const std::string& path) {
 
 KOVProcessResult KOVRunProcess(const std::string& program, const std::vector<std::string>& args,
                                const std::vector<std::pair<std::string, std::string>>& env,
-                               const std::string& workDir) {
+                               const std::string& workDir, const std::string& stdoutPath) {
     const std::string outPath = workDir + "/.stdout", errPath = workDir + "/.stderr";
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(program.c_str()));
@@ -36,7 +36,8 @@ KOVProcessResult KOVRunProcess(const std::string& program, const std::vector<std
     const pid_t pid = fork();
     if (pid == 0) {
         // Child: only async-signal-safe work from here on, apart from setenv before exec.
-        const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int out = stdoutPath.empty() ? ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600)
+                                           : ::open(stdoutPath.c_str(), O_WRONLY);
         const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         if (out < 0 || err < 0 || ::chdir(workDir.c_str()) != 0)
             _exit(127);

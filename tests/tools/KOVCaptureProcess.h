@@ -12,10 +12,12 @@ struct KOVProcessResult {
 };
 
 // Runs `program` with `args`, with the variables of `env` set (an empty value unsets one), in
-// `workDir`; stdout and stderr are gathered through files in that directory.
+// `workDir`; stdout and stderr are gathered through files in that directory, or stdout goes
+// to `stdoutPath` when one is given (e.g. /dev/full). A run that has not ended after two
+// minutes is killed (exit code -1).
 KOVProcessResult KOVRunProcess(const std::string& program, const std::vector<std::string>& args,
                                const std::vector<std::pair<std::string, std::string>>& env,
-                               const std::string& workDir);
+                               const std::string& workDir, const std::string& stdoutPath = "");
 
 // Runs `program` with stdin, stdout and stderr on a new pseudo-terminal, as from a shell in
 // a terminal window; `err` gets everything the terminal showed.

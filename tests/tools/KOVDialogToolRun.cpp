@@ -19,7 +19,7 @@ std::string ReadFile(const std::string& path) {
 } // namespace
 
 KOVDialogRun KOVRunDialogTool(const std::vector<std::string>& iArgs, const std::string& iWorkDir,
-                              const std::vector<std::string>* iScript) {
+                              const std::vector<std::string>* iScript, const char* iStdout) {
     std::vector<std::string> args = {KOVDIALOG_PATH};
     args.insert(args.end(), iArgs.begin(), iArgs.end());
     if (iScript) {
@@ -39,10 +39,12 @@ KOVDialogRun KOVRunDialogTool(const std::vector<std::string>& iArgs, const std::
     KOVDialogRun run;
     const pid_t pid = fork();
     if (pid == 0) {
-        const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int out =
+            iStdout ? open(iStdout, O_WRONLY) : open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0)
             _exit(127);
+        alarm(120); // survives the exec: a run that hangs fails its test
         execv(argv[0], argv.data());
         _exit(127);
     }

@@ -11,6 +11,8 @@ struct KOVDialogRun {
 };
 
 // Runs kovdialog with iArgs; when iScript is given it is written to a file in iWorkDir and
-// passed with --script.
+// passed with --script. iStdout, when given, receives the standard output instead of `lines`
+// (e.g. /dev/full). A run that has not ended after two minutes is killed (exit code -1).
 KOVDialogRun KOVRunDialogTool(const std::vector<std::string>& iArgs, const std::string& iWorkDir,
-                              const std::vector<std::string>* iScript = nullptr);
+                              const std::vector<std::string>* iScript = nullptr,
+                              const char* iStdout = nullptr);

@@ -149,6 +149,11 @@ struct BadLine {
     const char* message; // part of what stderr must say
 };
 
+// Far deeper than a JSON printer's recursion survives, yet within the line length.
+const std::string kDeepAction = "{\"press\":" + std::string(20000, '[') + std::string(20000, ']') + "}";
+const std::string kLongButton = "{\"press\":\"" + std::string(50000, 'x') + "\"}";
+const std::string kOverlongLine = std::string(70000, ' ') + R"({"press":"OK"})";
+
 const BadLine kBadLines[] = {
     {"BadJson", R"({"type":"XpixelEdt",)", "bad JSON"},
     {"NotAnObject", R"([1,2])", "must be a JSON object"},
@@ -160,6 +165,11 @@ const BadLine kBadLines[] = {
     {"NoSuchLine", R"({"select":"DpiUnit","line":2})", "has no line 2"},
     {"ExtraKey", R"({"type":"XpixelEdt","text":"3","drag":"XpixelSlider"})", "unexpected key \"drag\""},
     {"AfterClose", R"({"press":"OK"})", "already closed"},
+    // Each of these once ended the run in an abort or a crash.
+    {"NumberBeyondDouble", R"({"drag":"XpixelSlider","value":1e400})", "number overflow"},
+    {"NestedTooDeep", kDeepAction.c_str(), "nested 20001 levels deep"},
+    {"QuotedInputCutShort", kLongButton.c_str(), "(50000 bytes)"},
+    {"LineTooLong", kOverlongLine.c_str(), "longer than 65536 bytes"},
 };
 
 std::ostream& operator<<(std::ostream& out, const BadLine& c) {
@@ -180,6 +190,7 @@ TEST_P(KovDialogBadScript, ExitsTwoNamingTheLine) {
     EXPECT_NE(run.err.find("script line 3:"), std::string::npos) << run.err;
     EXPECT_NE(run.err.find(GetParam().message), std::string::npos) << run.err;
     EXPECT_EQ(run.lines.size(), 2u) << "the lines before the bad one are printed";
+    EXPECT_LT(run.err.size(), 400u) << "quotes a short piece of the line, not all of it";
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, KovDialogBadScript, ::testing::ValuesIn(kBadLines),
@@ -228,12 +239,49 @@ INSTANTIATE_TEST_SUITE_P(
                 2,
                 "\"iXPixel\" is out of range"},
         BadArgs{"UnknownOption", {"size", "--arg", "{}"}, 2, "unknown option --arg"},
+        BadArgs{"ArgsBeyondDouble",
+                {"size", "--args", R"({"iXPixel":1e400,"iYPixel":500,"iDpi":100,"iMaxPixel":4000})"},
+                2,
+                "number overflow"},
+        BadArgs{"ArgsNestedTooDeep",
+                {"size", "--args", "{\"iXPixel\":" + std::string(20000, '[') + std::string(20000, ']') + "}"},
+                2,
+                "nested 20001 levels deep"},
+        BadArgs{"ScriptIsADirectory",
+                {"size", "--args", R"({"iXPixel":1000,"iYPixel":500,"iDpi":100,"iMaxPixel":4000})",
+                 "--script", "/"},
+                3,
+                "Is a directory"},
         BadArgs{"UnreadableScript",
                 {"size", "--args", R"({"iXPixel":1000,"iYPixel":500,"iDpi":100,"iMaxPixel":4000})",
                  "--script", "/nonexistent/session.jsonl"},
                 3,
                 "cannot read the script"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A script without line ends once grew in memory until the machine ran short, then exited 0.
+TEST(KovDialog, ScriptWithoutLineEndsIsRefusedAtTheLineLimit) {
+    TempDir dir;
+    const KOVDialogRun run =
+        KOVRunDialogTool({"size", "--args", kSizeArgs, "--script", "/dev/zero"}, dir.path());
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_NE(run.err.find("script line 1: the line is longer than 65536 bytes"), std::string::npos)
+        << run.err;
+    EXPECT_EQ(run.lines.size(), 1u) << "the state after construction, then nothing";
+}
+
+// A state that never reached the reader is a failure, not a finished session.
+TEST(KovDialog, OutputThatCannotBeWrittenExitsThree) {
+    TempDir dir;
+    const std::vector<std::string> script = {R"({"press":"OK"})"};
+    for (const auto& args :
+         {std::vector<std::string>{"size", "--args", kSizeArgs}, std::vector<std::string>{"--help"}}) {
+        const KOVDialogRun run =
+            KOVRunDialogTool(args, dir.path(), args.size() > 1 ? &script : nullptr, "/dev/full");
+        EXPECT_EQ(run.exitCode, 3) << args[0];
+        EXPECT_NE(run.err.find("cannot write the standard output"), std::string::npos) << run.err;
+    }
+}
 
 TEST(KovDialog, HelpNamesTheDialogsAndTheScriptActions) {
     TempDir dir;

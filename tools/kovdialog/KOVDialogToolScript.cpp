@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 KOVDialogToolScript::KOVDialogToolScript(const std::string& iPath) : _path(iPath) {
@@ -13,6 +14,12 @@ KOVDialogToolScript::KOVDialogToolScript(const std::string& iPath) : _path(iPath
         return;
     }
     _fd = ::open(iPath.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat info {};
+    if (_fd >= 0 && ::fstat(_fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+        ::close(_fd);
+        _fd = -1;
+        errno = EISDIR; // refused before the dialog is built, as a missing file is
+    }
     if (_fd < 0)
         throw KOVDialogToolError("cannot read the script " + iPath + ": " + std::strerror(errno),
                                  KOVDialogToolError::Unreadable);
@@ -57,8 +64,8 @@ bool KOVDialogToolScript::NextLine(std::string& oLine, int& oNumber) {
         const size_t length =
             newline ? static_cast<size_t>(static_cast<const char*>(newline) - start) : _end - _begin;
         if (oLine.size() + length > kMaxLineBytes)
-            throw KOVDialogToolError("script line " + std::to_string(_lineNumber + 1) + " is longer than " +
-                                     std::to_string(kMaxLineBytes) + " bytes");
+            throw KOVDialogToolError("script line " + std::to_string(_lineNumber + 1) +
+                                     ": the line is longer than " + std::to_string(kMaxLineBytes) + " bytes");
         oLine.append(start, length);
         _begin += length;
         if (newline) {
