@@ -528,7 +528,10 @@ Scene
   --model FILE           scene file read with assimp (STL, OBJ, PLY, glTF/GLB, 3DS, ...);
                          triangulated, faceted where the file has no usable normals, in
                          grey where it has no material; the view frames it
-                         (default: the built-in demo part, a flange with bolt holes)
+                         (default: the built-in demo part, a flange with bolt holes).
+                         Only regular files; the files a model names (glTF buffers and
+                         images, an OBJ's mtllib) must lie in its own folder. Triangles
+                         with a corner that is not a finite number within 1e15 are left out
   --demo-mesh N          replace the demo part with a generated mesh of about N triangles
                          (a tessellated terrain; for benchmarks), N from 20 to 50000000
   --window WxH           the viewer's drawing area in pixels (default 1000x800, or, for a
@@ -589,7 +592,9 @@ Capture
                          files    BMP tile files in the tile directory; OUT is optional
                                   (when given, the files are read back and assembled)
   --tile-dir DIR         directory of the tile files (default: a new directory under the
-                         platform's temporary directory); only with --tiles files
+                         platform's temporary directory); only with --tiles files. It is
+                         locked for the run: a second capture into it is refused. A capture
+                         of more than 65536 tiles is refused
   --reference            render the same picture directly, without the tiling library (for
                          comparisons): the same window, framed or stretched as the capture
                          is, each viewpoint drawn once into its part of the full picture
@@ -618,7 +623,8 @@ model, capturing, writing the file), each ending with its seconds.
 
 Exit codes
   0  written
-  1  the capture gave no image (the message says why, e.g. memory, or no OpenGL device)
+  1  the capture gave no image (the message says why, e.g. memory, or no OpenGL device),
+     a tile file could not be written, or the report could not reach standard output
   2  bad arguments (the message names the value)
   3  unreadable or unsupported model file
 )";
