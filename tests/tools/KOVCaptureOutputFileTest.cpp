@@ -150,7 +150,7 @@ TEST(KovcaptureMemoryLimit, ShortMemoryIsReportedNotAnAbort) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Formats, KovcaptureOutputFile, ::testing::Values("out.png", "out.bmp"),
+INSTANTIATE_TEST_SUITE_P(Formats, KovcaptureOutputFile, ::testing::Values("out.png", "out.bmp", "out.tif"),
                          [](const ::testing::TestParamInfo<const char*>& info) {
                              return std::string(info.param).substr(4);
                          });
