@@ -208,6 +208,20 @@ INSTANTIATE_TEST_SUITE_P(Presets, KovcaptureViews, ::testing::ValuesIn(kViews),
                              return std::string(info.param.view);
                          });
 
+// A layout's three views and its 2D drawing (the model from the top) show the same outlines for
+// the y-up and the z-up file.
+TEST(KovcapturePoster, LayoutOfAYUpModelMatchesTheZUpOne) {
+    TempDir dir;
+    const std::vector<std::string> layout = {"--layout", "2x2", "--background", "none"};
+    std::vector<std::string> stlArgs = layout, gltfArgs = layout;
+    stlArgs.insert(stlArgs.end(), {"--model", kStl});
+    gltfArgs.insert(gltfArgs.end(), {"--model", kGltf});
+    const KOVRef<KOVPixelImage> stl = CapturePng(dir, stlArgs, "stl.png");
+    const KOVRef<KOVPixelImage> gltf = CapturePng(dir, gltfArgs, "gltf.png");
+    ASSERT_TRUE(stl && gltf);
+    EXPECT_LE(MaskDifference(MaskOf(*gltf), MaskOf(*stl)), 0.003);
+}
+
 // Seen from the front the z-up house stands on its base, chimney top right, and its outline
 // fills 90% of the picture's height, the tighter side for a house taller than wide; --zoom
 // scales that share.

@@ -20,6 +20,7 @@
 #include "KOVTileCount.h"
 #include "KOVTileDirectory.h"
 #include "KOVViewer.h"
+#include "KOVViewFraming.h"
 #include "KOVVisBackend.h"
 
 #include <algorithm>
@@ -100,6 +101,10 @@ KOVScene* DrawingFor(const KOVCaptureOptions& options, KOVScene* model) {
         return nullptr;
     if (options.model.empty() && options.demoMeshTriangles == 0)
         return KOVCreateDemoDrawing();
+    // The drawing is the model seen from the top, whichever axis its file holds up.
+    const char up = options.up ? options.up : KOVDefaultUpAxis(options.model);
+    if (up != 'z')
+        return KOVSceneTurnedToZUp(*model, up);
     model->AddRef();
     return model;
 }

@@ -134,6 +134,37 @@ Extent WithLabels(const KOV3DViewpoint& viewpoint, const KOVScene& scene, Extent
 
 } // namespace
 
+KOVScene* KOVSceneTurnedToZUp(const KOVScene& scene, char up) {
+    // The inverse of FromZUp: model coordinates to z-up ones.
+    auto turn = [up](float& x, float& y, float& z) {
+        const float px = x, py = y, pz = z;
+        if (up == 'y') {
+            x = px, y = -pz, z = py;
+        } else if (up == 'x') {
+            x = py, y = pz, z = px;
+        }
+    };
+    auto* turned = new KOVScene();
+    turned->meshes = scene.meshes;
+    turned->polylines = scene.polylines;
+    turned->points = scene.points;
+    turned->labels = scene.labels;
+    for (KOVSceneMesh& mesh : turned->meshes) {
+        for (size_t i = 0; i + 2 < mesh.positions.size(); i += 3)
+            turn(mesh.positions[i], mesh.positions[i + 1], mesh.positions[i + 2]);
+        for (size_t i = 0; i + 2 < mesh.normals.size(); i += 3)
+            turn(mesh.normals[i], mesh.normals[i + 1], mesh.normals[i + 2]);
+    }
+    for (KOVScenePolyline& line : turned->polylines)
+        for (KOVMathPointf& p : line.points)
+            turn(p.x, p.y, p.z);
+    for (KOVScenePoint& point : turned->points)
+        turn(point.position.x, point.position.y, point.position.z);
+    for (KOVSceneLabel& label : turned->labels)
+        turn(label.anchor.x, label.anchor.y, label.anchor.z);
+    return turned;
+}
+
 KOVPresetView KOVPresetViewOf(const std::string& view, char up) {
     const KOVMathDirectionf zUp(0.f, 0.f, 1.f);
     KOVPresetView z{{-1.f, 1.f, -1.f}, zUp}; // iso: from front right, above

@@ -17,6 +17,10 @@ struct KOVPresetView {
 };
 KOVPresetView KOVPresetViewOf(const std::string& view, char up);
 
+// A copy of the scene turned so that its up axis is z: a 2D viewpoint, which draws the x-y
+// plane, then shows it from the top. The caller owns the new scene.
+KOVScene* KOVSceneTurnedToZUp(const KOVScene& scene, char up);
+
 // The up axis a model file is written in, from its extension: y for the formats whose files
 // are y-up by definition or by assimp's conversion on import (glTF/GLB, OBJ, 3DS, FBX,
 // Collada), z (the CAD convention) for the others. An empty path (the demo part) is z-up.
