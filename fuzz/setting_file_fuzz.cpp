@@ -1,6 +1,8 @@
 // Feeds arbitrary bytes to the settings file reader. Beyond "no crash", it holds the format to
 // its promises: a file that reads as a repository keeps every readable value through a rewrite,
 // and a rewrite with one changed key reads back with that change and nothing else changed.
+// The first two bytes also give the nesting depth of an extra member of a valid file: up to the
+// limit the file reads and rewrites like any other, beyond it it is unreadable, never a crash.
 #include "KOVSettingFileFormat.h"
 
 #include <cstddef>
@@ -9,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -21,7 +24,8 @@ bool sameValue(const KOVSettingValue& a, const KOVSettingValue& b) {
     if (a.type != b.type || a.ints != b.ints || a.floats.size() != b.floats.size())
         return false;
     // Bit for bit: a float must come back exactly, -0 included.
-    return a.floats.empty() || std::memcmp(a.floats.data(), b.floats.data(), a.floats.size() * sizeof(float)) == 0;
+    return a.floats.empty() ||
+           std::memcmp(a.floats.data(), b.floats.data(), a.floats.size() * sizeof(float)) == 0;
 }
 
 bool sameMap(const KOVSettingMap& a, const KOVSettingMap& b) {
@@ -33,9 +37,37 @@ bool sameMap(const KOVSettingMap& a, const KOVSettingMap& b) {
     return true;
 }
 
+// Arrays the extra member of checkDepth may nest and the file still read (the document and its
+// "settings" take the first two levels of 64).
+constexpr size_t kReadableNesting = 62;
+
+void checkDepth(const uint8_t* data, size_t size) {
+    if (size < 2)
+        return;
+    // Up to 32767 levels, or eight times that when the top bit is set.
+    size_t depth = size_t(data[0] & 0x7f) << 8 | data[1];
+    if (data[0] & 0x80)
+        depth *= 8;
+    const std::string text = R"({"version":1,"settings":{"a":{"type":"int","values":[1]},"deep":)" +
+                             std::string(depth, '[') + std::string(depth, ']') + "}}";
+    const KOVSettingParsedText parsed = KOVParseSettingText(text);
+    if ((parsed.state == KOVSettingTextState::Valid) != (depth <= kReadableNesting))
+        fail("the nesting limit is not where it should be");
+    if (parsed.state != KOVSettingTextState::Valid)
+        return;
+    const auto a = parsed.values.find("a");
+    if (a == parsed.values.end() || a->second.ints != std::vector<int>{1})
+        fail("a value beside a nested member was lost");
+    const std::string rewritten = KOVMergeSettingText(&text, {});
+    if (KOVParseSettingText(rewritten).state != KOVSettingTextState::Valid ||
+        rewritten.find("\"deep\"") == std::string::npos)
+        fail("a rewrite lost the nested member");
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    checkDepth(data, size);
     const std::string text(reinterpret_cast<const char*>(data), size);
     const KOVSettingParsedText parsed = KOVParseSettingText(text);
 
