@@ -49,7 +49,7 @@ void checkDepth(const uint8_t* data, size_t size) {
     if (data[0] & 0x80)
         depth *= 8;
     const std::string text = R"({"version":1,"settings":{"a":{"type":"int","values":[1]},"deep":)" +
-                             std::string(depth, '[') + std::string(depth, ']') + "}}";
+                             std::string(depth, '[') + "0" + std::string(depth, ']') + "}}";
     const KOVSettingParsedText parsed = KOVParseSettingText(text);
     if ((parsed.state == KOVSettingTextState::Valid) != (depth <= kReadableNesting))
         fail("the nesting limit is not where it should be");
