@@ -73,20 +73,20 @@ def knot_stl(path, triangles, p=2, q=3):
 
 
 def timed(args, env=None):
-    """Runs a process; returns (seconds, peak RSS in MiB, stdout)."""
+    """Runs a process; returns (seconds, stdout)."""
     start = time.perf_counter()
     child = subprocess.Popen(args, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, env=env)
     out, err = child.communicate()
     seconds = time.perf_counter() - start
-    _, _, usage = os.wait4(child.pid, 0) if False else (0, 0, None)
     if child.returncode != 0:
         sys.exit("%s failed (%d): %s" % (args[0], child.returncode, err.strip()[-800:]))
     return seconds, out
 
 
 def kovcapture(binary, model, size, fmt, output, extra=()):
+    # No feature edges: VTK draws none, and the pictures compared are the same.
     args = [binary, "--model", model, "--window", "%dx%d" % WINDOW, "--size", "%dx%d" % size,
-            "--format", fmt, "--json", "-o", output] + list(extra)
+            "--format", fmt, "--edges", "off", "--json", "-o", output] + list(extra)
     seconds, out = timed(args)
     report = json.loads(out.strip().splitlines()[-1])
     return seconds, report
@@ -249,7 +249,8 @@ def bench_poster(args, work, model, report):
     out = os.path.join(work, "poster.tif")
     seconds, k = kovcapture(args.kovcapture, model, size, "rgb", out)
     info = subprocess.run(["tiffinfo", out], capture_output=True, text=True)
-    big = "BigTIFF" in (info.stdout + info.stderr) or os.path.getsize(out) > 2 ** 32
+    with open(out, "rb") as f:
+        big = f.read(4) in (b"II+\0", b"MM\0+")  # BigTIFF's version 43
     report.append("poster: %dx%d RGB (%.1f GB of pixels) to TIFF as the tiles come" %
                   (size[0], size[1], size[0] * size[1] * 3 / 1e9))
     report.append("  wall %.1f s, grab %.1f s, write %.1f s, peak %.0f MiB (goal <= 1536), file %.1f MiB" %
