@@ -415,8 +415,10 @@ TEST(Kovcapture, CombinedListOfUnequalViewpointsIsRefusedNotWrittenWithHoles) {
 TEST(Kovcapture, ShortMemoryGivesNoFileAndSaysWhatWasNeeded) {
     TempDir dir;
     // 620 x 500 RGBA pixels are 1.2 MiB: far more than the thousand bytes the platform reports.
+    // A BMP needs the whole picture composed, and so does a tile list put together.
     for (const char* tiles : {"compose", "memory"}) {
-        std::vector<std::string> args = With(kSmallWindow, {"--size", "620x500", "-o", "out.png"});
+        const std::string out = std::string(tiles) == "compose" ? "out.bmp" : "out.png";
+        std::vector<std::string> args = With(kSmallWindow, {"--size", "620x500", "-o", out});
         if (std::string(tiles) != "compose")
             args = With(args, {"--tiles", tiles});
         const KOVProcessResult run = KOVRunCapture(args, dir.path(), {{"KOV_FREE_MEMORY_BYTES", "1000"}});
@@ -424,7 +426,14 @@ TEST(Kovcapture, ShortMemoryGivesNoFileAndSaysWhatWasNeeded) {
         EXPECT_NE(run.err.find("memory"), std::string::npos) << run.err;
         EXPECT_NE(run.err.find("1.2 MiB"), std::string::npos) << run.err;
         EXPECT_NE(run.err.find("1000 bytes"), std::string::npos) << run.err;
-        EXPECT_FALSE(Exists(dir.file("out.png"))) << tiles;
+        EXPECT_FALSE(Exists(dir.file(out))) << tiles;
+    }
+    // PNG and TIFF files are written as the tiles come: the picture is never held whole.
+    for (const char* out : {"streamed.png", "streamed.tif"}) {
+        const KOVProcessResult run = KOVRunCapture(With(kSmallWindow, {"--size", "620x500", "-o", out}),
+                                                   dir.path(), {{"KOV_FREE_MEMORY_BYTES", "1000"}});
+        EXPECT_EQ(run.exitCode, 0) << out << ": " << run.err;
+        EXPECT_TRUE(Exists(dir.file(out))) << out;
     }
 }
 

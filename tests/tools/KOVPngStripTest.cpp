@@ -5,17 +5,20 @@
 #include "KOVCaptureProcess.h"
 #include "KOVPixelImage.h"
 #include "KOVPngFile.h"
+#include "KOVPngStreamWriter.h"
 #include "KOVPngStripEncoder.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <numeric>
 #include <random>
 #include <sstream>
 
@@ -199,6 +202,68 @@ TEST(PngStrips, PillowReadsTheStripsToTheSamePixels) {
         {}, dir.path());
     ASSERT_EQ(pillow.exitCode, 0) << pillow.err;
     EXPECT_EQ(pillow.out, expected.str());
+}
+
+// Strips that come in any order, each standing alone (a grab's tiles arrive from the bottom),
+// make one valid stream: libpng and zlib read every format and strip height to the pixels.
+TEST(PngStream, StripsInAnyOrderDecodeToThePixels) {
+    TempDir dir;
+    for (const Format& format : kFormats)
+        for (const auto& size : {std::pair<int, int>{1, 1}, {7, 6}, {33, 41}})
+            for (const uint32_t rows : {1u, 4u, 0u})
+                for (const int level : {0, 6})
+                    for (const int order : {0, 1, 2}) {
+                        SCOPED_TRACE(std::string(format.name) + " " + std::to_string(size.first) + "x" +
+                                     std::to_string(size.second) + ", " + std::to_string(rows) +
+                                     " rows a strip, level " + std::to_string(level) + ", order " +
+                                     std::to_string(order));
+                        ImagePtr image = Picture(size.first, size.second, format.code);
+                        KOVPngStreamWriter writer;
+                        std::string error;
+                        ASSERT_TRUE(writer.Open(dir.file("s.png"), size.first, size.second,
+                                                image->GetBytesPerPixel(), 96.0, level, error, rows))
+                            << error;
+                        std::vector<uint32_t> strips(writer.StripCount());
+                        std::iota(strips.begin(), strips.end(), 0u);
+                        if (order == 1)
+                            std::reverse(strips.begin(), strips.end());
+                        if (order == 2)
+                            std::shuffle(strips.begin(), strips.end(), std::mt19937(3));
+                        const size_t rowBytes = size_t(size.first) * image->GetBytesPerPixel();
+                        for (uint32_t strip : strips) {
+                            std::vector<const unsigned char*> lines;
+                            for (uint32_t r = strip * writer.RowsPerStrip();
+                                 r < std::min<uint32_t>((strip + 1) * writer.RowsPerStrip(), size.second);
+                                 ++r)
+                                lines.push_back(image->GetPixelsToRead() + (size.second - 1 - r) * rowBytes);
+                            ASSERT_TRUE(
+                                writer.WriteStrip(strip, lines.data(), static_cast<uint32_t>(lines.size())));
+                        }
+                        ASSERT_TRUE(writer.Finish(error)) << error;
+                        ImagePtr back(KOVReadPngFile(dir.file("s.png"), nullptr, error));
+                        ASSERT_TRUE(back) << error;
+                        ASSERT_EQ(back->GetByteCount(), image->GetByteCount());
+                        EXPECT_EQ(std::memcmp(back->GetPixelsToRead(), image->GetPixelsToRead(),
+                                              image->GetByteCount()),
+                                  0);
+                        EXPECT_EQ(FilterTypes(ReadAll(dir.file("s.png")), rowBytes, size.second).size(),
+                                  static_cast<size_t>(size.second))
+                            << "zlib refused the stream";
+                    }
+}
+
+TEST(PngStream, MissingStripIsRefusedAndNoFileIsLeft) {
+    TempDir dir;
+    ImagePtr image = Picture(10, 10, KOVPixelFormatGrey);
+    KOVPngStreamWriter writer;
+    std::string error;
+    ASSERT_TRUE(writer.Open(dir.file("s.png"), 10, 10, 1, 96.0, 6, error, 4));
+    const unsigned char* lines[4] = {image->GetPixelsToRead(), image->GetPixelsToRead() + 10,
+                                     image->GetPixelsToRead() + 20, image->GetPixelsToRead() + 30};
+    ASSERT_TRUE(writer.WriteStrip(0, lines, 4));
+    EXPECT_FALSE(writer.Finish(error));
+    EXPECT_NE(error.find("2 of its strips never came"), std::string::npos) << error;
+    EXPECT_FALSE(std::ifstream(dir.file("s.png")).good());
 }
 
 } // namespace

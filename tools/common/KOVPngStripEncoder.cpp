@@ -93,7 +93,7 @@ private:
 } // namespace
 
 void KOVFilterPngLine(const unsigned char* line, const unsigned char* prior, size_t rowBytes,
-                      int bytesPerPixel, bool adaptive, unsigned char* out) {
+                      int bytesPerPixel, bool adaptive, unsigned char* out, bool priorUnknown) {
     if (!adaptive) {
         out[0] = 0;
         std::memcpy(out + 1, line, rowBytes);
@@ -114,17 +114,18 @@ void KOVFilterPngLine(const unsigned char* line, const unsigned char* prior, siz
         cost[0] += static_cast<uint64_t>(std::abs(static_cast<int>(static_cast<signed char>(x))));
         cost[1] += static_cast<uint64_t>(std::abs(static_cast<int>(static_cast<signed char>(x - a))));
         cost[2] += static_cast<uint64_t>(std::abs(static_cast<int>(static_cast<signed char>(x - b))));
-        cost[3] += static_cast<uint64_t>(std::abs(static_cast<int>(static_cast<signed char>(x - (a + b) / 2))));
-        cost[4] += static_cast<uint64_t>(std::abs(static_cast<int>(static_cast<signed char>(x - Paeth(a, b, c)))));
+        cost[3] +=
+            static_cast<uint64_t>(std::abs(static_cast<int>(static_cast<signed char>(x - (a + b) / 2))));
+        cost[4] +=
+            static_cast<uint64_t>(std::abs(static_cast<int>(static_cast<signed char>(x - Paeth(a, b, c)))));
     }
     int best = 0;
-    for (int type = 1; type < 5; ++type)
+    for (int type = 1; type < (priorUnknown ? 2 : 5); ++type)
         if (cost[type] < cost[best])
             best = type;
     out[0] = static_cast<unsigned char>(best);
     Filter(best, line, prior, rowBytes, bpp, out + 1);
 }
-
 
 namespace {
 
@@ -135,7 +136,7 @@ std::vector<unsigned char> FilteredLines(const KOVPngStripInput& in, size_t begi
     std::vector<unsigned char> raw(filteredBytes * (end - begin));
     for (size_t k = begin; k < end; ++k)
         KOVFilterPngLine(in.lines[k], k > 0 ? in.lines[k - 1] : nullptr, in.rowBytes, in.bytesPerPixel,
-                         adaptive, raw.data() + (k - begin) * filteredBytes);
+                         adaptive, raw.data() + (k - begin) * filteredBytes, in.standalone && k == begin);
     return raw;
 }
 
@@ -150,7 +151,7 @@ KOVPngStrip KOVEncodePngStrip(const KOVPngStripInput& in) {
     strip.adler = static_cast<uint32_t>(adler32_z(adler32(0, nullptr, 0), raw.data(), raw.size()));
 
     Deflater deflater(in.level, adaptive);
-    if (in.begin > 0 && in.level > 0) {
+    if (in.begin > 0 && in.level > 0 && !in.standalone) {
         const size_t filteredBytes = in.rowBytes + 1;
         const size_t linesAbove = std::min(in.begin, (kWindowBytes + filteredBytes - 1) / filteredBytes);
         const std::vector<unsigned char> above = FilteredLines(in, in.begin - linesAbove, in.begin, adaptive);

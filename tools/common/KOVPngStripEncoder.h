@@ -24,6 +24,10 @@ struct KOVPngStripInput {
     int bytesPerPixel = 1; // 1, 3 or 4
     int level = 6;         // zlib level 0 to 9
     bool last = false;     // ends the stream (the final deflate block)
+    // The lines above `begin` are not at hand (strips encoded as the tiles come, in any
+    // order): the first line takes a filter that needs no line above (none or sub), and the
+    // compressor starts without the window above (it never refers back across the strip).
+    bool standalone = false;
 };
 
 struct KOVPngStrip {

@@ -1,6 +1,7 @@
 // Writing PNG files on every core: the picture is cut into strips of lines, each filtered and
 // deflated on a worker (KOVPngStripEncoder), and the strips are written in order into IDAT
 // chunks as they finish, behind one zlib header and before the combined checksum.
+#include "KOVPngChunks.h"
 #include "KOVPngFile.h"
 #include "KOVPngStripEncoder.h"
 #include "KOVStripPool.h"
@@ -18,96 +19,12 @@
 
 namespace {
 
-constexpr double kMetresPerInch = 0.0254;
-constexpr size_t kStripBytes = 1u << 20;    // raw bytes a strip aims at
-constexpr size_t kMaxChunkBytes = 1u << 30; // well below the format's 2^31 - 1
-
-int ColourType(int format) {
-    switch (format) {
-    case KOVPixelFormatGrey:
-        return 0;
-    case KOVPixelFormatRGB:
-        return 2;
-    case KOVPixelFormatRGBA:
-        return 6;
-    default:
-        return -1;
-    }
-}
-
-void PutU32(std::vector<unsigned char>& out, uint32_t v) {
-    out.insert(out.end(), {static_cast<unsigned char>(v >> 24), static_cast<unsigned char>(v >> 16),
-                           static_cast<unsigned char>(v >> 8), static_cast<unsigned char>(v)});
-}
-
-// The zlib stream header for deflate with a 32 KiB window, its level hint from `level`.
-std::vector<unsigned char> ZlibHeader(int level) {
-    const unsigned cmf = 0x78;
-    const unsigned flevel = level <= 1 ? 0 : level <= 5 ? 1 : level == 6 ? 2 : 3;
-    unsigned flg = flevel << 6;
-    flg += 31 - (cmf * 256 + flg) % 31;
-    return {static_cast<unsigned char>(cmf), static_cast<unsigned char>(flg)};
-}
-
-// Chunks of the file, each with its length and CRC, written through the replacing file.
-class ChunkWriter {
-public:
-    explicit ChunkWriter(KOVReplacingFile& file) : _file(file) {}
-
-    bool Signature() {
-        static const unsigned char signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-        return _file.Write(signature, sizeof signature);
-    }
-
-    bool Chunk(const char type[4], const unsigned char* data, size_t size) {
-        std::vector<unsigned char> head;
-        PutU32(head, static_cast<uint32_t>(size));
-        head.insert(head.end(), type, type + 4);
-        uLong crc = crc32(0, reinterpret_cast<const Bytef*>(type), 4);
-        if (size > 0) // zlib answers a null buffer with the initial value
-            crc = crc32_z(crc, data, size);
-        std::vector<unsigned char> tail;
-        PutU32(tail, static_cast<uint32_t>(crc));
-        return _file.Write(head.data(), head.size()) && (size == 0 || _file.Write(data, size)) &&
-               _file.Write(tail.data(), tail.size());
-    }
-
-    // IDAT data of any length, in chunks the format allows.
-    bool Data(const unsigned char* data, size_t size) {
-        while (size > 0) {
-            const size_t n = std::min(size, kMaxChunkBytes);
-            if (!Chunk("IDAT", data, n))
-                return false;
-            data += n;
-            size -= n;
-        }
-        return true;
-    }
-
-private:
-    KOVReplacingFile& _file;
-};
-
-std::vector<unsigned char> Header(uint32_t width, uint32_t height, int colourType) {
-    std::vector<unsigned char> ihdr;
-    PutU32(ihdr, width);
-    PutU32(ihdr, height);
-    ihdr.insert(ihdr.end(), {8, static_cast<unsigned char>(colourType), 0, 0, 0});
-    return ihdr;
-}
-
-std::vector<unsigned char> Resolution(double dotsPerInch) {
-    std::vector<unsigned char> phys;
-    const auto perMetre = static_cast<uint32_t>(std::lround(dotsPerInch / kMetresPerInch));
-    PutU32(phys, perMetre);
-    PutU32(phys, perMetre);
-    phys.push_back(1); // unit: the metre
-    return phys;
-}
+constexpr size_t kStripBytes = 1u << 20; // raw bytes a strip aims at
 
 // Encodes the lines strip by strip on the pool and writes them in order.
-bool WriteImageData(ChunkWriter& chunks, const std::vector<const unsigned char*>& lines, size_t rowBytes,
-                    int bytesPerPixel, const KOVPngWriteOptions& options, std::string& failure) {
+bool WriteImageData(KOVPng::ChunkWriter& chunks, const std::vector<const unsigned char*>& lines,
+                    size_t rowBytes, int bytesPerPixel, const KOVPngWriteOptions& options,
+                    std::string& failure) {
     const size_t linesPerStrip = options.stripLines > 0 ? static_cast<size_t>(options.stripLines)
                                                         : std::max<size_t>(1, kStripBytes / (rowBytes + 1));
     const size_t stripCount = (lines.size() + linesPerStrip - 1) / linesPerStrip;
@@ -140,11 +57,11 @@ bool WriteImageData(ChunkWriter& chunks, const std::vector<const unsigned char*>
         adler = i == 0 ? strip.adler : KOVCombineAdler(adler, strip.adler, strip.rawBytes);
         std::vector<unsigned char> data;
         if (i == 0)
-            data = ZlibHeader(options.level);
+            data = KOVPng::ZlibHeader(options.level);
         data.insert(data.end(), strip.deflated.begin(), strip.deflated.end());
         strip.deflated = std::vector<unsigned char>();
         if (i + 1 == strips.size())
-            PutU32(data, adler);
+            KOVPng::PutU32(data, adler);
         if (!chunks.Data(data.data(), data.size())) {
             failure = std::strerror(errno);
             return false;
@@ -160,7 +77,7 @@ bool WriteImageData(ChunkWriter& chunks, const std::vector<const unsigned char*>
 
 bool KOVWritePngFile(const KOVPixelImage& image, const std::string& path, double dotsPerInch,
                      std::string& error, const KOVPngWriteOptions& options) {
-    const int colourType = ColourType(image.GetFormat());
+    const int colourType = KOVPng::ColourType(image.GetFormat());
     int width = 0, height = 0;
     image.GetSize(width, height);
     if (colourType < 0 || width < 1 || height < 1 || !image.GetPixelsToRead()) {
@@ -187,10 +104,10 @@ bool KOVWritePngFile(const KOVPixelImage& image, const std::string& path, double
         error = "cannot create " + path + ": " + std::strerror(errno);
         return false;
     }
-    ChunkWriter chunks(file);
+    KOVPng::ChunkWriter chunks(file);
     const std::vector<unsigned char> ihdr =
-        Header(static_cast<uint32_t>(width), static_cast<uint32_t>(height), colourType);
-    const std::vector<unsigned char> phys = Resolution(dotsPerInch);
+        KOVPng::Header(static_cast<uint32_t>(width), static_cast<uint32_t>(height), colourType);
+    const std::vector<unsigned char> phys = KOVPng::Resolution(dotsPerInch);
     std::string failure;
     bool ok = chunks.Signature() && chunks.Chunk("IHDR", ihdr.data(), ihdr.size()) &&
               chunks.Chunk("pHYs", phys.data(), phys.size());

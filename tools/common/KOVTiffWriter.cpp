@@ -273,22 +273,6 @@ bool KOVTiffWriter::Finish(std::string& error) {
     return true;
 }
 
-void KOVWriteTiffStrips(const KOVPixelImage& image, KOVTiffWriter& writer, int threads) {
-    const int height = image.GetHeight();
-    // TIFF lines run top first; the image's bottom first.
-    const size_t rowBytes = size_t(image.GetWidth()) * size_t(image.GetBytesPerPixel());
-    std::vector<const unsigned char*> lines(static_cast<size_t>(height));
-    for (int k = 0; k < height; ++k)
-        lines[static_cast<size_t>(k)] = image.GetPixelsToRead() + size_t(height - 1 - k) * rowBytes;
-    const uint32_t rows = writer.RowsPerStrip();
-    KOVTaskPool pool(threads > 0 ? threads : KOVAllowedCores(), 64);
-    for (uint32_t i = 0; i < writer.StripCount(); ++i)
-        pool.Submit([&, i] {
-            const uint32_t first = i * rows;
-            writer.WriteStrip(i, lines.data() + first, std::min<uint32_t>(rows, uint32_t(height) - first));
-        });
-}
-
 bool KOVWriteTiffFile(const KOVPixelImage& image, const std::string& path, const KOVTiffOptions& options,
                       int threads, std::string& error) {
     int width = 0, height = 0;
@@ -301,6 +285,6 @@ bool KOVWriteTiffFile(const KOVPixelImage& image, const std::string& path, const
     if (!writer.Open(path, static_cast<uint32_t>(width), static_cast<uint32_t>(height),
                      image.GetBytesPerPixel(), options, error))
         return false;
-    KOVWriteTiffStrips(image, writer, threads);
+    KOVWriteImageStrips(image, writer, threads);
     return writer.Finish(error);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "KOVStripSink.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -22,10 +24,10 @@ struct KOVTiffOptions {
     bool bigTiff = false;      // force BigTIFF (it is chosen anyway when needed)
 };
 
-class KOVTiffWriter {
+class KOVTiffWriter : public KOVStripSink {
 public:
     KOVTiffWriter();
-    ~KOVTiffWriter(); // an unfinished file is removed
+    ~KOVTiffWriter() override; // an unfinished file is removed
     KOVTiffWriter(const KOVTiffWriter&) = delete;
     KOVTiffWriter& operator=(const KOVTiffWriter&) = delete;
 
@@ -33,27 +35,23 @@ public:
     bool Open(const std::string& path, uint32_t width, uint32_t height, int channels,
               const KOVTiffOptions& options, std::string& error);
 
-    uint32_t RowsPerStrip() const;
-    uint32_t StripCount() const;
+    uint32_t RowsPerStrip() const override;
+    uint32_t StripCount() const override;
     bool IsBigTiff() const;
 
     // Compresses and writes strip `index` from its lines, top first (the last strip may have
     // fewer). Safe to call from several threads at once: compression runs in parallel, the
     // write itself under a lock. False once any write has failed.
-    bool WriteStrip(uint32_t index, const unsigned char* const* lines, uint32_t lineCount);
+    bool WriteStrip(uint32_t index, const unsigned char* const* lines, uint32_t lineCount) override;
 
     // Writes the directory, closes and renames the file into place. Every strip must have been
     // written. False with a reason in `error`.
-    bool Finish(std::string& error);
+    bool Finish(std::string& error) override;
 
 private:
     struct State;
     std::unique_ptr<State> _state;
 };
-
-// Writes every strip of `writer` from a whole image of its size (bottom line first, as pixel
-// images hold them), compressed on `threads` threads (0: every core this process may use).
-void KOVWriteTiffStrips(const KOVPixelImage& image, KOVTiffWriter& writer, int threads);
 
 // Writes a whole image (bottom line first, as pixel images hold them) as a TIFF file, its
 // strips compressed on `threads` threads (0: every core this process may use).

@@ -3,6 +3,7 @@
 #include "KOVCapturePicture.h"
 #include "KOVOutputFormat.h"
 #include "KOVOutputLeftovers.h"
+#include "KOVPngStreamWriter.h"
 #include "KOVProgressBar.h"
 #include "KOVStripAssembler.h"
 #include "KOVStripPool.h"
@@ -22,7 +23,8 @@ std::string ParentOf(const std::string& path) {
 } // namespace
 
 bool KOVIsPosterCapture(const KOVCaptureOptions& options) {
-    return KOVOutputKindOf(options.output) == KOVOutputKind::Tiff &&
+    const KOVOutputKind kind = KOVOutputKindOf(options.output);
+    return (kind == KOVOutputKind::Tiff || kind == KOVOutputKind::Png) &&
            options.tiles == KOVCaptureOptions::Tiles::Compose && !options.reference && !options.hasViewport &&
            options.ViewpointCount() == 1;
 }
@@ -33,19 +35,25 @@ bool KOVCapturePoster(KOVViewer& viewer, const KOVCaptureOptions& options, const
         return false;
     KOVRemoveOutputLeftovers(options.output);
     const int code = KOVFormatCodeOf(options.imageFormat);
-    KOVTiffWriter writer;
-    if (!writer.Open(options.output, static_cast<uint32_t>(options.width),
-                     static_cast<uint32_t>(options.height), code + 1, KOVTiffOptionsOf(settings), error))
+    const auto width = static_cast<uint32_t>(options.width), height = static_cast<uint32_t>(options.height);
+    KOVTiffWriter tiff;
+    KOVPngStreamWriter png;
+    const bool isTiff = KOVOutputKindOf(options.output) == KOVOutputKind::Tiff;
+    KOVStripSink& writer = isTiff ? static_cast<KOVStripSink&>(tiff) : png;
+    const bool opened =
+        isTiff ? tiff.Open(options.output, width, height, code + 1, KOVTiffOptionsOf(settings), error)
+               : png.Open(options.output, width, height, code + 1, settings.dpi, settings.compression, error);
+    if (!opened)
         return false;
     const int threads = KOVAllowedCores();
     KOVStripAssembler assembler(writer, options.width, options.height, code, threads);
     size_t tiles = 0;
-    const KOVTileSink sink = [&](const KOVPixelImage& tile, float x, float y) {
+    const KOVTileSink tileSink = [&](const KOVPixelImage& tile, float x, float y) {
         assembler.AddDeliveredTile(tile, x, y);
         ++tiles;
     };
     progress.BeginPhase("capturing", 1);
-    KOVGrabOutcome outcome = KOVRunGrab(viewer, options, &progress, &sink);
+    KOVGrabOutcome outcome = KOVRunGrab(viewer, options, &progress, &tileSink);
     progress.EndPhase();
     report.grabSeconds = outcome.seconds;
     report.columns = outcome.columns;
@@ -55,7 +63,7 @@ bool KOVCapturePoster(KOVViewer& viewer, const KOVCaptureOptions& options, const
     const auto start = std::chrono::steady_clock::now();
     if (outcome.image && outcome.image->GetWidth() == options.width &&
         outcome.image->GetHeight() == options.height) {
-        KOVWriteTiffStrips(*outcome.image, writer, threads);
+        KOVWriteImageStrips(*outcome.image, writer, threads);
     } else if (tiles > 0) {
         assembler.Finish();
     } else {

@@ -9,13 +9,14 @@
 class KOVProgressBar;
 class KOVViewer;
 
-// Whether the capture is written as a poster, strip by strip while the tiles come: a TIFF of
-// one view, composed by the library, without an area of interest (whose cut and resampling
-// need the whole picture).
+// Whether the capture is written as a poster, strip by strip while the tiles come: a TIFF or
+// PNG of one view, composed by the library, without an area of interest (whose cut and
+// resampling need the whole picture).
 bool KOVIsPosterCapture(const KOVCaptureOptions& options);
 
-// Grabs the viewer with its tiles handed straight into the TIFF file named by -o, so that the
-// picture is never held whole; a grab done in one pass is written from its image. Fills the
+// Grabs the viewer with its tiles handed straight into the file named by -o (TIFF strips
+// written as they fill, PNG strips compressed as they fill and laid out at the end), so that
+// the picture is never held whole; a grab done in one pass is written from its image. Fills the
 // grab's fields of `report`. False with a reason in `error` (the file is then left untouched).
 bool KOVCapturePoster(KOVViewer& viewer, const KOVCaptureOptions& options, const KOVOutputSettings& settings,
                       KOVProgressBar& progress, KOVCaptureReport& report, std::string& error);

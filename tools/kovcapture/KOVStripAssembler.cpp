@@ -2,14 +2,14 @@
 
 #include "KOVPixelImage.h"
 #include "KOVRef.h"
-#include "KOVTiffWriter.h"
+#include "KOVStripSink.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstring>
 
-KOVStripAssembler::KOVStripAssembler(KOVTiffWriter& writer, int width, int height, int formatCode,
+KOVStripAssembler::KOVStripAssembler(KOVStripSink& writer, int width, int height, int formatCode,
                                      int threads)
     : _writer(writer), _width(width), _height(height), _code(formatCode), _bytesPerPixel(formatCode + 1),
       _rowsPerStrip(writer.RowsPerStrip()), _submitted(writer.StripCount(), 0),

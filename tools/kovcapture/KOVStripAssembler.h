@@ -8,9 +8,9 @@
 #include <vector>
 
 class KOVPixelImage;
-class KOVTiffWriter;
+class KOVStripSink;
 
-// Puts tiles handed out by a grab into the strips of a TIFF file as they come, so that a
+// Puts tiles handed out by a grab into the strips of a picture file (TIFF, PNG) as they come, so that a
 // poster larger than memory is written while it is captured: each strip is held from the
 // first tile that touches it until it is whole, then compressed and written on the pool, and
 // dropped. Memory stays about one row of tiles and the strips it straddles.
@@ -19,7 +19,7 @@ class KOVTiffWriter;
 // that starts a higher row completes every line below it.
 class KOVStripAssembler {
 public:
-    KOVStripAssembler(KOVTiffWriter& writer, int width, int height, int formatCode, int threads);
+    KOVStripAssembler(KOVStripSink& writer, int width, int height, int formatCode, int threads);
     ~KOVStripAssembler();
     KOVStripAssembler(const KOVStripAssembler&) = delete;
     KOVStripAssembler& operator=(const KOVStripAssembler&) = delete;
@@ -45,7 +45,7 @@ private:
     void Complete(int linesBelow); // every strip wholly below this line is written
     void Submit(uint32_t index);
 
-    KOVTiffWriter& _writer;
+    KOVStripSink& _writer;
     int _width, _height, _code, _bytesPerPixel;
     uint32_t _rowsPerStrip;
     std::map<uint32_t, Strip> _strips;
