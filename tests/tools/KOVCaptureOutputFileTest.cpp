@@ -130,13 +130,16 @@ TEST(KovcaptureReport, ThatCannotBeWrittenFailsTheRun) {
 }
 
 // Under an address-space limit (ulimit -v) free memory looks plentiful, and allocations fail
-// instead: the run ends in exit 1 saying memory ran short, never in an abort.
+// instead: the run ends in exit 1 saying memory ran short, never in an abort. The BMP needs
+// the picture composed whole (a PNG of the tiled grab would be written as the tiles come), the
+// direct render one buffer of the full size.
 TEST(KovcaptureMemoryLimit, ShortMemoryIsReportedNotAnAbort) {
     TempDir dir;
     for (const std::vector<std::string>& extra :
          {std::vector<std::string>{}, std::vector<std::string>{"--reference"}}) {
+        const std::string out = extra.empty() ? "big.bmp" : "big.png";
         std::vector<std::string> args = {"--as=2097152000", KOVCAPTURE_PATH, "--window", "200x160",
-                                         "--size",          "24000x24000",   "-o",       "big.png"};
+                                         "--size",          "24000x24000",   "-o",       out};
         args.insert(args.end(), extra.begin(), extra.end());
         // One drawing thread keeps the driver's own reservations small.
         const KOVProcessResult run =
@@ -146,7 +149,7 @@ TEST(KovcaptureMemoryLimit, ShortMemoryIsReportedNotAnAbort) {
         if (extra.empty()) {
             EXPECT_NE(run.err.find("address-space limit of 2000.0 MiB"), std::string::npos) << run.err;
         }
-        EXPECT_FALSE(Exists(dir.file("big.png")));
+        EXPECT_FALSE(Exists(dir.file(out)));
     }
 }
 
