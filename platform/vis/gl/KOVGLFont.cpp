@@ -7,6 +7,9 @@
 #include <cmath>
 
 namespace {
+// Sizes above this are poster sizes; at most that many of their atlases are kept.
+constexpr int LargeAtlasHeight = 256;
+constexpr size_t KeptLargeAtlases = 4;
 // Atlas widths: room for a few of the widest glyphs a shelf, within the largest texture.
 constexpr int MinAtlasWidth = 1024;
 constexpr int GlyphsPerShelf = 4;
@@ -89,7 +92,29 @@ const KOVGLGlyphAtlas* KOVGLFont::GetAtlas(int pixelHeight, const std::string& t
         missing |= known.insert(codepoint).second;
     if (missing)
         _atlases[pixelHeight] = BuildAtlas(pixelHeight, known);
+    _lastUse[pixelHeight] = ++_uses;
+    if (pixelHeight > LargeAtlasHeight)
+        ForgetOldLargeAtlases(pixelHeight);
     return _atlases[pixelHeight].get();
+}
+
+void KOVGLFont::ForgetOldLargeAtlases(int keptHeight) {
+    for (;;) {
+        size_t large = 0;
+        int oldest = 0;
+        for (const auto& entry : _atlases) {
+            if (entry.first <= LargeAtlasHeight)
+                continue;
+            ++large;
+            if (entry.first != keptHeight && (oldest == 0 || _lastUse[entry.first] < _lastUse[oldest]))
+                oldest = entry.first;
+        }
+        if (large <= KeptLargeAtlases || oldest == 0)
+            return;
+        _atlases.erase(oldest);
+        _codepoints.erase(oldest);
+        _lastUse.erase(oldest);
+    }
 }
 
 std::unique_ptr<KOVGLGlyphAtlas> KOVGLFont::BuildAtlas(int pixelHeight, const std::set<char32_t>& codepoints) {

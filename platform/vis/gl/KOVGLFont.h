@@ -2,6 +2,7 @@
 
 #include "KOVGLHandle.h"
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <set>
@@ -53,6 +54,8 @@ public:
     // glyphs that no longer fit the largest texture are left out.
     const KOVGLGlyphAtlas* GetAtlas(int pixelHeight, const std::string& text);
     KOVGLTextLayout Layout(const KOVGLGlyphAtlas& atlas, const std::string& text) const;
+    // Atlases held now, one per pixel size.
+    size_t GetAtlasCount() const { return _atlases.size(); }
 
     static std::vector<char32_t> DecodeUtf8(const std::string& text);
 
@@ -61,6 +64,12 @@ private:
 
     void* _library = nullptr; // FT_Library; FreeType stays out of this header
     void* _face = nullptr;    // FT_Face
+    // Poster-sized atlases (tens of MiB each) are kept for the few sizes used last only, so
+    // that a session of captures at many sizes does not pile them up.
+    void ForgetOldLargeAtlases(int keptHeight);
+
     std::map<int, std::unique_ptr<KOVGLGlyphAtlas>> _atlases;
     std::map<int, std::set<char32_t>> _codepoints;
+    std::map<int, uint64_t> _lastUse; // of each size, in GetAtlas calls
+    uint64_t _uses = 0;
 };
