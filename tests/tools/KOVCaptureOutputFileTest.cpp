@@ -134,6 +134,9 @@ TEST(KovcaptureReport, ThatCannotBeWrittenFailsTheRun) {
 // the picture composed whole (a PNG of the tiled grab would be written as the tiles come), the
 // direct render one buffer of the full size.
 TEST(KovcaptureMemoryLimit, ShortMemoryIsReportedNotAnAbort) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizers reserve far more address space than the limit leaves";
+#endif
     TempDir dir;
     for (const std::vector<std::string>& extra :
          {std::vector<std::string>{}, std::vector<std::string>{"--reference"}}) {
