@@ -64,8 +64,15 @@ bool KOVCapturePoster(KOVViewer& viewer, const KOVCaptureOptions& options, const
     if (outcome.image && outcome.image->GetWidth() == options.width &&
         outcome.image->GetHeight() == options.height) {
         KOVWriteImageStrips(*outcome.image, writer, threads);
-    } else if (tiles > 0) {
+    } else if (tiles > 0 &&
+               tiles == static_cast<size_t>(outcome.columns) * static_cast<size_t>(outcome.rows)) {
         assembler.Finish();
+    } else if (tiles > 0) {
+        // A tile that could not be drawn ends the grab: a file with a hole is no answer.
+        error = "the capture stopped after " + std::to_string(tiles) + " of its " +
+                std::to_string(outcome.columns * outcome.rows) +
+                " tiles (OpenGL could not draw one, or memory ran short); nothing was written";
+        return false;
     } else {
         error = "the capture gave no image (OpenGL could not draw it, or memory ran short while it ran)";
         return false;
