@@ -8,6 +8,7 @@
 #include <KOVVisTiling/KOVScene.h>
 #include <KOVVisTiling/KOVViewer.h>
 #include <KOVVisTiling/KOVVisBackend.h>
+#include <KOVVisTiling/KOVVisTilingVersion.h>
 
 #include <cstdio>
 
@@ -68,6 +69,7 @@ int main(int argc, char** argv) {
     }
     int columns = 0, rows = 0;
     capture.GetImageList(&columns, &rows, nullptr, nullptr);
+    std::printf("KOVVisTiling %s (built against %s): ", KOVVisTilingVersion(), KOV_VISTILING_VERSION);
     std::printf("captured %d x %d from a %d x %d viewer in %d x %d tiles, %ld pixels drawn\n",
                 picture->GetWidth(), picture->GetHeight(), windowW, windowH, columns, rows,
                 DrawnPixels(*picture));
