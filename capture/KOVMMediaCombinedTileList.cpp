@@ -89,8 +89,11 @@ KOVPixelImage** KOVMMediaCombinedTileList::Assemble(int gwI, int ghI,
             // Every cell keeps its own entry, so the grid stays a grid even where a cell's
             // centre falls in no viewpoint.
             KOVPixelImage*& entry = list[static_cast<size_t>(r) * _totalColumns + c];
+            // The centre is found in whole pixels first: the division truncates on purpose.
+            // NOLINTBEGIN(bugprone-integer-division)
             const int px = static_cast<int>(static_cast<float>(gwI * (2 * c + 1) / _totalColumns) * 0.5f);
             const int py = static_cast<int>(static_cast<float>(ghI * (2 * r + 1) / _totalRows) * 0.5f);
+            // NOLINTEND(bugprone-integer-division)
             ViewpointTiles* vp = ViewpointAt(px, py);
             if (!vp || vp->columns < 1 || vp->rows < 1)
                 continue;

@@ -123,8 +123,7 @@ bool Reframe2D(KOV2DViewpoint* vp, const GrabbedViewpoint& g, float gw, float gh
     return true;
 }
 
-template <class Action>
-void Modify(KOVViewpoint* vp, Action action) {
+template <class Action> void Modify(KOVViewpoint* vp, Action action) {
     vp->BeginModification();
     action();
     vp->EndModification(0);
@@ -278,8 +277,11 @@ KOVPixelImage* KOVMMediaCaptureViewer::GrabViewpoints(int width, int height) {
         const KOVMMediaFullPicture::Piece piece =
             KOVMMediaFullPicture::PieceOf(g.x, g.y, g.w, g.h, W, H, gwI, ghI);
         const int wk = piece.width, hk = piece.height;
+        // The origin is a whole pixel of the full picture: the division truncates on purpose.
+        // NOLINTBEGIN(bugprone-integer-division)
         _tileOrigin = {static_cast<float>(static_cast<int64_t>(g.x) * W / gwI) * _pixelSize.x,
                        static_cast<float>(static_cast<int64_t>(g.y) * H / ghI) * _pixelSize.y};
+        // NOLINTEND(bugprone-integer-division)
         if (wk == W && hk < H)
             _tileCountFactor = {1.5f, 2.0f};
         else if (hk == H && wk < W)

@@ -100,7 +100,8 @@ public:
                int curH) {
         KOV_ASSERT(index >= 0 && index < static_cast<int64_t>(_jobs.size()),
                    "a tile's copy thread sits at (row - 1) * columns + (column - 1) of the grid's table");
-        KOV_ASSERT(!_threads[static_cast<size_t>(index)], "each tile of the grid is copied by one thread only");
+        KOV_ASSERT(!_threads[static_cast<size_t>(index)],
+                   "each tile of the grid is copied by one thread only");
         if (_started - _joined >= _maxAlive)
             _order[_joined++]->Join();
         int rw = 0, rh = 0;
@@ -236,8 +237,8 @@ void KOVMMediaCaptureViewer::WriteTileFile(KOVPixelImage* tile, int column, int 
              error});
 }
 
-void KOVMMediaCaptureViewer::DeliverTile(KOVPixelImage* tile, int column, int row, float x, float y, float& ew,
-                                         float& eh) {
+void KOVMMediaCaptureViewer::DeliverTile(KOVPixelImage* tile, int column, int row, float x, float y,
+                                         float& ew, float& eh) {
     if (KOVMMediaEnvironment::TileFilesEnabled()) {
         WriteTileFile(tile, column, row);
         tile->Release();

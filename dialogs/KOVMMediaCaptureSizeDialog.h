@@ -66,7 +66,6 @@ private:
     // reference proportion; the lengths' editors and sliders and the pixel counts follow.
     void ApplyLength(bool iWidthTyped);
 
-
     KOVDlgEditor* _xPixelEdt = nullptr;
     KOVDlgEditor* _yPixelEdt = nullptr;
     KOVDlgEditor* _percentEdt = nullptr;

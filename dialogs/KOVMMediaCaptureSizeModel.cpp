@@ -40,7 +40,8 @@ void KOVMMediaCaptureSizeModel::WriteInitialValues() const {
     WritePixels(_initialXPixel, _initialYPixel);
 }
 
-void KOVMMediaCaptureSizeModel::ChangeDpiUnit(int iSelectedLine, KOVDlgEditor* iDpiEdt, KOVDlgSlider* iDpiSlider) {
+void KOVMMediaCaptureSizeModel::ChangeDpiUnit(int iSelectedLine, KOVDlgEditor* iDpiEdt,
+                                              KOVDlgSlider* iDpiSlider) {
     const int old = _dpiUnit;
     _dpiUnit = iSelectedLine == 0 ? 0 : 1;
     const float d = Rules::UnitChangeDpi(iDpiEdt->GetFloatValue(), old);

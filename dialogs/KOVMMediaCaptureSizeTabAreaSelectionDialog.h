@@ -25,7 +25,7 @@ class KOVNotification;
 // after iDefaultDpi as 1 pixel per inch. A null ioPercent is never written; null output
 // addresses are skipped.
 class KOV_TILING_API KOVMMediaCaptureSizeTabAreaSelectionDialog : public KOVDlgDialog,
-                                                                   private KOVMMediaCaptureSizeQuantities {
+                                                                  private KOVMMediaCaptureSizeQuantities {
 public:
     KOVMMediaCaptureSizeTabAreaSelectionDialog(KOVDialog* iParent, int iXPixel, int iYPixel, int iUnused1,
                                                int iUnused2, float iDefaultDpi, int* oXPixel, int* oYPixel,
@@ -34,7 +34,8 @@ public:
 
     // A copy would share the original's controls, owned and destroyed by the original.
     KOVMMediaCaptureSizeTabAreaSelectionDialog(const KOVMMediaCaptureSizeTabAreaSelectionDialog&) = delete;
-    KOVMMediaCaptureSizeTabAreaSelectionDialog& operator=(const KOVMMediaCaptureSizeTabAreaSelectionDialog&) = delete;
+    KOVMMediaCaptureSizeTabAreaSelectionDialog&
+    operator=(const KOVMMediaCaptureSizeTabAreaSelectionDialog&) = delete;
 
     const char* GetResourceFilename(int iLevel) const override;
 
@@ -44,8 +45,8 @@ public:
     void SetDefaultsOutcomeVariable(KOVMMediaDefaultsOutcome* oOutcome) { _defaultsOutcome = oOutcome; }
 
 private:
-    void InitialModel(int iXPixel, int iYPixel, float iDefaultDpi, int iPercent, bool iSavedInUse, bool iHasXDpi,
-                      float iSavedXDpi, bool iHasYDpi, float iSavedYDpi);
+    void InitialModel(int iXPixel, int iYPixel, float iDefaultDpi, int iPercent, bool iSavedInUse,
+                      bool iHasXDpi, float iSavedXDpi, bool iHasYDpi, float iSavedYDpi);
     void CreateControls();
     void CreatePixelBlock();
     void CreatePhysicalBlock();

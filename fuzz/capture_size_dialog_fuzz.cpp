@@ -5,8 +5,8 @@
 // OK, Cancel or the close, and OK then writes what the controls showed.
 #include "KOVDlgCombo.h"
 #include "KOVDlgEditor.h"
-#include "KOVFuzzBytes.h"
 #include "KOVDlgSlider.h"
+#include "KOVFuzzBytes.h"
 #include "KOVMMediaCaptureSizeDialog.h"
 #include "KOVMMediaCaptureSizeSelectionDialog.h"
 
@@ -34,8 +34,7 @@ const char* const kSliders[] = {"XpixelSlider", "YpixelSlider", "percentSlider",
                                 "widthSlider",  "heightSlider", "dpiSlider"};
 const char* const kCombos[] = {"LengthUnit", "DpiUnit"};
 
-template <class Dialog>
-void Play(Bytes& in) {
+template <class Dialog> void Play(Bytes& in) {
     KOVDialog host(nullptr, "host", 0);
     int oX = INT_MIN, oY = INT_MIN, percent = in.integer();
     float oDpi = NAN;

@@ -6,8 +6,8 @@
 // controls show, with finite positive resolutions.
 #include "KOVDlgCombo.h"
 #include "KOVDlgEditor.h"
-#include "KOVFuzzBytes.h"
 #include "KOVDlgSlider.h"
+#include "KOVFuzzBytes.h"
 #include "KOVMMediaCaptureSizeTabAreaSelectionDialog.h"
 
 #include <algorithm>
@@ -64,8 +64,8 @@ void Play(Bytes& in) {
     float xDpi = in.real(), yDpi = in.real();
     const float initialXDpi = xDpi, initialYDpi = yDpi;
     const int initialPercent = percent;
-    auto* box = new KOVMMediaCaptureSizeTabAreaSelectionDialog(&host, x, y, 0, 0, defaultDpi, &oX, &oY, &xDpi, &yDpi,
-                                                               maxPixel, hasPercent ? &percent : nullptr);
+    auto* box = new KOVMMediaCaptureSizeTabAreaSelectionDialog(
+        &host, x, y, 0, 0, defaultDpi, &oX, &oY, &xDpi, &yDpi, maxPixel, hasPercent ? &percent : nullptr);
     auto* dpiUnit = dynamic_cast<KOVDlgCombo*>(box->FindChild("DpiUnit"));
     bool pixelsEdited = false;
     while (!in.empty() && !host.GetChildren().empty()) {
@@ -116,7 +116,8 @@ void Play(Bytes& in) {
             return;
         }
         if (oX != INT_MIN || oY != INT_MIN || percent != initialPercent ||
-            std::memcmp(&xDpi, &initialXDpi, sizeof xDpi) != 0 || std::memcmp(&yDpi, &initialYDpi, sizeof yDpi) != 0)
+            std::memcmp(&xDpi, &initialXDpi, sizeof xDpi) != 0 ||
+            std::memcmp(&yDpi, &initialYDpi, sizeof yDpi) != 0)
             fail("a caller's variable was written before the answer");
         if (pixelsEdited) {
             CheckPixels(box, "XpixelEdt", "XpixelSlider");

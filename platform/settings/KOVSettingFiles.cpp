@@ -99,7 +99,8 @@ KOVSettingFileText KOVReadSettingFile(const std::string& path) {
     }
     result.state = KOVSettingFileState::Unreadable;
     struct stat info {};
-    if (::fstat(fd.fd, &info) != 0 || !S_ISREG(info.st_mode) || size_t(info.st_size) > kKOVSettingFileMaxBytes)
+    if (::fstat(fd.fd, &info) != 0 || !S_ISREG(info.st_mode) ||
+        size_t(info.st_size) > kKOVSettingFileMaxBytes)
         return result;
     std::string text;
     char buffer[65536];
@@ -143,7 +144,7 @@ bool KOVReplaceFileDurably(const std::string& path, const std::string& text) {
 std::string KOVSetFileAside(const std::string& path) {
     const std::string stem = path + ".corrupt-" + utcStamp();
     for (int n = 0; n < 1000; ++n) {
-        const std::string aside = n == 0 ? stem : stem + "-" + std::to_string(n);
+        std::string aside = n == 0 ? stem : stem + "-" + std::to_string(n);
         struct stat info {};
         if (::lstat(aside.c_str(), &info) == 0)
             continue;

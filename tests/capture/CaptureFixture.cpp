@@ -223,7 +223,8 @@ KOVRef<KOVPixelImage> RenderAlone(const KOVViewpoint& viewpoint, int w, int h, d
 
 } // namespace
 
-KOVRef<KOVPixelImage> KOVTestViewer::RenderDirect(int width, int height, int format, float screenSizeScale) const {
+KOVRef<KOVPixelImage> KOVTestViewer::RenderDirect(int width, int height, int format,
+                                                  float screenSizeScale) const {
     KOVRef<KOVPixelImage> picture(new KOVPixelImage(width, height, KOVPixelFormatRGBA));
     if (picture->GetFormat() == KOVPixelFormatFailed)
         return nullptr;

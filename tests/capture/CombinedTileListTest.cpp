@@ -22,7 +22,8 @@ struct TileList {
 
 TileList MakeList(int columns, int rows, int firstNumber) {
     TileList t;
-    t.list = static_cast<KOVPixelImage**>(std::calloc(size_t(columns * rows), sizeof(KOVPixelImage*)));
+    t.list =
+        static_cast<KOVPixelImage**>(std::calloc(size_t(columns) * size_t(rows), sizeof(KOVPixelImage*)));
     for (int i = 0; i < columns * rows; ++i) {
         t.list[i] = new KOVPixelImage(firstNumber + i, 1, KOVPixelFormatRGB);
         t.tiles.push_back(t.list[i]);
@@ -142,7 +143,8 @@ TEST_F(CombinedTileList, TileFilesAreRenamedToTheirCombinedPlace) {
     for (int vp = 0; vp < 2; ++vp)
         for (int c = 1; c <= 2; ++c)
             for (int r = 1; r <= 3; ++r) {
-                KOVRef<KOVPixelImage> tile(new KOVPixelImage(10 * vp + 2 * (r - 1) + c, 1, KOVPixelFormatRGB));
+                KOVRef<KOVPixelImage> tile(
+                    new KOVPixelImage(10 * vp + 2 * (r - 1) + c, 1, KOVPixelFormatRGB));
                 KOVMMediaTileFiles::Write(tile.get(), vp, c, r);
             }
     KOVMMediaCombinedTileList combined;
@@ -157,7 +159,8 @@ TEST_F(CombinedTileList, TileFilesAreRenamedToTheirCombinedPlace) {
     std::vector<int> numbers;
     for (int r = 1; r <= 3; ++r)
         for (int c = 1; c <= 4; ++c) {
-            const std::string path = dir.file("image_0_" + std::to_string(c) + "_" + std::to_string(r) + ".bmp");
+            const std::string path =
+                dir.file("image_0_" + std::to_string(c) + "_" + std::to_string(r) + ".bmp");
             KOVRef<KOVPixelImage> tile(KOVPixelImage::CreateFromFile(KOVString(path.c_str()), 1, 0));
             numbers.push_back(tile ? tile->GetWidth() : 0);
         }

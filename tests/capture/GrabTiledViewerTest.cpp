@@ -46,7 +46,8 @@ std::vector<float> CameraValues(KOVViewpoint* vp) {
         v.insert(v.end(), {o.x, o.y, o.z, s.x, s.y, s.z, d.x, d.y, d.z, float(v3->HasProjectionDirection())});
     } else {
         auto* v2 = static_cast<KOV2DViewpoint*>(vp);
-        v.insert(v.end(), {v2->GetOrigin().x, v2->GetOrigin().y, float(v2->GetAnchor()), float(v2->GetZoomType())});
+        v.insert(v.end(),
+                 {v2->GetOrigin().x, v2->GetOrigin().y, float(v2->GetAnchor()), float(v2->GetZoomType())});
     }
     return v;
 }
@@ -93,7 +94,8 @@ TEST_P(LayoutEqualsDirect, AndTheViewerIsPutBack) {
                                std::string("layout-") + c.name));
 
     ExpectSameState(StateOf(view), before);
-    EXPECT_TRUE(KOVImagesMatch(*view.DrawWindow(), *windowBefore, 0.0, 0, std::string("layout-window-") + c.name));
+    EXPECT_TRUE(
+        KOVImagesMatch(*view.DrawWindow(), *windowBefore, 0.0, 0, std::string("layout-window-") + c.name));
 }
 
 const LayoutCase kLayouts[] = {
@@ -289,7 +291,8 @@ TEST_F(GrabTiledViewer, CombinedTileListAsRenamedFiles) {
     for (int r = 1; r <= rows; ++r)
         for (int c = 1; c <= columns; ++c) {
             EXPECT_EQ(list[(r - 1) * columns + (c - 1)], nullptr);
-            const std::string path = dir.file("image_0_" + std::to_string(c) + "_" + std::to_string(r) + ".bmp");
+            const std::string path =
+                dir.file("image_0_" + std::to_string(c) + "_" + std::to_string(r) + ".bmp");
             tiles.push_back(KOVPixelImage::CreateFromFile(KOVString(path.c_str()), 1, 0));
         }
     std::free(list);

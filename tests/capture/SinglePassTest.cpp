@@ -60,8 +60,10 @@ TEST_P(SinglePassFormats, ResultHasTheFormatAsked) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, SinglePassFormats,
-                         ::testing::Values(FormatCase{0, KOVPixelFormatGrey}, FormatCase{1, KOVPixelFormatRGBA},
-                                           FormatCase{2, KOVPixelFormatRGB}, FormatCase{7, KOVPixelFormatRGBA}));
+                         ::testing::Values(FormatCase{0, KOVPixelFormatGrey},
+                                           FormatCase{1, KOVPixelFormatRGBA},
+                                           FormatCase{2, KOVPixelFormatRGB},
+                                           FormatCase{7, KOVPixelFormatRGBA}));
 
 // Both capture modes leave the window's support as the host had it: its background, its
 // mirroring and its picture.
@@ -151,8 +153,8 @@ TEST_F(SinglePass, DebugDeliveriesOnlyWithTheDebugVariable) {
             EXPECT_EQ(g_callbackGrid, (std::vector<int>{1, 1, kWindowW, kWindowH}));
         }
         // The debug tile file holds three bytes a pixel; the picture keeps the format asked.
-        EXPECT_TRUE(KOVImagesMatch(*grabbed, *view.RenderDirect(kWindowW, kWindowH, KOVPixelFormatRGBA), 0.0, 0,
-                                   "single-pass-debug"));
+        EXPECT_TRUE(KOVImagesMatch(*grabbed, *view.RenderDirect(kWindowW, kWindowH, KOVPixelFormatRGBA), 0.0,
+                                   0, "single-pass-debug"));
         ::unlink(tileFile.c_str());
     }
 }

@@ -13,7 +13,9 @@ public:
     ConfigHome();
     const std::string& path() const { return _dir.path(); }
     std::string settingsDir() const { return _dir.path() + "/KOVVisTiling"; }
-    std::string file(const std::string& repository) const { return settingsDir() + "/" + repository + ".json"; }
+    std::string file(const std::string& repository) const {
+        return settingsDir() + "/" + repository + ".json";
+    }
     // Names in the settings folder, sorted.
     std::vector<std::string> entries() const;
 

@@ -55,7 +55,9 @@ KOVPixelImage* KOVAssembleTileList(const std::vector<KOVRef<KOVPixelImage>>& lis
     std::vector<int> columnWidth(static_cast<size_t>(columns), 0), rowHeight(static_cast<size_t>(rows), 0);
     for (int r = 0; r < rows; ++r)
         for (int c = 0; c < columns; ++c)
-            if (const KOVPixelImage* tile = list[static_cast<size_t>(r * columns + c)].get()) {
+            if (const KOVPixelImage* tile =
+                    list[static_cast<size_t>(r) * static_cast<size_t>(columns) + static_cast<size_t>(c)]
+                        .get()) {
                 if (!columnWidth[static_cast<size_t>(c)])
                     columnWidth[static_cast<size_t>(c)] = tile->GetWidth();
                 if (!rowHeight[static_cast<size_t>(r)])
@@ -78,7 +80,9 @@ KOVPixelImage* KOVAssembleTileList(const std::vector<KOVRef<KOVPixelImage>>& lis
         return nullptr;
     for (int r = 0; r < rows; ++r)
         for (int c = 0; c < columns; ++c)
-            if (const KOVPixelImage* tile = list[static_cast<size_t>(r * columns + c)].get())
+            if (const KOVPixelImage* tile =
+                    list[static_cast<size_t>(r) * static_cast<size_t>(columns) + static_cast<size_t>(c)]
+                        .get())
                 Place(*picture, *tile, columnX[static_cast<size_t>(c)], rowY[static_cast<size_t>(r)]);
     return picture;
 }

@@ -11,8 +11,7 @@ bool KOVGLIsContextCurrent();
 // Move-only owner of one GL object name. Deleter is a function object taking the name; a
 // moved-from handle holds 0 and deletes nothing. The context must be current when a handle
 // with a name dies: every handle lives inside objects the GL context itself outlives.
-template <typename Deleter>
-class KOVGLHandle {
+template <typename Deleter> class KOVGLHandle {
 public:
     KOVGLHandle() = default;
     explicit KOVGLHandle(GLuint name) : _name(name) {}
