@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -498,6 +499,20 @@ const TiffCase kTiffs[] = {
 
 INSTANTIATE_TEST_SUITE_P(Files, KovcaptureTiff, ::testing::ValuesIn(kTiffs),
                          [](const ::testing::TestParamInfo<TiffCase>& info) { return info.param.name; });
+
+// With the library told to write handed-out tiles as files, a PNG is composed as before
+// rather than streamed from tiles that would never reach it.
+TEST(Kovcapture, TileFilesVariableStillGivesTheComposedPicture) {
+    TempDir dir;
+    Capture(dir, {"--size", "500x400", "-o", "streamed.png"});
+    Capture(dir, {"--size", "500x400", "-o", "composed.png"},
+            {{"CAPTURE_VIEWER_WITH_FILES", "1"}, {"TILING_TEMP_DIRECTORY", dir.path()}});
+    ImagePtr streamed = ReadPng(dir.file("streamed.png")), composed = ReadPng(dir.file("composed.png"));
+    ASSERT_TRUE(streamed && composed);
+    ASSERT_EQ(streamed->GetByteCount(), composed->GetByteCount());
+    EXPECT_EQ(std::memcmp(streamed->GetPixelsToRead(), composed->GetPixelsToRead(), streamed->GetByteCount()),
+              0);
+}
 
 // Every phase of the job has its bar, named, ending with its seconds; --json gives the same
 // phases' seconds.

@@ -7,6 +7,7 @@
 #include "KOVProgressBar.h"
 #include "KOVStripAssembler.h"
 #include "KOVStripPool.h"
+#include "KOVSystem.h"
 #include "KOVTiffWriter.h"
 
 #include <chrono>
@@ -24,6 +25,10 @@ std::string ParentOf(const std::string& path) {
 
 bool KOVIsPosterCapture(const KOVCaptureOptions& options) {
     const KOVOutputKind kind = KOVOutputKindOf(options.output);
+    // Handed-out tiles go to tile files instead when the library is told so: compose then.
+    const char* files = KOVGetEnv("CAPTURE_VIEWER_WITH_FILES");
+    if (files && files[0] == '1')
+        return false;
     return (kind == KOVOutputKind::Tiff || kind == KOVOutputKind::Png) &&
            options.tiles == KOVCaptureOptions::Tiles::Compose && !options.reference && !options.hasViewport &&
            options.ViewpointCount() == 1;
