@@ -31,7 +31,7 @@ set(KOV_PUBLIC_HEADER_ROOTS
   capture/KOVMMediaCaptureViewer.h
   dialogs/KOVMMediaCaptureSizeDialog.h dialogs/KOVMMediaCaptureSizeSelectionDialog.h
   dialogs/KOVMMediaCaptureSizeTabAreaSelectionDialog.h
-  platform/vis/KOVRef.h platform/vis/KOVPixelImage.h platform/vis/KOVViewer.h
+  platform/vis/KOVRef.h platform/vis/KOVPixelImage.h platform/vis/KOVViewer.h platform/vis/KOVPixelScale.h
   platform/vis/KOV3DViewpoint.h platform/vis/KOV2DViewpoint.h platform/vis/KOVScene.h
   platform/vis/KOVSupport.h platform/vis/KOVVisInfiniteEnvPrintOverload.h platform/vis/KOVVisBackend.h
   platform/dlg/KOVDialog.h platform/settings/KOVSettingRepository.h)
