@@ -11,7 +11,6 @@
 namespace {
 
 using A = UserAction;
-using Changes = std::vector<std::string>;
 
 struct OrderCase {
     const char* name;
@@ -23,13 +22,6 @@ struct OrderCase {
 
 std::ostream& operator<<(std::ostream& out, const OrderCase& c) {
     return out << c.name;
-}
-
-Changes Concat(std::initializer_list<Changes> parts) {
-    Changes all;
-    for (const Changes& p : parts)
-        all.insert(all.end(), p.begin(), p.end());
-    return all;
 }
 
 const CaptureSizeArgs kBase{1000, 500, 100.0f, 4000, std::nullopt};

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <initializer_list>
 #include <string>
 #include <utility>
 #include <vector>
@@ -68,6 +69,17 @@ private:
         heard.push_back(static_cast<KOVDialog*>(iData)->GetName().str());
     }
 };
+
+// What an action changed, "control.what" in order, as DialogUserSession::changes records it.
+using Changes = std::vector<std::string>;
+
+// The changes of several steps, one after the other.
+inline Changes Concat(std::initializer_list<Changes> iParts) {
+    Changes all;
+    for (const Changes& part : iParts)
+        all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
 
 // The editor a slider types into, in any of the capture size boxes.
 inline std::string EditorOfSlider(const std::string& iSlider) {

@@ -11,7 +11,6 @@
 namespace {
 
 using A = UserAction;
-using Changes = std::vector<std::string>;
 
 struct OrderCase {
     const char* name;
@@ -22,13 +21,6 @@ struct OrderCase {
 
 std::ostream& operator<<(std::ostream& out, const OrderCase& c) {
     return out << c.name;
-}
-
-Changes Concat(std::initializer_list<Changes> parts) {
-    Changes all;
-    for (const Changes& p : parts)
-        all.insert(all.end(), p.begin(), p.end());
-    return all;
 }
 
 const Changes kLengthRefresh = {"WidthEdt.value",  "widthSlider.range",  "widthSlider.value",

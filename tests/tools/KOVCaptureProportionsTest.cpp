@@ -5,6 +5,7 @@
 #include "KOVPixelImage.h"
 #include "KOVPngFile.h"
 #include "TempDir.h"
+#include "TestImageFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -16,21 +17,6 @@
 #include <string>
 
 namespace {
-
-struct ReleaseImage {
-    void operator()(KOVPixelImage* image) const {
-        if (image)
-            image->Release();
-    }
-};
-using ImagePtr = std::unique_ptr<KOVPixelImage, ReleaseImage>;
-
-ImagePtr ReadPng(const std::string& path) {
-    std::string error;
-    ImagePtr image(KOVReadPngFile(path, nullptr, error));
-    EXPECT_TRUE(image) << error;
-    return image;
-}
 
 std::vector<std::string> With(std::vector<std::string> args, const std::vector<std::string>& more) {
     args.insert(args.end(), more.begin(), more.end());
@@ -62,7 +48,7 @@ TEST_P(KovcaptureProportions, TiledCaptureEqualsTheReference) {
     TempDir dir;
     const KOVProcessResult tiled = Capture(dir, With(c.args, {"--json", "-o", "tiled.png"}), c.env);
     Capture(dir, With(c.args, {"--reference", "-o", "reference.png"}), c.env);
-    ImagePtr a = ReadPng(dir.file("tiled.png")), b = ReadPng(dir.file("reference.png"));
+    KOVRef<KOVPixelImage> a = ReadTestPng(dir.file("tiled.png")), b = ReadTestPng(dir.file("reference.png"));
     ASSERT_TRUE(a && b);
     const int tiles = std::atoi(KOVJsonValue(tiled.out, "columns").c_str()) *
                       std::atoi(KOVJsonValue(tiled.out, "rows").c_str());
@@ -157,7 +143,7 @@ TEST_P(KovcaptureDisc, CircleFromTheTopIsRoundUnlessStretched) {
     const KOVProcessResult run = Capture(dir, With({"--model", "disc.obj", "--up", "z", "--view", "top",
                                                     "--compression", "1", "-o", "disc.png"},
                                                    c.args));
-    ImagePtr picture = ReadPng(dir.file("disc.png"));
+    KOVRef<KOVPixelImage> picture = ReadTestPng(dir.file("disc.png"));
     ASSERT_TRUE(picture);
     int inkWidth = 0;
     const double aspect = InkAspect(*picture, inkWidth);

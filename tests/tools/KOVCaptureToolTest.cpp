@@ -5,6 +5,7 @@
 #include "KOVPixelImage.h"
 #include "KOVPngFile.h"
 #include "TempDir.h"
+#include "TestImageFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -21,27 +22,6 @@ namespace {
 // A window small enough that every capture here takes well under a second, large enough
 // for the part's labels and lines.
 const std::vector<std::string> kSmallWindow = {"--window", "200x160"};
-
-struct ReleaseImage {
-    void operator()(KOVPixelImage* image) const {
-        if (image)
-            image->Release();
-    }
-};
-using ImagePtr = std::unique_ptr<KOVPixelImage, ReleaseImage>;
-
-ImagePtr ReadPng(const std::string& path) {
-    std::string error;
-    ImagePtr image(KOVReadPngFile(path, nullptr, error));
-    EXPECT_TRUE(image) << error;
-    return image;
-}
-
-ImagePtr ReadBmp(const std::string& path) {
-    ImagePtr image(KOVPixelImage::CreateFromFile(KOVString(path), 1, 0));
-    EXPECT_TRUE(image) << path;
-    return image;
-}
 
 bool Exists(const std::string& path) {
     struct stat info {};
@@ -138,11 +118,11 @@ TEST(Kovcapture, RequestLargerInOneDirectionIsResampledUp) {
     EXPECT_EQ(KOVJsonValue(run.out, "columns"), "1");
     EXPECT_EQ(KOVJsonValue(run.out, "rows"), "1");
     Capture(dir, {"-o", "window.png"});
-    ImagePtr wide = ReadPng(dir.file("wide.png")), window = ReadPng(dir.file("window.png"));
+    KOVRef<KOVPixelImage> wide = ReadTestPng(dir.file("wide.png")), window = ReadTestPng(dir.file("window.png"));
     ASSERT_TRUE(wide && window);
     EXPECT_EQ(wide->GetWidth(), 400);
     EXPECT_EQ(wide->GetHeight(), 160);
-    ImagePtr expected(window->CreateZoomedImage(400, 160, 1));
+    KOVRef<KOVPixelImage> expected(window->CreateZoomedImage(400, 160, 1));
     ASSERT_TRUE(expected);
     // The same drawing and the same resampling: no pixel may differ.
     EXPECT_TRUE(KOVImagesMatch(*wide, *expected, 0.0, 0, "kovcapture-resampled-up"));
@@ -174,7 +154,7 @@ TEST_P(KovcaptureDelivery, AssembledTilesEqualTheComposedPicture) {
     if (std::string(c.layout) == "single") { // one viewpoint: the combined grid is its own
         EXPECT_EQ(KOVJsonValue(composed.out, "columns"), KOVJsonValue(delivered.out, "columns"));
     }
-    ImagePtr a = ReadPng(dir.file("tiles.png")), b = ReadPng(dir.file("composed.png"));
+    KOVRef<KOVPixelImage> a = ReadTestPng(dir.file("tiles.png")), b = ReadTestPng(dir.file("composed.png"));
     ASSERT_TRUE(a && b);
     EXPECT_TRUE(KOVImagesMatch(*a, *b, 0.0, 0, std::string("kovcapture-tiles-") + c.name));
 }
@@ -210,7 +190,7 @@ TEST(Kovcapture, TileFilesStayInTheTileDirectoryAndJsonListsThem) {
                 "tiles/image_0_" + std::to_string(c) + "_" + std::to_string(r) + ".bmp";
             const std::string& listed = files[static_cast<size_t>((r - 1) * columns + c - 1)];
             EXPECT_EQ(listed, expected);
-            ImagePtr tile = ReadBmp(dir.file(expected));
+            KOVRef<KOVPixelImage> tile = ReadTestBmp(dir.file(expected));
             ASSERT_TRUE(tile);
             if (r == 1)
                 coveredWidth += tile->GetWidth();
@@ -252,7 +232,7 @@ TEST_P(KovcaptureReference, TiledCaptureMatchesTheDirectRender) {
     TempDir dir;
     Capture(dir, With(c.args, {"-o", "tiled.png"}));
     Capture(dir, With(c.args, {"--reference", "-o", "reference.png"}));
-    ImagePtr tiled = ReadPng(dir.file("tiled.png")), reference = ReadPng(dir.file("reference.png"));
+    KOVRef<KOVPixelImage> tiled = ReadTestPng(dir.file("tiled.png")), reference = ReadTestPng(dir.file("reference.png"));
     ASSERT_TRUE(tiled && reference);
     EXPECT_TRUE(KOVImagesMatch(*tiled, *reference, 0.002, 48, std::string("kovcapture-reference-") + c.name));
 }
@@ -370,7 +350,7 @@ TEST_P(KovcaptureModel, IsDrawnFramedInTheMiddle) {
     TempDir dir;
     std::ofstream(dir.file(c.file)) << c.content();
     Capture(dir, {"--model", c.file, "--format", "grey", "-o", "model.png"});
-    ImagePtr picture = ReadPng(dir.file("model.png"));
+    KOVRef<KOVPixelImage> picture = ReadTestPng(dir.file("model.png"));
     ASSERT_TRUE(picture);
     // The background is uniform white: the model is what is not.
     const int w = picture->GetWidth(), h = picture->GetHeight();
