@@ -118,7 +118,8 @@ TEST(Kovcapture, RequestLargerInOneDirectionIsResampledUp) {
     EXPECT_EQ(KOVJsonValue(run.out, "columns"), "1");
     EXPECT_EQ(KOVJsonValue(run.out, "rows"), "1");
     Capture(dir, {"-o", "window.png"});
-    KOVRef<KOVPixelImage> wide = ReadTestPng(dir.file("wide.png")), window = ReadTestPng(dir.file("window.png"));
+    KOVRef<KOVPixelImage> wide = ReadTestPng(dir.file("wide.png")),
+                          window = ReadTestPng(dir.file("window.png"));
     ASSERT_TRUE(wide && window);
     EXPECT_EQ(wide->GetWidth(), 400);
     EXPECT_EQ(wide->GetHeight(), 160);
@@ -232,7 +233,8 @@ TEST_P(KovcaptureReference, TiledCaptureMatchesTheDirectRender) {
     TempDir dir;
     Capture(dir, With(c.args, {"-o", "tiled.png"}));
     Capture(dir, With(c.args, {"--reference", "-o", "reference.png"}));
-    KOVRef<KOVPixelImage> tiled = ReadTestPng(dir.file("tiled.png")), reference = ReadTestPng(dir.file("reference.png"));
+    KOVRef<KOVPixelImage> tiled = ReadTestPng(dir.file("tiled.png")),
+                          reference = ReadTestPng(dir.file("reference.png"));
     ASSERT_TRUE(tiled && reference);
     EXPECT_TRUE(KOVImagesMatch(*tiled, *reference, 0.002, 48, std::string("kovcapture-reference-") + c.name));
 }
@@ -487,7 +489,8 @@ TEST(Kovcapture, TileFilesVariableStillGivesTheComposedPicture) {
     Capture(dir, {"--size", "500x400", "-o", "streamed.png"});
     Capture(dir, {"--size", "500x400", "-o", "composed.png"},
             {{"CAPTURE_VIEWER_WITH_FILES", "1"}, {"TILING_TEMP_DIRECTORY", dir.path()}});
-    ImagePtr streamed = ReadPng(dir.file("streamed.png")), composed = ReadPng(dir.file("composed.png"));
+    KOVRef<KOVPixelImage> streamed = ReadTestPng(dir.file("streamed.png")),
+                          composed = ReadTestPng(dir.file("composed.png"));
     ASSERT_TRUE(streamed && composed);
     ASSERT_EQ(streamed->GetByteCount(), composed->GetByteCount());
     EXPECT_EQ(std::memcmp(streamed->GetPixelsToRead(), composed->GetPixelsToRead(), streamed->GetByteCount()),
