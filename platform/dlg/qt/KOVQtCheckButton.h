@@ -1,0 +1,24 @@
+#pragma once
+
+#include "KOVQtControl.h"
+#include "KOVQtUserInput.h"
+
+class KOVDlgCheckButton;
+class QCheckBox;
+class QWidget;
+
+// A check box over a KOVDlgCheckButton, titled from the resources.
+class KOV_QT_API KOVQtCheckButton : public KOVQtControl {
+public:
+    KOVQtCheckButton(KOVDlgCheckButton* iButton, QWidget* iParent, KOVQtUserInput iInput);
+
+    QWidget* Widget() const override;
+    void Follow(const char* iWhat) override;
+
+private:
+    KOVDlgCheckButton* Button() const;
+    void ShowCoreState();
+
+    QCheckBox* _box;
+    KOVQtUserInput _input;
+};
