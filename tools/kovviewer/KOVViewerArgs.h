@@ -1,0 +1,21 @@
+#pragma once
+
+#include "KOVCaptureOptions.h"
+#include "KOVViewerCaptureDialog.h"
+
+#include <optional>
+#include <string>
+
+// What kovviewer was started with. Qt's own options (-platform, -display...) are taken by
+// QApplication before these are read.
+struct KOVViewerArgs {
+    KOVCaptureOptions scene; // window size, layout, view, projection
+    std::string model;       // empty: the demo part
+    std::optional<KOVViewerDialogKind> dialog;
+    bool help = false;
+    bool version = false;
+};
+
+// False with one line naming the offending argument in oError.
+bool KOVParseViewerArgs(int iArgc, const char* const* iArgv, KOVViewerArgs& oArgs, std::string& oError);
+std::string KOVViewerUsage();

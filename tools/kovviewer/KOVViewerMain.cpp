@@ -1,0 +1,44 @@
+// kovviewer: a desktop viewer around the host viewer whose Capture menu opens the capture
+// size dialogs as real widgets, then captures and saves the view at the chosen size.
+#include "KOVViewerArgs.h"
+#include "KOVViewerWindow.h"
+
+#include <QApplication>
+#include <QTimer>
+
+#include <cstdio>
+
+#ifndef KOVVIEWER_VERSION
+#define KOVVIEWER_VERSION "0.0.0"
+#endif
+
+int main(int argc, char** argv) {
+    // --help and --version need no display.
+    KOVViewerArgs args;
+    std::string error;
+    if (!KOVParseViewerArgs(argc, argv, args, error)) {
+        std::fprintf(stderr, "kovviewer: %s\n", error.c_str());
+        return 2;
+    }
+    if (args.help) {
+        std::fputs(KOVViewerUsage().c_str(), stdout);
+        return 0;
+    }
+    if (args.version) {
+        std::printf("kovviewer %s\n", KOVVIEWER_VERSION);
+        return 0;
+    }
+
+    QApplication application(argc, argv);
+    KOVViewerWindow window(args.scene);
+    if (!window.OpenModel(args.model, error)) {
+        std::fprintf(stderr, "kovviewer: %s\n", error.c_str());
+        return window.Scene().Viewer() ? 3 : (args.model.empty() ? 1 : 3);
+    }
+    window.show();
+    if (args.dialog) {
+        const KOVViewerDialogKind kind = *args.dialog;
+        QTimer::singleShot(0, &window, [&window, kind] { window.OpenCaptureDialog(kind); });
+    }
+    return application.exec();
+}

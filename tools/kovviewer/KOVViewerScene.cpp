@@ -1,0 +1,150 @@
+#include "KOVViewerScene.h"
+
+#include "KOV2DViewpoint.h"
+#include "KOV3DViewpoint.h"
+#include "KOVCaptureLayout.h"
+#include "KOVDemoPart.h"
+#include "KOVModelLoader.h"
+#include "KOVSupport.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr float kOrbitRadiansPerPixel = 0.01f;
+constexpr float kZoomPerStep = 1.15f;
+
+KOVMathVectorf Rotated(const KOVMathVectorf& v, const KOVMathVectorf& axis, float angle) {
+    // Rodrigues' rotation about a unit axis.
+    const float c = std::cos(angle), s = std::sin(angle);
+    const KOVMathVectorf cross = axis ^ v;
+    const float along = axis * v;
+    return c * v + s * cross + ((1.f - c) * along) * axis;
+}
+
+KOVMathPointf Rotated(const KOVMathPointf& p, const KOVMathPointf& pivot, const KOVMathVectorf& axis,
+                      float angle) {
+    return pivot + Rotated(p - pivot, axis, angle);
+}
+
+} // namespace
+
+KOVViewerScene::KOVViewerScene(const KOVCaptureOptions& iOptions) : _options(iOptions) {}
+
+bool KOVViewerScene::Load(const std::string& iModel, std::string& oError) {
+    KOVRef<KOVScene> model(iModel.empty() ? KOVCreateDemoPart() : KOVLoadModel(iModel, oError));
+    if (!model)
+        return false;
+    _options.model = iModel;
+    _model = std::move(model);
+    // The 2D cell shows the demo part's drawing, or a model's top view, as in kovcapture.
+    if (iModel.empty()) {
+        _drawing.Reset(KOVCreateDemoDrawing());
+    } else {
+        _model->AddRef();
+        _drawing.Reset(_model.get());
+    }
+    return Rebuild(oError);
+}
+
+bool KOVViewerScene::Rebuild(std::string& oError) {
+    _viewpoints.clear();
+    _viewer.Reset(KOVViewer::Create(_options.windowWidth, _options.windowHeight));
+    if (!_viewer) {
+        oError = "no OpenGL: could not create an EGL context (is Mesa's EGL installed, or a GPU driver?)";
+        return false;
+    }
+    _viewer->MakeCurrent();
+    _viewpoints = KOVAddLayoutViewpoints(*_viewer, _options, _model.get(), _drawing.get());
+    return true;
+}
+
+const KOVPixelImage* KOVViewerScene::Render() {
+    if (!_viewer)
+        return nullptr;
+    _viewer->MakeCurrent();
+    _viewer->GetSupport()->Draw();
+    return _viewer->GetSupport()->GetTarget();
+}
+
+KOVViewpoint* KOVViewerScene::ViewpointAt(int iX, int iY, int& oCellHeight) const {
+    const int glY = _options.windowHeight - 1 - iY;
+    for (const KOVRef<KOVViewpoint>& viewpoint : _viewpoints) {
+        int x = 0, y = 0, w = 0, h = 0;
+        viewpoint->GetGLViewport(x, y, w, h);
+        if (w == 0 && h == 0) {
+            w = _options.windowWidth;
+            h = _options.windowHeight;
+        }
+        if (iX >= x && iX < x + w && glY >= y && glY < y + h) {
+            oCellHeight = std::max(1, h);
+            return viewpoint.get();
+        }
+    }
+    return nullptr;
+}
+
+KOVMathPointf KOVViewerScene::Pivot(const KOVViewpoint& iViewpoint) const {
+    KOVMathPointf min, max;
+    if (iViewpoint.GetScene() && iViewpoint.GetScene()->GetBounds(min, max))
+        return {0.5f * (min.x + max.x), 0.5f * (min.y + max.y), 0.5f * (min.z + max.z)};
+    return {};
+}
+
+void KOVViewerScene::Orbit(int iX, int iY, int iDx, int iDy) {
+    int cellHeight = 1;
+    auto* camera = dynamic_cast<KOV3DViewpoint*>(ViewpointAt(iX, iY, cellHeight));
+    if (!camera)
+        return;
+    const KOVMathPointf pivot = Pivot(*camera);
+    // Turning about the model's vertical keeps z up, as CAD users expect; tilting turns about
+    // the picture's horizontal.
+    const KOVMathVectorf vertical(0.f, 0.f, 1.f);
+    const float yaw = -kOrbitRadiansPerPixel * static_cast<float>(iDx);
+    const float pitch = -kOrbitRadiansPerPixel * static_cast<float>(iDy);
+    KOVMathVectorf sight = camera->GetSightDirection();
+    KOVMathVectorf up = camera->GetUpDirection();
+    KOVMathPointf origin = camera->GetOrigin();
+    sight = Rotated(sight, vertical, yaw);
+    up = Rotated(up, vertical, yaw);
+    origin = Rotated(origin, pivot, vertical, yaw);
+    const KOVMathVectorf right(KOVMathDirectionf(sight ^ up));
+    sight = Rotated(sight, right, pitch);
+    up = Rotated(up, right, pitch);
+    origin = Rotated(origin, pivot, right, pitch);
+    camera->SetSightDirection(KOVMathDirectionf(sight));
+    camera->SetUpDirection(KOVMathDirectionf(up));
+    camera->SetOrigin(origin);
+}
+
+void KOVViewerScene::Pan(int iX, int iY, int iDx, int iDy) {
+    int cellHeight = 1;
+    KOVViewpoint* viewpoint = ViewpointAt(iX, iY, cellHeight);
+    if (auto* camera = dynamic_cast<KOV3DViewpoint*>(viewpoint)) {
+        // The model under the cursor follows it: scale pixels at the pivot's depth.
+        const KOVMathVectorf sight = camera->GetSightDirection();
+        const KOVMathVectorf right(KOVMathDirectionf(sight ^ KOVMathVectorf(camera->GetUpDirection())));
+        const KOVMathVectorf up(KOVMathDirectionf(right ^ sight));
+        const float depth = camera->GetProjectionType() == KOV3DViewpoint::Perspective
+                                ? std::fabs((Pivot(*camera) - camera->GetOrigin()) * sight)
+                                : camera->GetFocusDistance();
+        const float halfHeight = depth * std::tan(0.5f * camera->GetFieldAngle()) / camera->GetZoom();
+        const float perPixel = 2.f * halfHeight / static_cast<float>(cellHeight);
+        camera->SetOrigin(camera->GetOrigin() + (-perPixel * static_cast<float>(iDx) * right +
+                                                 perPixel * static_cast<float>(iDy) * up));
+    } else if (auto* drawing = dynamic_cast<KOV2DViewpoint*>(viewpoint)) {
+        const float perPixel = drawing->GetVisibleHeight() / static_cast<float>(cellHeight);
+        const KOVMathPoint2Df o = drawing->GetOrigin();
+        drawing->SetOrigin(
+            {o.x - perPixel * static_cast<float>(iDx), o.y + perPixel * static_cast<float>(iDy)});
+    }
+}
+
+void KOVViewerScene::Zoom(int iX, int iY, float iSteps) {
+    int cellHeight = 1;
+    if (KOVViewpoint* viewpoint = ViewpointAt(iX, iY, cellHeight)) {
+        const float zoom = viewpoint->GetZoom() * std::pow(kZoomPerStep, iSteps);
+        viewpoint->SetZoom(std::min(1e4f, std::max(1e-3f, zoom)));
+    }
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "KOVCaptureOptions.h"
+#include "KOVRef.h"
+#include "KOVScene.h"
+#include "KOVViewer.h"
+#include "KOVViewpoint.h"
+
+#include <string>
+#include <vector>
+
+class KOVPixelImage;
+
+// The host viewer the desktop window shows, built as kovcapture builds it: the same model or
+// demo part, layout, view and projection, so a capture of it is kovcapture's picture of the
+// same scene. Changing the view, projection or layout builds the viewpoints afresh; the mouse
+// moves the camera of the viewpoint under it.
+class KOVViewerScene {
+public:
+    // The scene options: window size, layout, view, projection and the model (empty: demo part).
+    explicit KOVViewerScene(const KOVCaptureOptions& iOptions);
+
+    // Reads the model (empty path: the demo part) and builds the viewer; false with a reason.
+    bool Load(const std::string& iModel, std::string& oError);
+    // Builds the viewer again after an option changed (cameras start from the preset view).
+    bool Rebuild(std::string& oError);
+
+    KOVCaptureOptions& Options() { return _options; }
+    const KOVCaptureOptions& Options() const { return _options; }
+    KOVViewer* Viewer() const { return _viewer.get(); }
+
+    // Draws the window support and hands out its picture (bottom line first), or null.
+    const KOVPixelImage* Render();
+
+    // Mouse gestures at window pixel (x, y), y down, moved by (dx, dy) pixels.
+    void Orbit(int iX, int iY, int iDx, int iDy);
+    void Pan(int iX, int iY, int iDx, int iDy);
+    // Steps > 0 come closer.
+    void Zoom(int iX, int iY, float iSteps);
+
+private:
+    KOVViewpoint* ViewpointAt(int iX, int iY, int& oCellHeight) const;
+    KOVMathPointf Pivot(const KOVViewpoint& iViewpoint) const;
+
+    KOVCaptureOptions _options;
+    KOVRef<KOVScene> _model;
+    KOVRef<KOVScene> _drawing;
+    KOVRef<KOVViewer> _viewer;
+    std::vector<KOVRef<KOVViewpoint>> _viewpoints;
+};

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QImage>
+#include <QPoint>
+#include <QWidget>
+
+class KOVPixelImage;
+class KOVViewerScene;
+
+// The viewer's drawing area: shows the window support's picture, drawn by our renderer, at
+// its own size. Left button orbits about the model, middle button (or Shift + left) pans,
+// the wheel zooms, each on the viewpoint under the cursor.
+class KOVViewerView : public QWidget {
+public:
+    KOVViewerView(KOVViewerScene& iScene, QWidget* iParent);
+
+    // Draws the scene again (after a camera or option change) and repaints.
+    void Redraw();
+    const QImage& Picture() const { return _picture; }
+
+    // A picture of the platform (bottom line first) as Qt's top-down image.
+    static QImage ToQImage(const KOVPixelImage& iImage);
+
+protected:
+    void paintEvent(QPaintEvent* iEvent) override;
+    void mousePressEvent(QMouseEvent* iEvent) override;
+    void mouseMoveEvent(QMouseEvent* iEvent) override;
+    void wheelEvent(QWheelEvent* iEvent) override;
+
+private:
+    KOVViewerScene& _scene;
+    QImage _picture;
+    QPoint _last;
+};
