@@ -13,10 +13,11 @@ packages=(
   libpng-dev libassimp-dev nlohmann-json3-dev libtiff-dev libzstd-dev zlib1g-dev
   googletest libgtest-dev libgmock-dev
   python3 python3-pil
+  qt6-base-dev xvfb xauth x11-utils
 )
 for flag in "$@"; do
   case "$flag" in
-    --bench) packages+=(libbenchmark-dev imagemagick python3-vtk9 xvfb xauth hyperfine libtiff-tools) ;;
+    --bench) packages+=(libbenchmark-dev imagemagick python3-vtk9 hyperfine libtiff-tools) ;;
     --fuzz) packages+=(clang-14 libclang-rt-14-dev) ;;
   esac
 done

@@ -1,0 +1,264 @@
+#include "QtDialogUnderTest.h"
+
+#include "KOVGuiWait.h"
+#include "KOVImageCompare.h"
+#include "KOVMMediaCaptureSizeDialog.h"
+#include "KOVMMediaCaptureSizeSelectionDialog.h"
+#include "KOVMMediaCaptureSizeTabAreaSelectionDialog.h"
+#include "KOVQtSlider.h"
+#include "KOVQtUserHands.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QPushButton>
+#include <QTest>
+
+#include <cmath>
+#include <functional>
+
+namespace {
+
+namespace Hands = KOVQtUserHands;
+
+void ForEachControl(KOVDialog* iNode, const std::function<void(KOVDialog*)>& iVisit) {
+    for (KOVDialog* child : iNode->GetChildren()) {
+        iVisit(child);
+        ForEachControl(child, iVisit);
+    }
+}
+
+std::string Describe(KOVDialog* iControl) {
+    if (auto* e = dynamic_cast<KOVDlgEditor*>(iControl))
+        return "text '" + e->GetText() + "' value " + std::to_string(e->GetFloatValue());
+    if (auto* s = dynamic_cast<KOVDlgSlider*>(iControl))
+        return "range " + std::to_string(s->GetMinimum()) + ".." + std::to_string(s->GetMaximum()) +
+               " value " + std::to_string(s->GetCurrentValue());
+    if (auto* c = dynamic_cast<KOVDlgCombo*>(iControl))
+        return "select " + std::to_string(c->GetSelect());
+    if (auto* b = dynamic_cast<KOVDlgCheckButton*>(iControl))
+        return "state " + std::to_string(b->GetState());
+    return std::string();
+}
+
+} // namespace
+
+QtDialogUnderTest::QtDialogUnderTest(const DialogArgs& iArgs) : _args(iArgs), _window(new KOVQtDialogBox()) {
+    const CaptureSizeArgs& s = iArgs.size;
+    const TabAreaArgs& t = iArgs.tabArea;
+    KOVDialog* host = _window->Host();
+    int* percent = nullptr;
+    switch (iArgs.kind) {
+    case DialogKind::Size:
+    case DialogKind::Selection: {
+        _answer.dpi = NAN;
+        if (s.ioPercent) {
+            _answer.percent = *s.ioPercent;
+            percent = &_answer.percent;
+        }
+        if (iArgs.kind == DialogKind::Size) {
+            new KOVMMediaCaptureSizeDialog(host, s.iXPixel, s.iYPixel, s.iDpi, &_answer.xPixel,
+                                           &_answer.yPixel, &_answer.dpi, s.iMaxPixel, percent);
+            auto twin = std::make_shared<CaptureSizeHarness<KOVMMediaCaptureSizeDialog>>(s);
+            _twinBox = twin->dialog;
+            _readTwin = [t = twin.get()] {
+                return DialogAnswer{t->oXPixel, t->oYPixel, t->oDpi, 0.f, t->percentVariable};
+            };
+            _twin = std::move(twin);
+        } else {
+            new KOVMMediaCaptureSizeSelectionDialog(host, s.iXPixel, s.iYPixel, s.iDpi, &_answer.xPixel,
+                                                    &_answer.yPixel, &_answer.dpi, s.iMaxPixel, percent);
+            auto twin = std::make_shared<CaptureSizeHarness<KOVMMediaCaptureSizeSelectionDialog>>(s);
+            _twinBox = twin->dialog;
+            _readTwin = [t = twin.get()] {
+                return DialogAnswer{t->oXPixel, t->oYPixel, t->oDpi, 0.f, t->percentVariable};
+            };
+            _twin = std::move(twin);
+        }
+        break;
+    }
+    case DialogKind::TabArea: {
+        _answer.dpi = t.ioXDpi;
+        _answer.yDpi = t.ioYDpi;
+        if (t.ioPercent) {
+            _answer.percent = *t.ioPercent;
+            percent = &_answer.percent;
+        }
+        new KOVMMediaCaptureSizeTabAreaSelectionDialog(host, t.iXPixel, t.iYPixel, 0, 0, t.iDefaultDpi,
+                                                       &_answer.xPixel, &_answer.yPixel, &_answer.dpi,
+                                                       &_answer.yDpi, t.iMaxPixel, percent);
+        // The twin reads the same settings store; it is built after the window's box, so
+        // neither has saved anything yet.
+        auto twin = std::make_shared<TabAreaHarness>(t);
+        _twinBox = twin->dialog;
+        _readTwin = [h = twin.get()] {
+            return DialogAnswer{h->oXPixel, h->oYPixel, h->ioXDpi, h->ioYDpi, h->percent};
+        };
+        _twin = std::move(twin);
+        break;
+    }
+    }
+    EXPECT_TRUE(_window->Build());
+    _window->show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(_window.get()));
+}
+
+QtDialogUnderTest::~QtDialogUnderTest() = default;
+
+template <class T> T* QtDialogUnderTest::WidgetOf(const std::string& iName) const {
+    T* widget = qobject_cast<T*>(_window->WidgetOf(iName));
+    EXPECT_NE(widget, nullptr) << "no widget for " << iName;
+    return widget;
+}
+
+UserAction QtDialogUnderTest::TwinAction(const GuiAction& a) const {
+    const auto twinSlider = [&] { return dynamic_cast<KOVDlgSlider*>(_twinBox->FindChild(a.control)); };
+    switch (a.kind) {
+    case GuiAction::Type:
+        return UserAction::TypeInto(a.control, a.text);
+    case GuiAction::DragToMax:
+        return UserAction::DragTo(a.control, twinSlider()->GetMaximum());
+    case GuiAction::DragToMin:
+        return UserAction::DragTo(a.control, twinSlider()->GetMinimum());
+    case GuiAction::PageUp: {
+        // The window's track moves one page from where the core's value puts the thumb.
+        const KOVDlgSlider* s = twinSlider();
+        const int from = KOVQtSlider::PositionOf(s->GetCurrentValue(), s->GetMinimum(), s->GetMaximum());
+        const int to = std::min(KOVQtSlider::kPositions, from + KOVQtSlider::kPositions / 10);
+        return UserAction::DragTo(a.control, KOVQtSlider::ValueAt(to, s->GetMinimum(), s->GetMaximum()));
+    }
+    case GuiAction::Choose:
+        return UserAction::Choose(a.control, a.line);
+    case GuiAction::Tick:
+        return UserAction::Tick(a.line != 0);
+    case GuiAction::PressOK:
+        return UserAction::OK();
+    case GuiAction::PressCancel:
+        return UserAction::Cancel();
+    case GuiAction::CloseWindow:
+    case GuiAction::Escape:
+        return UserAction::CloseWindow();
+    }
+    return UserAction::OK();
+}
+
+void QtDialogUnderTest::Act(const GuiAction& a) {
+    const UserAction twin = TwinAction(a);
+    switch (a.kind) {
+    case GuiAction::Type:
+        Hands::TypeInto(WidgetOf<QLineEdit>(a.control), a.text);
+        break;
+    case GuiAction::DragToMax:
+    case GuiAction::DragToMin:
+        Hands::DragToEnd(WidgetOf<QSlider>(a.control), a.kind == GuiAction::DragToMax);
+        break;
+    case GuiAction::PageUp:
+        Hands::PageUp(WidgetOf<QSlider>(a.control));
+        break;
+    case GuiAction::Choose:
+        Hands::Choose(WidgetOf<QComboBox>(a.control), a.line);
+        break;
+    case GuiAction::Tick: {
+        auto* box = WidgetOf<QCheckBox>(a.control);
+        if (box->isChecked() != (a.line != 0))
+            Hands::Click(box);
+        break;
+    }
+    case GuiAction::PressOK:
+        Hands::Click(_window->OKButton());
+        break;
+    case GuiAction::PressCancel:
+        Hands::Click(_window->CancelButton());
+        break;
+    case GuiAction::CloseWindow:
+        _window->close(); // what the title bar's close button does
+        QCoreApplication::processEvents();
+        break;
+    case GuiAction::Escape:
+        Hands::PressEscape(_window.get());
+        break;
+    }
+    // A refused text reaches no handler in the twin either.
+    if (twin.kind == UserAction::Type) {
+        auto* editor = dynamic_cast<KOVDlgEditor*>(_twinBox->FindChild(twin.control));
+        ASSERT_NE(editor, nullptr);
+        editor->UserTypeText(twin.text);
+    } else {
+        _twin->Act(twin);
+    }
+    if (a.Ends()) {
+        EXPECT_TRUE(KOVWaitFor([this] { return !_window->isVisible(); }, 5000)) << "the window stayed open";
+    }
+}
+
+void QtDialogUnderTest::ExpectInStep(const std::string& iStep) const {
+    SCOPED_TRACE(iStep);
+    ASSERT_EQ(_window->IsBoxAlive(), !_twin->IsDestroyed());
+    if (!_window->IsBoxAlive())
+        return;
+    KOVDialog* box = _window->Host()->GetChildren().front();
+    ForEachControl(_twinBox, [&](KOVDialog* twin) {
+        KOVDialog* ours = box->FindChild(twin->GetName());
+        ASSERT_NE(ours, nullptr) << twin->GetName().str();
+        EXPECT_EQ(Describe(ours), Describe(twin))
+            << "the window's core and the twin differ in " << twin->GetName().str();
+        QWidget* widget = _window->WidgetOf(twin->GetName().str());
+        if (auto* e = dynamic_cast<KOVDlgEditor*>(ours)) {
+            auto* edit = qobject_cast<QLineEdit*>(widget);
+            ASSERT_NE(edit, nullptr);
+            EXPECT_EQ(edit->text().toStdString(), e->GetText())
+                << e->GetName().str() << " shows another text";
+        } else if (auto* s = dynamic_cast<KOVDlgSlider*>(ours)) {
+            auto* slider = qobject_cast<QSlider*>(widget);
+            ASSERT_NE(slider, nullptr);
+            EXPECT_EQ(slider->value(),
+                      KOVQtSlider::PositionOf(s->GetCurrentValue(), s->GetMinimum(), s->GetMaximum()))
+                << s->GetName().str() << "'s thumb is not where its value is";
+        } else if (auto* c = dynamic_cast<KOVDlgCombo*>(ours)) {
+            auto* combo = qobject_cast<QComboBox*>(widget);
+            ASSERT_NE(combo, nullptr);
+            EXPECT_EQ(combo->currentIndex(), c->GetSelect());
+            EXPECT_EQ(combo->count(), c->GetLineCount());
+        } else if (auto* b = dynamic_cast<KOVDlgCheckButton*>(ours)) {
+            auto* check = qobject_cast<QCheckBox*>(widget);
+            ASSERT_NE(check, nullptr);
+            EXPECT_EQ(check->isChecked(), b->GetState() == KOVDlgCheckButton::Checked);
+        }
+    });
+}
+
+void QtDialogUnderTest::ExpectControl(const ControlCheck& c) const {
+    SCOPED_TRACE(c.control + "." + c.field);
+    ASSERT_TRUE(_window->IsBoxAlive());
+    KOVDialog* control = _window->Host()->GetChildren().front()->FindChild(c.control);
+    ASSERT_NE(control, nullptr);
+    if (auto* editor = dynamic_cast<KOVDlgEditor*>(control)) {
+        if (editor->IsDecimal())
+            EXPECT_FLOAT_EQ(editor->GetFloatValue(), static_cast<float>(c.expected));
+        else
+            EXPECT_EQ(editor->GetIntegerValue(), static_cast<int>(c.expected));
+    } else if (auto* slider = dynamic_cast<KOVDlgSlider*>(control)) {
+        const float actual = c.field == "min"   ? slider->GetMinimum()
+                             : c.field == "max" ? slider->GetMaximum()
+                                                : slider->GetCurrentValue();
+        EXPECT_FLOAT_EQ(actual, static_cast<float>(c.expected));
+    } else if (auto* combo = dynamic_cast<KOVDlgCombo*>(control)) {
+        EXPECT_EQ(combo->GetSelect(), static_cast<int>(c.expected));
+    } else if (auto* box = dynamic_cast<KOVDlgCheckButton*>(control)) {
+        EXPECT_EQ(box->GetState(), static_cast<int>(c.expected));
+    }
+}
+
+DialogAnswer QtDialogUnderTest::WindowAnswer() const {
+    return _answer;
+}
+
+DialogAnswer QtDialogUnderTest::TwinAnswer() const {
+    return _readTwin();
+}
+
+void QtDialogUnderTest::Screenshot(const std::string& iName) const {
+    const QString folder = QString::fromStdString(KOVTestOutputDirectory());
+    QDir().mkpath(folder);
+    const QString path = folder + "/" + QString::fromStdString(iName) + ".png";
+    EXPECT_TRUE(_window->grab().save(path)) << path.toStdString();
+}

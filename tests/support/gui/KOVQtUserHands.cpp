@@ -1,0 +1,95 @@
+#include "KOVQtUserHands.h"
+
+#include "KOVGuiWait.h"
+
+#include <QAbstractItemView>
+#include <QStyle>
+#include <QStyleOptionSlider>
+#include <QTest>
+
+namespace {
+
+QRect HandleRect(QSlider* iSlider) {
+    QStyleOptionSlider option;
+    option.initFrom(iSlider);
+    option.orientation = iSlider->orientation();
+    option.minimum = iSlider->minimum();
+    option.maximum = iSlider->maximum();
+    option.sliderPosition = iSlider->sliderPosition();
+    option.sliderValue = iSlider->value();
+    option.upsideDown = iSlider->invertedAppearance();
+    option.tickPosition = iSlider->tickPosition();
+    option.tickInterval = iSlider->tickInterval();
+    option.singleStep = iSlider->singleStep();
+    option.pageStep = iSlider->pageStep();
+    return iSlider->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, iSlider);
+}
+
+// Moves the pressed mouse in small steps, as a hand does, so the slider sees a drag.
+void DragHandle(QSlider* iSlider, int iTargetX) {
+    const QPoint start = HandleRect(iSlider).center();
+    QTest::mousePress(iSlider, Qt::LeftButton, Qt::NoModifier, start);
+    const int steps = 12;
+    for (int i = 1; i <= steps; ++i) {
+        const QPoint at(start.x() + (iTargetX - start.x()) * i / steps, start.y());
+        QMouseEvent move(QEvent::MouseMove, at, iSlider->mapToGlobal(at), Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(iSlider, &move);
+    }
+    QTest::mouseRelease(iSlider, Qt::LeftButton, Qt::NoModifier, QPoint(iTargetX, start.y()));
+    QCoreApplication::processEvents();
+}
+
+} // namespace
+
+namespace KOVQtUserHands {
+
+void TypeInto(QLineEdit* iEdit, const std::string& iText) {
+    QTest::mouseClick(iEdit, Qt::LeftButton, Qt::NoModifier, iEdit->rect().center());
+    QTest::keyClick(iEdit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(iEdit, Qt::Key_Backspace);
+    QTest::keyClicks(iEdit, QString::fromStdString(iText));
+    QTest::keyClick(iEdit, Qt::Key_Return);
+    QCoreApplication::processEvents();
+}
+
+void DragToEnd(QSlider* iSlider, bool iToMaximum) {
+    DragHandle(iSlider, iToMaximum ? iSlider->width() + 40 : -40);
+}
+
+void DragTo(QSlider* iSlider, int iPosition) {
+    const QRect handle = HandleRect(iSlider);
+    const int span = iSlider->width() - handle.width();
+    const int x = QStyle::sliderPositionFromValue(iSlider->minimum(), iSlider->maximum(), iPosition, span) +
+                  handle.width() / 2;
+    DragHandle(iSlider, x);
+}
+
+void PageUp(QSlider* iSlider) {
+    QTest::keyClick(iSlider, Qt::Key_PageUp);
+    QCoreApplication::processEvents();
+}
+
+void Choose(QComboBox* iCombo, int iLine) {
+    QTest::mouseClick(iCombo, Qt::LeftButton, Qt::NoModifier, iCombo->rect().center());
+    QAbstractItemView* list = iCombo->view();
+    KOVWaitFor([list] { return list->isVisible(); }, 5000);
+    // The open list ignores a click that follows its opening within a double click's time.
+    QTest::qWait(QApplication::doubleClickInterval() + 50);
+    const QRect line = list->visualRect(list->model()->index(iLine, 0));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, line.center());
+    KOVWaitFor([list] { return !list->isVisible(); }, 5000);
+    QCoreApplication::processEvents();
+}
+
+void Click(QAbstractButton* iButton) {
+    QTest::mouseClick(iButton, Qt::LeftButton, Qt::NoModifier, iButton->rect().center());
+    QCoreApplication::processEvents();
+}
+
+void PressEscape(QWidget* iWindow) {
+    QTest::keyClick(iWindow, Qt::Key_Escape);
+    QCoreApplication::processEvents();
+}
+
+} // namespace KOVQtUserHands
