@@ -57,6 +57,8 @@ KOVViewerWindow::KOVViewerWindow(const KOVCaptureOptions& iOptions) : _scene(iOp
 }
 
 KOVViewerWindow::~KOVViewerWindow() {
+    delete _saveDialog; // its last words reach this window while it is still whole
+    _dialog.reset();
     if (_captured)
         _captured->Release();
 }

@@ -34,6 +34,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "gui test: %s\n", error.c_str());
         return 1;
     }
+    std::fprintf(stderr, "gui test: X server on %s\n", server.Display().c_str());
     setenv("QT_QPA_PLATFORM", "xcb", 1);
     const std::string runtime = MakeRuntimeDirectory();
     if (!runtime.empty())

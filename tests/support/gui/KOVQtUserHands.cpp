@@ -3,6 +3,7 @@
 #include "KOVGuiWait.h"
 
 #include <QAbstractItemView>
+#include <QMenu>
 #include <QStyle>
 #include <QStyleOptionSlider>
 #include <QTest>
@@ -44,12 +45,13 @@ void DragHandle(QSlider* iSlider, int iTargetX) {
 
 namespace KOVQtUserHands {
 
-void TypeInto(QLineEdit* iEdit, const std::string& iText) {
+void TypeInto(QLineEdit* iEdit, const std::string& iText, bool iConfirm) {
     QTest::mouseClick(iEdit, Qt::LeftButton, Qt::NoModifier, iEdit->rect().center());
     QTest::keyClick(iEdit, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClick(iEdit, Qt::Key_Backspace);
     QTest::keyClicks(iEdit, QString::fromStdString(iText));
-    QTest::keyClick(iEdit, Qt::Key_Return);
+    if (iConfirm)
+        QTest::keyClick(iEdit, Qt::Key_Return);
     QCoreApplication::processEvents();
 }
 
@@ -89,6 +91,24 @@ void Click(QAbstractButton* iButton) {
 
 void PressEscape(QWidget* iWindow) {
     QTest::keyClick(iWindow, Qt::Key_Escape);
+    QCoreApplication::processEvents();
+}
+
+void ChooseMenuEntry(QMenuBar* iBar, const QString& iMenu, const QString& iEntry) {
+    QAction* top = nullptr;
+    for (QAction* action : iBar->actions())
+        if (action->text().remove('&') == iMenu)
+            top = action;
+    if (!top || !top->menu())
+        return;
+    QTest::mouseClick(iBar, Qt::LeftButton, Qt::NoModifier, iBar->actionGeometry(top).center());
+    QMenu* menu = top->menu();
+    KOVWaitFor([menu] { return menu->isVisible(); }, 5000);
+    for (QAction* action : menu->actions())
+        if (action->objectName() == iEntry) {
+            QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(action).center());
+            break;
+        }
     QCoreApplication::processEvents();
 }
 

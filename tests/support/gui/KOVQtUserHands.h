@@ -7,6 +7,7 @@
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QSlider>
 #include <QWidget>
 
@@ -14,7 +15,8 @@
 
 namespace KOVQtUserHands {
 
-void TypeInto(QLineEdit* iEdit, const std::string& iText);
+// Return confirms the entry unless iConfirm is false.
+void TypeInto(QLineEdit* iEdit, const std::string& iText, bool iConfirm = true);
 // Drags the thumb past the track's end (iToMaximum) or its start.
 void DragToEnd(QSlider* iSlider, bool iToMaximum);
 // Drags the thumb to the track position iPosition (of the slider's own range).
@@ -23,5 +25,7 @@ void PageUp(QSlider* iSlider);
 void Choose(QComboBox* iCombo, int iLine);
 void Click(QAbstractButton* iButton);
 void PressEscape(QWidget* iWindow);
+// Opens the menu bar's menu iMenu and clicks its entry iEntry (an action's object name).
+void ChooseMenuEntry(QMenuBar* iBar, const QString& iMenu, const QString& iEntry);
 
 } // namespace KOVQtUserHands

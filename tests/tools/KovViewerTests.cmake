@@ -1,0 +1,13 @@
+# kovviewer under the test's own X server: its Capture menu, dialogs and saving, its view.
+if(TARGET kovviewer OR NOT KOV_HAVE_QT)
+  set(kovviewer_dir ${CMAKE_CURRENT_LIST_DIR}/kovviewer)
+  kov_add_gui_test(kovviewer_gui_test LABELS gl
+    SOURCES ${kovviewer_dir}/KOVViewerGuiTest.cpp ${CMAKE_CURRENT_LIST_DIR}/KOVCaptureProcess.cpp
+    LIBS kov_viewer util)
+  if(KOV_HAVE_QT)
+    target_include_directories(kovviewer_gui_test PRIVATE ${CMAKE_CURRENT_LIST_DIR})
+    target_compile_definitions(kovviewer_gui_test PRIVATE KOVVIEWER_PATH="$<TARGET_FILE:kovviewer>"
+      KOVCAPTURE_PATH="$<TARGET_FILE:kovcapture>")
+    add_dependencies(kovviewer_gui_test kovviewer kovcapture)
+  endif()
+endif()

@@ -1,0 +1,279 @@
+// kovviewer in a real window under the test's own X server, used as a person would: the
+// Capture menu, a dialog typed into, the progress, the save dialog, the mouse on the view.
+#include "ConfigHome.h"
+#include "KOVCaptureProcess.h"
+#include "KOVGuiWait.h"
+#include "KOVImageCompare.h"
+#include "KOVPngFile.h"
+#include "KOVQtUserHands.h"
+#include "KOVRef.h"
+#include "KOVViewerView.h"
+#include "KOVViewerWindow.h"
+#include "TempDir.h"
+
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+namespace Hands = KOVQtUserHands;
+
+constexpr int kViewWidth = 600;
+constexpr int kViewHeight = 400;
+
+KOVCaptureOptions SmallView() {
+    KOVCaptureOptions options;
+    options.windowWidth = kViewWidth;
+    options.windowHeight = kViewHeight;
+    return options;
+}
+
+QLineEdit* EditorOf(KOVViewerWindow& iWindow, const char* iName) {
+    return iWindow.CaptureDialog() ? qobject_cast<QLineEdit*>(iWindow.CaptureDialog()->Box().WidgetOf(iName))
+                                   : nullptr;
+}
+
+// Types the file name into a file dialog and presses its accept button (Save, Open), as a
+// person does. Return would go to the name completer's list, and the first click beside that
+// list only closes it, so a second click may be needed, as by hand.
+void TypeFileName(QFileDialog* iDialog, const std::string& iPath) {
+    auto* name = iDialog->findChild<QLineEdit*>("fileNameEdit");
+    ASSERT_NE(name, nullptr);
+    Hands::TypeInto(name, iPath, false);
+    auto* buttons = iDialog->findChild<QDialogButtonBox*>("buttonBox");
+    ASSERT_NE(buttons, nullptr);
+    for (QAbstractButton* button : buttons->buttons())
+        if (button->isVisible() && buttons->buttonRole(button) == QDialogButtonBox::AcceptRole) {
+            Hands::Click(button);
+            if (iDialog->isVisible())
+                Hands::Click(button);
+            return;
+        }
+    ADD_FAILURE() << "the file dialog has no accept button";
+}
+
+void SaveAs(KOVViewerWindow& iWindow, const std::string& iPath) {
+    ASSERT_TRUE(KOVWaitFor([&] { return iWindow.SaveDialog() && iWindow.SaveDialog()->isVisible(); }, 60000))
+        << "no save dialog after the capture";
+    TypeFileName(iWindow.SaveDialog(), iPath);
+    ASSERT_TRUE(KOVWaitFor([&] { return iWindow.LastSaved() == iPath; })) << "nothing saved as " << iPath;
+}
+
+std::string Png(const TempDir& iDir, const char* iName) {
+    return iDir.file(iName);
+}
+
+KOVPixelImage* ReadPng(const std::string& iPath) {
+    std::string error;
+    KOVPixelImage* image = KOVReadPngFile(iPath, nullptr, error);
+    EXPECT_NE(image, nullptr) << error;
+    return image;
+}
+
+bool PicturesDiffer(const QImage& a, const QImage& b) {
+    return a.size() != b.size() || a != b;
+}
+
+void SaveScreenshot(QWidget& iWidget, const std::string& iName) {
+    const QString folder = QString::fromStdString(KOVTestOutputDirectory());
+    QDir().mkpath(folder);
+    EXPECT_TRUE(iWidget.grab().save(folder + "/" + QString::fromStdString(iName) + ".png"));
+}
+
+class KovViewerGui : public ::testing::Test {
+protected:
+    void SetUp() override {
+        _window = std::make_unique<KOVViewerWindow>(SmallView());
+        std::string error;
+        ASSERT_TRUE(_window->OpenModel(std::string(), error)) << error;
+        _window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(_window.get()));
+    }
+    void TearDown() override { _window.reset(); }
+
+    ConfigHome _config;
+    TempDir _out;
+    // Small tiles, so that the capture is put together from many.
+    ScopedEnv _tiles{"KOV_MAX_PBUFFER_SIZE", "256x256"};
+    std::unique_ptr<KOVViewerWindow> _window;
+};
+
+TEST_F(KovViewerGui, ACaptureFromTheMenuIsKovcapturesPictureOfTheSameSceneAndSize) {
+    Hands::ChooseMenuEntry(_window->menuBar(), "Capture", "captureSize");
+    ASSERT_TRUE(KOVWaitFor([&] { return _window->CaptureDialog() != nullptr; }, 5000));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&_window->CaptureDialog()->Box()));
+    SaveScreenshot(_window->CaptureDialog()->Box(), "kovviewer-capture-size");
+    // 600 x 400 at 250 percent: the size the dialog shows is the size to capture.
+    Hands::TypeInto(EditorOf(*_window, "percentEdt"), "250");
+    const std::string width = EditorOf(*_window, "XpixelEdt")->text().toStdString();
+    const std::string height = EditorOf(*_window, "YpixelEdt")->text().toStdString();
+    EXPECT_EQ(width, "1500");
+    Hands::Click(_window->CaptureDialog()->Box().OKButton());
+    const std::string ours = Png(_out, "ours.png");
+    SaveAs(*_window, ours);
+
+    const std::string theirs = Png(_out, "kovcapture.png");
+    const KOVProcessResult run =
+        KOVRunCapture({"--window", "600x400", "--size", width + "x" + height, "-o", theirs}, _out.path(),
+                      {{"KOV_MAX_PBUFFER_SIZE", "256x256"}});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    KOVRef<KOVPixelImage> a(ReadPng(ours)), b(ReadPng(theirs));
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(std::to_string(a->GetWidth()), width);
+    EXPECT_EQ(std::to_string(a->GetHeight()), height);
+    EXPECT_TRUE(KOVImagesMatch(*a, *b, 0.0, 0, "kovviewer-vs-kovcapture"));
+}
+
+TEST_F(KovViewerGui, CancelInTheDialogOrInTheSaveDialogWritesNothing) {
+    Hands::ChooseMenuEntry(_window->menuBar(), "Capture", "captureTabArea");
+    ASSERT_TRUE(KOVWaitFor([&] { return _window->CaptureDialog() != nullptr; }, 5000));
+    Hands::TypeInto(EditorOf(*_window, "percentEdt"), "300");
+    Hands::Click(_window->CaptureDialog()->Box().CancelButton());
+    ASSERT_TRUE(KOVWaitFor([&] { return _window->CaptureDialog() == nullptr; }, 5000));
+    QTest::qWait(300);
+    EXPECT_EQ(_window->SaveDialog(), nullptr) << "Cancel went on to capture";
+
+    Hands::ChooseMenuEntry(_window->menuBar(), "Capture", "captureSelection");
+    ASSERT_TRUE(KOVWaitFor([&] { return _window->CaptureDialog() != nullptr; }, 5000));
+    Hands::Click(_window->CaptureDialog()->Box().OKButton());
+    ASSERT_TRUE(
+        KOVWaitFor([&] { return _window->SaveDialog() && _window->SaveDialog()->isVisible(); }, 60000));
+    _window->SaveDialog()->setDirectory(QString::fromStdString(_out.path()));
+    Hands::PressEscape(_window->SaveDialog());
+    ASSERT_TRUE(KOVWaitFor([&] { return _window->SaveDialog() == nullptr; }, 5000));
+    EXPECT_TRUE(_window->LastSaved().empty());
+    EXPECT_TRUE(std::filesystem::is_empty(_out.path())) << "a cancelled capture left a file";
+}
+
+TEST_F(KovViewerGui, TheMouseOrbitsPansAndZoomsAndTheMenusChangeTheView) {
+    KOVViewerView* view = _window->View();
+    ASSERT_NE(view, nullptr);
+    const QImage first = view->Picture();
+    ASSERT_EQ(first.size(), QSize(kViewWidth, kViewHeight));
+    // The part stands out of the background in the middle of the view.
+    EXPECT_NE(first.pixelColor(kViewWidth / 2, kViewHeight / 2), first.pixelColor(2, kViewHeight / 2));
+    SaveScreenshot(*_window, "kovviewer");
+
+    const auto drag = [view](Qt::MouseButton button, QPoint from, QPoint to) {
+        QTest::mousePress(view, button, Qt::NoModifier, from);
+        for (int i = 1; i <= 8; ++i) {
+            const QPoint at = from + (to - from) * i / 8;
+            QMouseEvent move(QEvent::MouseMove, at, view->mapToGlobal(at), Qt::NoButton, button,
+                             Qt::NoModifier);
+            QApplication::sendEvent(view, &move);
+        }
+        QTest::mouseRelease(view, button, Qt::NoModifier, to);
+    };
+    const QPoint centre(kViewWidth / 2, kViewHeight / 2);
+    QImage before = view->Picture();
+    drag(Qt::LeftButton, centre, centre + QPoint(80, 30));
+    EXPECT_TRUE(PicturesDiffer(before, view->Picture())) << "orbit changed nothing";
+    before = view->Picture();
+    drag(Qt::MiddleButton, centre, centre + QPoint(-60, 20));
+    EXPECT_TRUE(PicturesDiffer(before, view->Picture())) << "pan changed nothing";
+    before = view->Picture();
+    QWheelEvent wheel(QPointF(centre), QPointF(view->mapToGlobal(centre)), QPoint(), QPoint(0, 240),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(view, &wheel);
+    EXPECT_TRUE(PicturesDiffer(before, view->Picture())) << "zoom changed nothing";
+
+    // A preset view starts from the preset: the orbit is gone.
+    Hands::ChooseMenuEntry(_window->menuBar(), "View", "view-iso");
+    EXPECT_FALSE(PicturesDiffer(first, view->Picture())) << "the iso preset is not the first picture";
+    for (const char* entry : {"view-top", "parallel"}) {
+        before = view->Picture();
+        Hands::ChooseMenuEntry(_window->menuBar(), "View", entry);
+        EXPECT_TRUE(PicturesDiffer(before, view->Picture())) << entry << " changed nothing";
+    }
+    before = view->Picture();
+    QAction* layout = _window->Action("layout-2x2");
+    ASSERT_NE(layout, nullptr);
+    layout->trigger(); // in a submenu
+    EXPECT_TRUE(PicturesDiffer(before, view->Picture())) << "the 2 x 2 layout changed nothing";
+    EXPECT_EQ(_window->Scene().Viewer()->GetViewpointCount(), 4);
+    SaveScreenshot(*_window, "kovviewer-2x2");
+}
+
+TEST_F(KovViewerGui, FileOpenReadsAModel) {
+    const std::string model = _out.file("wedge.stl");
+    std::ofstream(model)
+        << "solid wedge\n"
+           "facet normal 0 0 -1\nouter loop\nvertex 0 0 0\nvertex 10 0 0\nvertex 0 10 0\nendloop\nendfacet\n"
+           "facet normal 0 -1 0\nouter loop\nvertex 0 0 0\nvertex 0 0 10\nvertex 10 0 0\nendloop\nendfacet\n"
+           "facet normal -1 0 0\nouter loop\nvertex 0 0 0\nvertex 0 10 0\nvertex 0 0 10\nendloop\nendfacet\n"
+           "facet normal 1 1 1\nouter loop\nvertex 10 0 0\nvertex 0 0 10\nvertex 0 10 0\nendloop\nendfacet\n"
+           "endsolid wedge\n";
+    const QImage demo = _window->View()->Picture();
+    // The open dialog runs its own loop: the hand types the name once it shows.
+    QTimer hand;
+    hand.setInterval(50);
+    QObject::connect(&hand, &QTimer::timeout, [&] {
+        if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+            hand.stop();
+            TypeFileName(dialog, model);
+        }
+    });
+    hand.start();
+    Hands::ChooseMenuEntry(_window->menuBar(), "File", "open");
+    EXPECT_EQ(_window->Scene().Options().model, model);
+    EXPECT_TRUE(_window->windowTitle().contains("wedge.stl"));
+    EXPECT_TRUE(PicturesDiffer(demo, _window->View()->Picture()));
+}
+
+// The program itself: --dialog tabarea shows the dialog on this display within seconds.
+TEST(KovViewerProgram, DialogTabAreaShowsTheDialogWithinSeconds) {
+    ConfigHome config;
+    TempDir work;
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        execl(KOVVIEWER_PATH, KOVVIEWER_PATH, "--dialog", "tabarea", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    bool shown = false;
+    double seconds = 0;
+    while (!shown && seconds < 10.0) {
+        QThread::msleep(100);
+        seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const KOVProcessResult tree = KOVRunProcess("/usr/bin/xwininfo", {"-root", "-tree"}, {}, work.path());
+        ASSERT_EQ(tree.exitCode, 0) << "xwininfo (x11-utils) is needed: " << tree.err;
+        shown = tree.out.find("\"Capture Size\"") != std::string::npos;
+    }
+    kill(pid, SIGTERM);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(shown) << "no window titled Capture Size after 10 s";
+    std::printf("kovviewer --dialog tabarea showed its dialog after %.2f s\n", seconds);
+}
+
+TEST(KovViewerProgram, HelpVersionAndBadArguments) {
+    TempDir work;
+    const KOVProcessResult help = KOVRunProcess(KOVVIEWER_PATH, {"--help"}, {}, work.path());
+    EXPECT_EQ(help.exitCode, 0);
+    for (const char* text : {"--dialog D", "size, selection or tabarea", "--window", "Capture", "PNG"})
+        EXPECT_NE(help.out.find(text), std::string::npos) << text;
+    const KOVProcessResult version = KOVRunProcess(KOVVIEWER_PATH, {"--version"}, {}, work.path());
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_EQ(version.out.rfind("kovviewer ", 0), 0u) << version.out;
+    const KOVProcessResult bad = KOVRunProcess(KOVVIEWER_PATH, {"--dialog", "big"}, {}, work.path());
+    EXPECT_EQ(bad.exitCode, 2);
+    EXPECT_NE(bad.err.find("'big'"), std::string::npos) << bad.err;
+    const KOVProcessResult missing = KOVRunProcess(KOVVIEWER_PATH, {work.file("none.stl")}, {}, work.path());
+    EXPECT_EQ(missing.exitCode, 3) << missing.err;
+    EXPECT_NE(missing.err.find("none.stl"), std::string::npos) << missing.err;
+}
+
+} // namespace
