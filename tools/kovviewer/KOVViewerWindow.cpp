@@ -57,7 +57,10 @@ KOVViewerWindow::KOVViewerWindow(const KOVCaptureOptions& iOptions) : _scene(iOp
 }
 
 KOVViewerWindow::~KOVViewerWindow() {
-    delete _saveDialog; // its last words reach this window while it is still whole
+    // Save dialogs (the open one, and closed ones not yet deleted) tell this window of their
+    // end: they go while it is still whole.
+    for (QFileDialog* dialog : findChildren<QFileDialog*>())
+        delete dialog;
     _dialog.reset();
     if (_captured)
         _captured->Release();
@@ -251,7 +254,8 @@ void KOVViewerWindow::Capture(const KOVViewerCaptureDialog::Answer& iAnswer) {
 }
 
 void KOVViewerWindow::AskWhereToSave(float iDpi) {
-    _saveDialog = new QFileDialog(this, "Save the capture");
+    auto* dialog = new QFileDialog(this, "Save the capture");
+    _saveDialog = dialog;
     _saveDialog->setObjectName("saveDialog");
     _saveDialog->setAttribute(Qt::WA_DeleteOnClose);
     _saveDialog->setAcceptMode(QFileDialog::AcceptSave);
@@ -265,7 +269,11 @@ void KOVViewerWindow::AskWhereToSave(float iDpi) {
     _saveDialog->selectFile("capture.png");
     connect(_saveDialog, &QFileDialog::fileSelected, this,
             [this, iDpi](const QString& path) { Save(path, iDpi); });
-    connect(_saveDialog, &QObject::destroyed, this, [this] {
+    // A closed dialog is deleted later, maybe after the next one opened: only the current
+    // one's end lets its capture go.
+    connect(_saveDialog, &QObject::destroyed, this, [this, dialog] {
+        if (_saveDialog != dialog)
+            return;
         _saveDialog = nullptr;
         if (_captured) { // the save dialog was cancelled: nothing is written
             _captured->Release();

@@ -17,6 +17,7 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -45,20 +46,25 @@ QLineEdit* EditorOf(KOVViewerWindow& iWindow, const char* iName) {
                                    : nullptr;
 }
 
-// Types the file name into a file dialog and presses its accept button (Save, Open), as a
-// person does. Return would go to the name completer's list, and the first click beside that
-// list only closes it, so a second click may be needed, as by hand.
+// Goes to the file's folder in a file dialog, types its name and presses the accept button
+// (Save, Open), as a person does. Should the name completer's list be open, the first click
+// beside it only closes it, so a second click may be needed, as by hand.
 void TypeFileName(QFileDialog* iDialog, const std::string& iPath) {
+    const std::filesystem::path path(iPath);
+    iDialog->setDirectory(QString::fromStdString(path.parent_path().string()));
     auto* name = iDialog->findChild<QLineEdit*>("fileNameEdit");
     ASSERT_NE(name, nullptr);
-    Hands::TypeInto(name, iPath, false);
+    Hands::TypeInto(name, path.filename().string(), false);
     auto* buttons = iDialog->findChild<QDialogButtonBox*>("buttonBox");
     ASSERT_NE(buttons, nullptr);
     for (QAbstractButton* button : buttons->buttons())
         if (button->isVisible() && buttons->buttonRole(button) == QDialogButtonBox::AcceptRole) {
-            Hands::Click(button);
-            if (iDialog->isVisible())
-                Hands::Click(button);
+            // The dialog deletes itself once closed.
+            const QPointer<QFileDialog> dialog(iDialog);
+            const QPointer<QAbstractButton> accept(button);
+            Hands::Click(accept);
+            if (dialog && dialog->isVisible() && accept)
+                Hands::Click(accept);
             return;
         }
     ADD_FAILURE() << "the file dialog has no accept button";
@@ -155,6 +161,34 @@ TEST_F(KovViewerGui, CancelInTheDialogOrInTheSaveDialogWritesNothing) {
     ASSERT_TRUE(KOVWaitFor([&] { return _window->SaveDialog() == nullptr; }, 5000));
     EXPECT_TRUE(_window->LastSaved().empty());
     EXPECT_TRUE(std::filesystem::is_empty(_out.path())) << "a cancelled capture left a file";
+}
+
+// The save dialog's three kinds of file hold the same picture.
+TEST_F(KovViewerGui, SavesTheCaptureAsPngTiffOrBmp) {
+    std::vector<QImage> pictures;
+    for (const char* name : {"first.png", "second.tif", "third.bmp"}) {
+        SCOPED_TRACE(name);
+        Hands::ChooseMenuEntry(_window->menuBar(), "Capture", "captureSelection");
+        ASSERT_TRUE(KOVWaitFor([&] { return _window->CaptureDialog() != nullptr; }, 5000));
+        Hands::Click(_window->CaptureDialog()->Box().OKButton()); // 100 percent: the view's size
+        SaveAs(*_window, _out.file(name));
+        QImage picture;
+        if (std::string(name).find(".png") != std::string::npos) {
+            KOVRef<KOVPixelImage> png(ReadPng(_out.file(name)));
+            ASSERT_TRUE(png);
+            picture = KOVViewerView::ToQImage(*png);
+        } else if (std::string(name).find(".bmp") != std::string::npos) {
+            KOVRef<KOVPixelImage> bmp(KOVPixelImage::CreateFromFile(KOVString(_out.file(name)), 1, 0));
+            ASSERT_TRUE(bmp);
+            picture = KOVViewerView::ToQImage(*bmp);
+        } else {
+            ASSERT_TRUE(picture.load(QString::fromStdString(_out.file(name)), "tiff"));
+        }
+        EXPECT_EQ(picture.size(), QSize(kViewWidth, kViewHeight));
+        pictures.push_back(picture.convertToFormat(QImage::Format_RGB888));
+    }
+    EXPECT_EQ(pictures[0], pictures[1]) << "the TIFF differs from the PNG";
+    EXPECT_EQ(pictures[0], pictures[2]) << "the BMP differs from the PNG";
 }
 
 TEST_F(KovViewerGui, TheMouseOrbitsPansAndZoomsAndTheMenusChangeTheView) {
