@@ -127,7 +127,7 @@ std::string KOVViewerUsage() {
 
 A desktop viewer of a 3D model (the built-in demo part without MODEL). Its Capture menu opens
 the capture size dialogs; after OK the view is captured at the chosen size, however large,
-and saved as PNG, TIFF (where Qt can write it) or BMP.
+and saved as PNG, TIFF or BMP.
 
 MODEL is read as kovcapture reads it: STL, OBJ, PLY, glTF/GLB, 3DS and the other formats
 assimp knows.

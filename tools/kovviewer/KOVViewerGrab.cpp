@@ -47,6 +47,8 @@ KOVPixelImage* KOVViewerGrab(KOVViewer& iViewer, const KOVCaptureOptions& o, int
     capture.SetTextBlankingMode(o.textBlanking);
     capture.SetUniformBackgroundMode(o.uniformBackground ? 1 : 0, o.background[0], o.background[1],
                                      o.background[2]);
+    capture.SetUniformBackgroundAlpha(o.transparentBackground ? 0.f : 1.f);
+    capture.SetScreenSizeScaleMode(o.scaleScreenSizes ? 1 : 0);
     capture.SetProgessIndicator(1);
 
     ProgressHook hook;

@@ -4,6 +4,7 @@
 #include "KOV3DViewpoint.h"
 #include "KOVCaptureLayout.h"
 #include "KOVDemoPart.h"
+#include "KOVFeatureEdges.h"
 #include "KOVModelLoader.h"
 #include "KOVSupport.h"
 
@@ -36,6 +37,8 @@ bool KOVViewerScene::Load(const std::string& iModel, std::string& oError) {
     KOVRef<KOVScene> model(iModel.empty() ? KOVCreateDemoPart() : KOVLoadModel(iModel, oError));
     if (!model)
         return false;
+    if (!iModel.empty())
+        KOVAddFeatureEdges(*model, _options.edgeAngle);
     _options.model = iModel;
     _model = std::move(model);
     // The 2D cell shows the demo part's drawing, or a model's top view, as in kovcapture.
@@ -56,6 +59,8 @@ bool KOVViewerScene::Rebuild(std::string& oError) {
         return false;
     }
     _viewer->MakeCurrent();
+    if (KOVSupport* window = _viewer->GetSupport())
+        window->SetNbMultisamples(_options.samples);
     _viewpoints = KOVAddLayoutViewpoints(*_viewer, _options, _model.get(), _drawing.get());
     return true;
 }

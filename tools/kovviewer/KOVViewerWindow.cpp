@@ -8,7 +8,6 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QFileDialog>
-#include <QImageWriter>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QProgressDialog>
@@ -41,10 +40,6 @@ const LayoutChoice kLayouts[] = {{KOVCaptureOptions::Layout::Single, "single", "
                                  {KOVCaptureOptions::Layout::Stacked, "2v", "Two stacked"},
                                  {KOVCaptureOptions::Layout::TwoByTwo, "2x2", "2 x 2 with a drawing"},
                                  {KOVCaptureOptions::Layout::Mixed, "mixed", "3D view and drawing"}};
-
-bool CanWriteTiff() {
-    return QImageWriter::supportedImageFormats().contains("tiff");
-}
 
 } // namespace
 
@@ -260,10 +255,7 @@ void KOVViewerWindow::AskWhereToSave(float iDpi) {
     _saveDialog->setAttribute(Qt::WA_DeleteOnClose);
     _saveDialog->setAcceptMode(QFileDialog::AcceptSave);
     _saveDialog->setOption(QFileDialog::DontUseNativeDialog);
-    QStringList filters{"PNG image (*.png)"};
-    if (CanWriteTiff())
-        filters << "TIFF image (*.tif *.tiff)";
-    filters << "BMP image (*.bmp)";
+    const QStringList filters{"PNG image (*.png)", "TIFF image (*.tif *.tiff)", "BMP image (*.bmp)"};
     _saveDialog->setNameFilters(filters);
     _saveDialog->setDefaultSuffix("png");
     _saveDialog->selectFile("capture.png");
@@ -288,19 +280,16 @@ void KOVViewerWindow::Save(const QString& iPath, float iDpi) {
         return;
     const std::string path = iPath.toStdString();
     std::string error;
-    const int dpi = std::max(1, static_cast<int>(std::lround(iDpi)));
-    bool written = false;
-    if (iPath.endsWith(".tif", Qt::CaseInsensitive) || iPath.endsWith(".tiff", Qt::CaseInsensitive)) {
-        QImage image = KOVViewerView::ToQImage(*_captured);
-        image.setDotsPerMeterX(static_cast<int>(std::lround(iDpi / 0.0254)));
-        image.setDotsPerMeterY(image.dotsPerMeterX());
-        QImageWriter writer(iPath, "tiff");
-        written = writer.write(image);
-        if (!written)
-            error = writer.errorString().toStdString();
-    } else {
-        written = KOVWriteImageFile(*_captured, path, dpi, error);
-    }
+    // Written as kovcapture writes -o: the format by the extension, the chosen resolution.
+    KOVOutputSettings settings;
+    settings.dpi = std::max(1, static_cast<int>(std::lround(iDpi)));
+    QProgressDialog progress(QStringLiteral("Writing %1\u2026").arg(iPath), QString(), 0, 100, this);
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(500);
+    const bool written = KOVWriteImageFile(*_captured, path, settings, error, [&progress](double done) {
+        progress.setValue(static_cast<int>(done * 100.0));
+        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    });
     _captured->Release();
     _captured = nullptr;
     if (!written) {

@@ -17,8 +17,8 @@ class QMenu;
 
 // kovviewer's main window: the viewer's drawing area under File, View and Capture menus. A
 // Capture entry opens its capture size dialog; after OK the view is captured at the chosen
-// size with a progress dialog, then a save dialog asks where (PNG, TIFF where Qt can write
-// it, BMP). Cancel in either dialog writes nothing.
+// size with a progress dialog, then a save dialog asks where (PNG, TIFF or BMP, written as
+// kovcapture writes them). Cancel in either dialog writes nothing.
 class KOVViewerWindow : public QMainWindow {
 public:
     explicit KOVViewerWindow(const KOVCaptureOptions& iOptions);

@@ -73,14 +73,21 @@ void PageUp(QSlider* iSlider) {
 }
 
 void Choose(QComboBox* iCombo, int iLine) {
-    QTest::mouseClick(iCombo, Qt::LeftButton, Qt::NoModifier, iCombo->rect().center());
     QAbstractItemView* list = iCombo->view();
-    KOVWaitFor([list] { return list->isVisible(); }, 5000);
-    // The open list ignores a click that follows its opening within a double click's time.
-    QTest::qWait(QApplication::doubleClickInterval() + 50);
-    const QRect line = list->visualRect(list->model()->index(iLine, 0));
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, line.center());
-    KOVWaitFor([list] { return !list->isVisible(); }, 5000);
+    // A busy machine may map the list late, or drop a click; a hand tries again.
+    for (int attempt = 0; attempt < 3 && !list->isVisible(); ++attempt) {
+        QTest::mouseClick(iCombo, Qt::LeftButton, Qt::NoModifier, iCombo->rect().center());
+        KOVWaitFor([list] { return list->isVisible(); }, 3000);
+    }
+    if (!QTest::qWaitForWindowExposed(list->window()))
+        return;
+    // In the open list the keys pick the line: mouse clicks on a list that has just opened are
+    // ignored for a double click's time, which a busy machine makes hard to hit.
+    QTest::keyClick(list, Qt::Key_Home);
+    for (int i = 0; i < iLine; ++i)
+        QTest::keyClick(list, Qt::Key_Down);
+    QTest::keyClick(list, Qt::Key_Return);
+    KOVWaitFor([list] { return !list->isVisible(); }, 3000);
     QCoreApplication::processEvents();
 }
 
