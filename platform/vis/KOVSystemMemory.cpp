@@ -5,7 +5,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <limits>
 #include <string>
+#include <sys/resource.h>
 
 namespace {
 
@@ -128,6 +130,22 @@ uint64_t KOVCgroupMemoryRoom(const char* selfCgroupFile, const char* cgroupMount
     return best;
 }
 
+namespace {
+
+// Room left under an address-space limit (ulimit -v, prlimit --as), which neither the machine's
+// free memory nor a cgroup shows: the process's mappings count against it, so it is the limit
+// less the present virtual size. The largest value when there is no limit.
+uint64_t addressSpaceRoom() {
+    struct rlimit limit {};
+    if (::getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+        return std::numeric_limits<uint64_t>::max();
+    uint64_t mapped = 0;
+    readProcValue("/proc/self/status", "VmSize", mapped);
+    return limit.rlim_cur > mapped ? limit.rlim_cur - mapped : 0;
+}
+
+} // namespace
+
 int KOVSysGetMemoryInfo(uint64_t* totalPhysical, uint64_t* freePhysical, uint64_t* totalSwap,
                         uint64_t* available, uint64_t* processResident, uint64_t* processPeakResident) {
     uint64_t total = 0, free = 0, swap = 0, availableBytes = 0, resident = 0, peak = 0;
@@ -137,6 +155,7 @@ int KOVSysGetMemoryInfo(uint64_t* totalPhysical, uint64_t* freePhysical, uint64_
     if (!readProcValue("/proc/meminfo", "MemAvailable", availableBytes))
         availableBytes = free;
     availableBytes = std::min(availableBytes, KOVCgroupMemoryRoom("/proc/self/cgroup", "/sys/fs/cgroup"));
+    availableBytes = std::min(availableBytes, addressSpaceRoom());
     uint64_t forced = 0;
     if (readOverride(forced))
         availableBytes = forced;
