@@ -19,8 +19,8 @@
 #include "KOVSystem.h"
 #include "KOVTileCount.h"
 #include "KOVTileDirectory.h"
-#include "KOVViewer.h"
 #include "KOVViewFraming.h"
+#include "KOVViewer.h"
 #include "KOVVisBackend.h"
 
 #include <algorithm>
@@ -115,11 +115,6 @@ struct Picture {
     std::string reason;
 };
 
-std::string MemoryShortReason(const std::string& what, uint64_t needed) {
-    return "not enough free memory to " + what + ": it needs more than " + Mib(needed) + " free, " +
-           Mib(KOVAvailableMemory()) + " are available; ask for a smaller --size, or use --tiles files";
-}
-
 // "2 of 12 tile files could not be written: tiles/image_0_1_2.bmp (No space left on device), ...",
 // a few named, the rest counted.
 std::string TileFailuresText(const std::vector<KOVMMediaTileFileFailure>& failures) {
@@ -140,6 +135,13 @@ std::string AddressSpaceLimitText() {
     if (::getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
         return "";
     return "the address-space limit of " + Mib(static_cast<uint64_t>(limit.rlim_cur)) + " (ulimit -v)";
+}
+
+std::string MemoryShortReason(const std::string& what, uint64_t needed) {
+    const std::string limit = AddressSpaceLimitText();
+    return "not enough free memory to " + what + ": it needs more than " + Mib(needed) + " free, " +
+           Mib(KOVAvailableMemory()) + " are available" + (limit.empty() ? "" : " within " + limit) +
+           "; ask for a smaller --size, or use --tiles files";
 }
 
 // Why a composed grab gave no image.
