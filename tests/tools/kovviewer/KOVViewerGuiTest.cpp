@@ -18,12 +18,14 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPointer>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -126,9 +128,25 @@ TEST_F(KovViewerGui, ACaptureFromTheMenuIsKovcapturesPictureOfTheSameSceneAndSiz
     const std::string width = EditorOf(*_window, "XpixelEdt")->text().toStdString();
     const std::string height = EditorOf(*_window, "YpixelEdt")->text().toStdString();
     EXPECT_EQ(width, "1500");
+    // The progress dialog shows while the capture runs: a timer (which the capture's progress
+    // reports let run) notes what it shows.
+    std::vector<int> shown;
+    QTimer watch;
+    watch.setInterval(1);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        auto* progress = _window->findChild<QProgressDialog*>("captureProgress");
+        if (progress && progress->isVisible() && (shown.empty() || shown.back() != progress->value()))
+            shown.push_back(progress->value());
+    });
+    watch.start();
     Hands::Click(_window->CaptureDialog()->Box().OKButton());
     const std::string ours = Png(_out, "ours.png");
     SaveAs(*_window, ours);
+    watch.stop();
+    ASSERT_FALSE(shown.empty()) << "no progress dialog during the capture";
+    EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), [](int v) { return v > 0 && v < 100; }))
+        << "the progress dialog showed no value between 0 and 100";
+    EXPECT_TRUE(std::is_sorted(shown.begin(), shown.end())) << "the progress went back";
 
     const std::string theirs = Png(_out, "kovcapture.png");
     const KOVProcessResult run =
