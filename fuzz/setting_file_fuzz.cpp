@@ -44,10 +44,9 @@ constexpr size_t kReadableNesting = 62;
 void checkDepth(const uint8_t* data, size_t size) {
     if (size < 2)
         return;
-    // Up to 32767 levels, or eight times that when the top bit is set.
-    size_t depth = size_t(data[0] & 0x7f) << 8 | data[1];
-    if (data[0] & 0x80)
-        depth *= 8;
+    // Up to 255 levels, around the limit; 200,000 more when the first byte is 0xff (rarely, as
+    // such a file takes a while to read).
+    const size_t depth = data[1] + (data[0] == 0xff ? 200000u : 0u);
     const std::string text = R"({"version":1,"settings":{"a":{"type":"int","values":[1]},"deep":)" +
                              std::string(depth, '[') + "0" + std::string(depth, ']') + "}}";
     const KOVSettingParsedText parsed = KOVParseSettingText(text);
