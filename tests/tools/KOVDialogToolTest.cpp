@@ -2,6 +2,7 @@
 // arguments and scripts with exit code 2, naming the line.
 
 #include "KOVDialogToolRun.h"
+#include "KOVVisTilingVersion.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -238,7 +239,9 @@ INSTANTIATE_TEST_SUITE_P(
                 {"size", "--args", R"({"iXPixel":3000000000,"iYPixel":500,"iDpi":100,"iMaxPixel":4000})"},
                 2,
                 "\"iXPixel\" is out of range"},
-        BadArgs{"UnknownOption", {"size", "--arg", "{}"}, 2, "unknown option --arg"},
+        BadArgs{"UnknownOption", {"size", "--arg", "{}"}, 2, "unknown option '--arg'"},
+        BadArgs{"ArgsWithoutValue", {"size", "--args"}, 2, "--args: missing its value"},
+        BadArgs{"TwoDialogs", {"size", "selection", "--args", "{}"}, 2, "unexpected argument \"selection\""},
         BadArgs{"ArgsBeyondDouble",
                 {"size", "--args", R"({"iXPixel":1e400,"iYPixel":500,"iDpi":100,"iMaxPixel":4000})"},
                 2,
@@ -281,6 +284,30 @@ TEST(KovDialog, OutputThatCannotBeWrittenExitsThree) {
         EXPECT_EQ(run.exitCode, 3) << args[0];
         EXPECT_NE(run.err.find("cannot write the standard output"), std::string::npos) << run.err;
     }
+}
+
+TEST(KovDialog, PrintsItsVersion) {
+    TempDir dir;
+    const KOVDialogRun run = KOVRunDialogTool({"--version"}, dir.path());
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    ASSERT_EQ(run.lines.size(), 1u);
+    EXPECT_EQ(run.lines[0], std::string("kovdialog ") + KOV_VISTILING_VERSION);
+}
+
+// The conventions of both tools: a value after '=', and -- ending the options.
+TEST(KovDialog, TakesInlineValuesAndEndsOptionsAtDoubleDash) {
+    TempDir dir;
+    const KOVDialogRun plain = KOVRunDialogTool({"size", "--args", kSizeArgs}, dir.path());
+    ASSERT_EQ(plain.exitCode, 0) << plain.err;
+    for (const auto& args : {std::vector<std::string>{"size", std::string("--args=") + kSizeArgs},
+                             std::vector<std::string>{"--args", kSizeArgs, "--", "size"}}) {
+        const KOVDialogRun run = KOVRunDialogTool(args, dir.path());
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(run.lines, plain.lines) << args[0];
+    }
+    const KOVDialogRun dashed = KOVRunDialogTool({"--args", kSizeArgs, "--", "--help"}, dir.path());
+    EXPECT_EQ(dashed.exitCode, 2);
+    EXPECT_NE(dashed.err.find("unknown dialog \"--help\""), std::string::npos) << dashed.err;
 }
 
 TEST(KovDialog, HelpNamesTheDialogsAndTheScriptActions) {

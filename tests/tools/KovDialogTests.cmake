@@ -4,7 +4,7 @@ if(TARGET kovdialog)
   find_package(nlohmann_json 3 REQUIRED)
   kov_add_test(kovdialog_test
     SOURCES ${kovdialog_dir}/KOVDialogToolTest.cpp ${kovdialog_dir}/KOVDialogToolRun.cpp
-    LIBS nlohmann_json::nlohmann_json)
+    LIBS nlohmann_json::nlohmann_json kov_module_headers)
   target_compile_definitions(kovdialog_test PRIVATE KOVDIALOG_PATH="$<TARGET_FILE:kovdialog>")
   add_dependencies(kovdialog_test kovdialog)
 endif()

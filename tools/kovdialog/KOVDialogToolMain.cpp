@@ -1,6 +1,7 @@
 // kovdialog: builds one capture size dialog with the toolkit's headless core, replays a user
 // session from a script and prints the dialog's state as JSON lines.
 
+#include "KOVCommandLine.h"
 #include "KOVDialogToolArgs.h"
 #include "KOVDialogToolCommand.h"
 #include "KOVDialogToolError.h"
@@ -8,6 +9,7 @@
 #include "KOVDialogToolScript.h"
 #include "KOVDialogToolSession.h"
 #include "KOVSettingRepository.h"
+#include "KOVVisTilingVersion.h"
 
 #include <iostream>
 #include <memory>
@@ -17,6 +19,7 @@ namespace {
 
 void PrintHelp(std::ostream& out) {
     out << "Usage: kovdialog DIALOG --args JSON [--script FILE|-]\n"
+           "       kovdialog --help | --version\n"
            "\n"
            "Builds DIALOG as a host would, replays a user session and prints one JSON line after\n"
            "construction and one after each action:\n"
@@ -44,6 +47,8 @@ void PrintHelp(std::ostream& out) {
            "\n"
            "A script line may hold 65536 bytes, its JSON nest 16 levels.\n"
            "\n"
+           "An option's value follows it or an '=' (--args=JSON); -- ends the options.\n"
+           "\n"
            "Exit status: 0 done; 2 bad arguments or a bad script line (bad JSON, unknown control or\n"
            "action, too long or too deep; the message names the line); 3 the script cannot be read,\n"
            "or the standard output cannot be written.\n";
@@ -56,33 +61,40 @@ struct Options {
     std::string script;
     bool hasScript = false;
     bool help = false;
+    bool version = false;
 };
 
+// The tools' shared conventions: --args JSON or --args=JSON, -- before a dialog name that
+// begins with a dash, --help and --version ending the parse.
 Options ParseOptions(int argc, char** argv) {
     Options options;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        auto value = [&](const char* name) {
-            if (i + 1 >= argc)
-                throw KOVDialogToolError(std::string(name) + " needs a value");
-            return std::string(argv[++i]);
-        };
-        if (arg == "--help" || arg == "-h") {
-            options.help = true;
-        } else if (arg == "--args") {
-            options.args = value("--args");
-            options.hasArgs = true;
-        } else if (arg == "--script") {
-            options.script = value("--script");
-            options.hasScript = true;
-        } else if (!arg.empty() && arg[0] == '-' && arg != "-") {
-            throw KOVDialogToolError("unknown option " + arg + " (see --help)");
-        } else if (options.dialog.empty()) {
-            options.dialog = arg;
-        } else {
-            throw KOVDialogToolError("unexpected argument \"" + arg + "\" (see --help)");
+    KOVCommandLine line("kovdialog");
+    line.AddFlag("--help", 'h', [&](const std::string&) {
+        line.Stop();
+        return options.help = true;
+    });
+    line.AddFlag("--version", 0, [&](const std::string&) {
+        line.Stop();
+        return options.version = true;
+    });
+    line.AddValue("--args", 0, [&](const std::string& iValue) {
+        options.args = iValue;
+        return options.hasArgs = true;
+    });
+    line.AddValue("--script", 0, [&](const std::string& iValue) {
+        options.script = iValue;
+        return options.hasScript = true;
+    });
+    line.OnArgument([&](const std::string& iValue) {
+        if (!options.dialog.empty()) {
+            line.Error() = "unexpected argument \"" + iValue + "\" (see --help)";
+            return false;
         }
-    }
+        options.dialog = iValue;
+        return true;
+    });
+    if (!line.Parse(argc, argv))
+        throw KOVDialogToolError(line.Error());
     return options;
 }
 
@@ -122,6 +134,11 @@ void Replay(KOVDialogToolSession& ioSession, KOVDialogToolScript& iScript) {
 
 int Run(int argc, char** argv) {
     const Options options = ParseOptions(argc, argv);
+    if (options.version) {
+        std::cout << "kovdialog " << KOV_VISTILING_VERSION << std::endl;
+        CheckOutput();
+        return 0;
+    }
     if (options.help) {
         PrintHelp(std::cout);
         std::cout.flush();
