@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <fstream>
 #include <numeric>
 #include <random>
 #include <vector>
@@ -142,6 +143,28 @@ TEST(TiffWriter, WholeImageCarriesItsResolutionAndBecomesBigTiffWhenAsked) {
         EXPECT_EQ(back.compression, COMPRESSION_ADOBE_DEFLATE);
         EXPECT_FLOAT_EQ(back.xResolution, 300.f);
     }
+}
+
+// Classic TIFF addresses 4 GiB: a picture whose pixels pass that is opened as a BigTIFF by
+// itself, a smaller one stays classic (nothing is written: the unfinished file is removed).
+TEST(TiffWriter, ChoosesBigTiffWhenTheFileMayPassFourGiB) {
+    TempDir dir;
+    const struct {
+        uint32_t width, height;
+        int channels;
+        bool big;
+    } cases[] = {
+        {1000, 1000, 3, false}, {40000, 36000, 3, true}, {60000, 48000, 1, false}, {65536, 65536, 1, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + "x" +
+                     std::to_string(c.channels));
+        KOVTiffWriter writer;
+        std::string error;
+        ASSERT_TRUE(writer.Open(dir.file("a.tif"), c.width, c.height, c.channels, KOVTiffOptions(), error))
+            << error;
+        EXPECT_EQ(writer.IsBigTiff(), c.big);
+    }
+    EXPECT_FALSE(std::ifstream(dir.file("a.tif")).good());
 }
 
 // Tiles of uneven sizes handed out row by row from the bottom, as a grab does, with strips
