@@ -26,6 +26,14 @@ bool AreaInside(float x0, float y0, float x1, float y1, float gw, float gh) {
     return within(x0, w) && within(x1, w) && within(y0, h) && within(y1, h);
 }
 
+// (int)(c * 255) for a colour component from 0 to 1. A host's value beyond the int range (or
+// not a number) would make that conversion undefined; the support keeps 0 to 255 anyway.
+int ColourByte(float c) {
+    if (!(c > 0.f))
+        return 0;
+    return c >= 1.f ? 255 : static_cast<int>(c * 255);
+}
+
 } // namespace
 
 KOVPixelImage* KOVMMediaCaptureViewer::GrabbingViewer(int width, int height) {
@@ -59,10 +67,9 @@ KOVPixelImage* KOVMMediaCaptureViewer::GrabbingViewer(int width, int height) {
     int wasMirroring = 0;
     if (_uniformBackgroundMode) {
         if (KOVVisInfiniteEnvPrintOverload* overload = KOVVisInfiniteEnvPrintOverload::Create()) {
-            overload->SetUniformBackgroundMode(static_cast<int>(_backgroundColor[0] * 255),
-                                               static_cast<int>(_backgroundColor[1] * 255),
-                                               static_cast<int>(_backgroundColor[2] * 255),
-                                               static_cast<int>(_backgroundAlpha * 255.f + 0.5f));
+            overload->SetUniformBackgroundMode(
+                ColourByte(_backgroundColor[0]), ColourByte(_backgroundColor[1]),
+                ColourByte(_backgroundColor[2]), static_cast<int>(_backgroundAlpha * 255.f + 0.5f));
             drawing->SetBackgroundOverload(overload);
             overload->Release();
         }

@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -203,20 +204,26 @@ TEST_F(TiledGrab, ShiftCorrectValuesChooseTheGrid) {
     }
 }
 
-// The uniform background of a capture is the colour asked, in one pass and in tiles alike.
+// The uniform background of a capture is the colour asked, in one pass and in tiles alike;
+// components beyond 0 to 1 (or not numbers) count as the nearest end.
 TEST_F(TiledGrab, UniformBackgroundOfAnyColour) {
+    const struct {
+        float r, g, b;
+        std::vector<int> rgba;
+    } colours[] = {{0.2f, 0.4f, 0.6f, {51, 102, 153, 255}}, {1e30f, -5.f, NAN, {255, 0, 0, 255}}};
     KOVTestViewer view(100, 80, KOVTestLayout::Single, KOV3DViewpoint::Perspective);
-    for (int scale : {1, 3}) {
-        SCOPED_TRACE(scale == 1 ? "single pass" : "tiled");
-        KOVMMediaCaptureViewer capture(view.Viewer());
-        capture.SetUniformBackgroundMode(1, 0.2f, 0.4f, 0.6f);
-        KOVRef<KOVPixelImage> grabbed(capture.GrabTiledViewer(100 * scale, 80 * scale));
-        ASSERT_TRUE(grabbed);
-        const unsigned char* p = grabbed->GetPixelsToRead();
-        const size_t last = grabbed->GetByteCount() - 4;
-        for (size_t at : {size_t(0), last}) // two corners, both background
-            EXPECT_EQ(std::vector<int>(p + at, p + at + 4), (std::vector<int>{51, 102, 153, 255}));
-    }
+    for (const auto& c : colours)
+        for (int scale : {1, 3}) {
+            SCOPED_TRACE(testing::Message() << (scale == 1 ? "single pass " : "tiled ") << c.r);
+            KOVMMediaCaptureViewer capture(view.Viewer());
+            capture.SetUniformBackgroundMode(1, c.r, c.g, c.b);
+            KOVRef<KOVPixelImage> grabbed(capture.GrabTiledViewer(100 * scale, 80 * scale));
+            ASSERT_TRUE(grabbed);
+            const unsigned char* p = grabbed->GetPixelsToRead();
+            const size_t last = grabbed->GetByteCount() - 4;
+            for (size_t at : {size_t(0), last}) // two corners, both background
+                EXPECT_EQ(std::vector<int>(p + at, p + at + 4), c.rgba);
+        }
 }
 
 TEST_F(TiledGrab, LackOfMemoryGivesNothingAndRestoresEverything) {
