@@ -10,11 +10,14 @@
 
 #include <cctype>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <nlohmann/json.hpp>
 
 namespace {
 
@@ -27,42 +30,9 @@ std::string ParentOf(const std::string& path) {
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-std::string JsonString(const std::string& text) {
-    std::string out = "\"";
-    for (unsigned char c : text) {
-        switch (c) {
-        case '"':
-            out += "\\\"";
-            break;
-        case '\\':
-            out += "\\\\";
-            break;
-        case '\n':
-            out += "\\n";
-            break;
-        case '\t':
-            out += "\\t";
-            break;
-        case '\r':
-            out += "\\r";
-            break;
-        default:
-            if (c < 0x20) {
-                char escaped[8];
-                std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
-                out += escaped;
-            } else {
-                out += static_cast<char>(c);
-            }
-        }
-    }
-    return out + "\"";
-}
-
-std::string Number(double value) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.3f", value);
-    return text;
+// Seconds and mebibytes to the millisecond (or kibibyte): finer figures would only be noise.
+double Rounded(double value) {
+    return std::round(value * 1000.0) / 1000.0;
 }
 
 } // namespace
@@ -130,31 +100,30 @@ bool KOVWriteImageFile(KOVPixelImage& image, const std::string& path, const KOVO
 }
 
 std::string KOVFormatReport(const KOVCaptureReport& r) {
-    std::ostringstream json;
-    json << "{\"width\":" << r.width << ",\"height\":" << r.height << ",\"columns\":" << r.columns
-         << ",\"rows\":" << r.rows << ",\"viewpoints\":" << r.viewpoints
-         << ",\"read_seconds\":" << Number(r.readSeconds) << ",\"grab_seconds\":" << Number(r.grabSeconds)
-         << ",\"write_seconds\":" << Number(r.writeSeconds) << ",\"peak_rss_mib\":" << Number(r.peakRssMib)
-         << ",\"output\":";
+    // In the order the keys were always written, which readers of the line may rely on.
+    nlohmann::ordered_json json;
+    json["width"] = r.width;
+    json["height"] = r.height;
+    json["columns"] = r.columns;
+    json["rows"] = r.rows;
+    json["viewpoints"] = r.viewpoints;
+    json["read_seconds"] = Rounded(r.readSeconds);
+    json["grab_seconds"] = Rounded(r.grabSeconds);
+    json["write_seconds"] = Rounded(r.writeSeconds);
+    json["peak_rss_mib"] = Rounded(r.peakRssMib);
     if (r.listTiles) {
-        json << "[";
-        for (size_t i = 0; i < r.tileFiles.size(); ++i)
-            json << (i ? "," : "") << JsonString(r.tileFiles[i]);
-        json << "]";
-        json << ",\"tile_directory\":" << JsonString(r.tileDirectory);
-        if (!r.otherTileFiles.empty()) {
-            json << ",\"untaken_tile_files\":[";
-            for (size_t i = 0; i < r.otherTileFiles.size(); ++i)
-                json << (i ? "," : "") << JsonString(r.otherTileFiles[i]);
-            json << "]";
-        }
+        json["output"] = r.tileFiles;
+        json["tile_directory"] = r.tileDirectory;
+        if (!r.otherTileFiles.empty())
+            json["untaken_tile_files"] = r.otherTileFiles;
         if (!r.output.empty())
-            json << ",\"image\":" << JsonString(r.output);
+            json["image"] = r.output;
     } else {
-        json << (r.output.empty() ? "null" : JsonString(r.output));
+        json["output"] = r.output.empty() ? nlohmann::ordered_json() : nlohmann::ordered_json(r.output);
     }
-    json << "}";
-    return json.str();
+    // A file name that is no UTF-8 cannot go into JSON as it is: its stray bytes are replaced
+    // (U+FFFD) rather than making the line unreadable.
+    return json.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
 double KOVPeakResidentMib() {
