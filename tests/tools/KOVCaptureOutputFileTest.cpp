@@ -138,8 +138,10 @@ TEST(KovcaptureMemoryLimit, ShortMemoryIsReportedNotAnAbort) {
     GTEST_SKIP() << "the sanitizers reserve far more address space than the limit leaves";
 #endif
     TempDir dir;
+    // Tiles held for kovcapture to put together once crashed the GL driver in the middle of a draw.
     for (const std::vector<std::string>& extra :
-         {std::vector<std::string>{}, std::vector<std::string>{"--reference"}}) {
+         {std::vector<std::string>{}, std::vector<std::string>{"--reference"},
+          std::vector<std::string>{"--tiles", "memory"}, std::vector<std::string>{"--tiles", "callback"}}) {
         const std::string out = extra.empty() ? "big.bmp" : "big.png";
         std::vector<std::string> args = {"--as=2097152000", KOVCAPTURE_PATH, "--window", "200x160",
                                          "--size",          "24000x24000",   "-o",       out};
@@ -149,7 +151,7 @@ TEST(KovcaptureMemoryLimit, ShortMemoryIsReportedNotAnAbort) {
             KOVRunProcess("/usr/bin/prlimit", args, {{"LP_NUM_THREADS", "0"}}, dir.path());
         EXPECT_EQ(run.exitCode, 1) << run.err;
         EXPECT_NE(run.err.find("memory"), std::string::npos) << run.err;
-        if (extra.empty()) {
+        if (extra.empty() || extra[0] == "--tiles") {
             EXPECT_NE(run.err.find("address-space limit of 2000.0 MiB"), std::string::npos) << run.err;
         }
         EXPECT_FALSE(Exists(dir.file(out)));

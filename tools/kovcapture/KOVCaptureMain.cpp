@@ -160,6 +160,23 @@ std::string NoImageReason(const KOVCaptureOptions& options, const KOVPictureFram
     return "the capture gave no image (OpenGL could not draw it, or memory ran short while it ran)";
 }
 
+// Tiles handed out to be put together (--tiles memory, callback) hold the whole picture before
+// it is made: without the room for it the capture is refused before it draws, rather than run
+// into the shortfall in the middle of a draw, where the GL driver may not fail gracefully.
+bool CheckRoomForTilesInMemory(const KOVCaptureOptions& options, const KOVPictureFrame& frame,
+                               std::string& error) {
+    using T = KOVCaptureOptions::Tiles;
+    if (options.tiles != T::Memory && options.tiles != T::Callback)
+        return true;
+    const uint64_t needed =
+        KOVPictureBytes(frame.fullWidth, frame.fullHeight, KOVFormatCodeOf(options.imageFormat));
+    if (KOVAvailableMemory() > needed)
+        return true;
+    error = MemoryShortReason(
+        "hold the tiles of the " + SizeText(frame.fullWidth, frame.fullHeight) + " picture", needed);
+    return false;
+}
+
 // Puts tiles together into the requested picture, cut and resampled as a composed grab.
 Picture AssembleTiles(const KOVCaptureOptions& options, KOVPictureFrame frame, const KOVGrabOutcome& outcome,
                       const std::vector<KOVRef<KOVPixelImage>>* list) {
@@ -336,6 +353,8 @@ int Run(const KOVCaptureOptions& options) {
         if (!picture.image)
             return fail(kNoImage, error);
     } else {
+        if (!CheckRoomForTilesInMemory(options, frame, error))
+            return fail(kNoImage, error);
         progress.BeginPhase("capturing", report.viewpoints);
         KOVGrabOutcome outcome = KOVRunGrab(*viewer, options, &progress);
         report.grabSeconds = outcome.seconds;
