@@ -116,7 +116,6 @@ private:
 
     DialogArgs _args;
     DialogAnswer _answer; // the window's box writes here; declared before the window
-    float _xDpi = 0.f;    // tab-area resolutions, in and out
     std::unique_ptr<KOVQtDialogBox> _window;
     // Held by a shared pointer, which deletes the harness as what it was made (the session
     // base has no virtual destructor).
