@@ -33,7 +33,8 @@ int main(int argc, char** argv) {
     KOVViewerWindow window(args.scene);
     if (!window.OpenModel(args.model, error)) {
         std::fprintf(stderr, "kovviewer: %s\n", error.c_str());
-        return window.Scene().Viewer() ? 3 : (args.model.empty() ? 1 : 3);
+        // The model was read and OpenGL failed, or the model could not be read.
+        return window.Scene().HasModel() ? 1 : 3;
     }
     window.show();
     if (args.dialog) {

@@ -28,6 +28,7 @@ public:
     KOVCaptureOptions& Options() { return _options; }
     const KOVCaptureOptions& Options() const { return _options; }
     KOVViewer* Viewer() const { return _viewer.get(); }
+    bool HasModel() const { return static_cast<bool>(_model); }
 
     // Draws the window support and hands out its picture (bottom line first), or null.
     const KOVPixelImage* Render();
