@@ -7,6 +7,7 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <cstdlib>
 
 #ifndef KOVVIEWER_VERSION
 #define KOVVIEWER_VERSION "0.0.0"
@@ -29,6 +30,14 @@ int main(int argc, char** argv) {
         return 0;
     }
 
+    // Without a display Qt would abort with a message about platform plugins.
+    const auto set = [](const char* name) { return std::getenv(name) && *std::getenv(name); };
+    if (!set("DISPLAY") && !set("WAYLAND_DISPLAY") && !set("QT_QPA_PLATFORM")) {
+        std::fputs("kovviewer: no display (neither DISPLAY nor WAYLAND_DISPLAY is set); run it on a desktop, "
+                   "or under xvfb-run\n",
+                   stderr);
+        return 1;
+    }
     QApplication application(argc, argv);
     KOVViewerWindow window(args.scene);
     if (!window.OpenModel(args.model, error)) {

@@ -323,6 +323,10 @@ TEST(KovViewerProgram, HelpVersionAndBadArguments) {
     const KOVProcessResult bad = KOVRunProcess(KOVVIEWER_PATH, {"--dialog", "big"}, {}, work.path());
     EXPECT_EQ(bad.exitCode, 2);
     EXPECT_NE(bad.err.find("'big'"), std::string::npos) << bad.err;
+    const KOVProcessResult headless = KOVRunProcess(
+        KOVVIEWER_PATH, {}, {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"QT_QPA_PLATFORM", ""}}, work.path());
+    EXPECT_EQ(headless.exitCode, 1);
+    EXPECT_NE(headless.err.find("no display"), std::string::npos) << headless.err;
     const KOVProcessResult missing = KOVRunProcess(KOVVIEWER_PATH, {work.file("none.stl")}, {}, work.path());
     EXPECT_EQ(missing.exitCode, 3) << missing.err;
     EXPECT_NE(missing.err.find("none.stl"), std::string::npos) << missing.err;
