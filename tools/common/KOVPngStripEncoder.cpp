@@ -163,6 +163,9 @@ KOVPngStrip KOVEncodePngStrip(const KOVPngStripInput& in) {
     if (!deflater.Deflate(raw.data(), raw.size(), in.last ? Z_FINISH : Z_SYNC_FLUSH, strip.deflated))
         return strip;
     strip.deflated.resize(deflater.Used());
+    // Strips of a streamed picture are kept until the end: hold their bytes, not the room
+    // the compressor was given.
+    strip.deflated.shrink_to_fit();
     strip.ok = true;
     return strip;
 }
