@@ -3,7 +3,8 @@
 # when everything is already there: apt is only called for what is missing.
 #   scripts/install-deps.sh           build + tests
 #   scripts/install-deps.sh --bench   also what the benchmarks compare against
-#   scripts/install-deps.sh --fuzz    also clang and libFuzzer's runtime for fuzz/ (flags combine)
+#   scripts/install-deps.sh --fuzz    also clang and libFuzzer's runtime for fuzz/
+#   scripts/install-deps.sh --lint    also clang-format and clang-tidy for scripts/lint.sh (flags combine)
 set -euo pipefail
 
 packages=(
@@ -19,6 +20,7 @@ for flag in "$@"; do
   case "$flag" in
     --bench) packages+=(libbenchmark-dev imagemagick python3-vtk9 hyperfine libtiff-tools) ;;
     --fuzz) packages+=(clang-14 libclang-rt-14-dev) ;;
+    --lint) packages+=(clang-format clang-tidy) ;;
   esac
 done
 

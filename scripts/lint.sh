@@ -18,7 +18,7 @@ while [[ $# -gt 0 ]]; do
         --tidy-only) format=0 ;;
         --build) build=${2:?--build needs a folder}; shift ;;
         --build=*) build=${1#--build=} ;;
-        -h|--help) sed -n '2,8p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+        -h|--help) sed -n '2,7p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
         --) shift; files+=("$@"); break ;;
         -*) echo "lint.sh: unknown option $1" >&2; exit 2 ;;
         *) files+=("$1") ;;
