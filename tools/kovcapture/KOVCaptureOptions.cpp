@@ -604,8 +604,9 @@ Output
                          new temporary name and renamed, missing directories are created.
                          A .tif holds grey, RGB or RGBA with its resolution, deflate (or
                          zstd) compressed, and becomes a BigTIFF by itself when it may pass
-                         4 GiB; a tiled grab of one view is written strip by strip as the
-                         tiles come, so posters larger than memory can be made.
+                         4 GiB. A tiled grab of one view to .png or .tif is written strip by
+                         strip as the tiles come, so posters larger than memory can be made.
+                         A .bmp over the format's 4 GiB is refused before the grab.
   --dpi N                resolution written into the PNG or TIFF (default 96)
   --compression N        compression level, 0 (none, fastest) to 9 (smallest), or zstd
                          (TIFF only: zstd instead of deflate); the picture is
