@@ -65,6 +65,26 @@ bool KOVViewerScene::Rebuild(std::string& oError) {
     return true;
 }
 
+bool KOVViewerScene::Resize(int iWidth, int iHeight, std::string& oError) {
+    if (iWidth == _options.windowWidth && iHeight == _options.windowHeight)
+        return true;
+    std::vector<KOVRef<KOVViewpoint>> cameras;
+    for (const KOVRef<KOVViewpoint>& viewpoint : _viewpoints)
+        cameras.emplace_back(viewpoint->FullClone());
+    _options.windowWidth = iWidth;
+    _options.windowHeight = iHeight;
+    if (!Rebuild(oError))
+        return false;
+    // The same layout gives the same viewpoints in the same order; each keeps its new cell.
+    for (size_t i = 0; i < _viewpoints.size() && i < cameras.size(); ++i) {
+        int x = 0, y = 0, w = 0, h = 0;
+        _viewpoints[i]->GetGLViewport(x, y, w, h);
+        _viewpoints[i]->CopyCameraFrom(*cameras[i]);
+        _viewpoints[i]->SetGLViewport(x, y, w, h);
+    }
+    return true;
+}
+
 const KOVPixelImage* KOVViewerScene::Render() {
     if (!_viewer)
         return nullptr;

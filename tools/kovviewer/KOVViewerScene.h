@@ -24,6 +24,8 @@ public:
     bool Load(const std::string& iModel, std::string& oError);
     // Builds the viewer again after an option changed (cameras start from the preset view).
     bool Rebuild(std::string& oError);
+    // A drawing area of a new size, with the cameras as they are (the layout's cells follow).
+    bool Resize(int iWidth, int iHeight, std::string& oError);
 
     KOVCaptureOptions& Options() { return _options; }
     const KOVCaptureOptions& Options() const { return _options; }

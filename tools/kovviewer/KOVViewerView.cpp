@@ -12,12 +12,19 @@
 KOVViewerView::KOVViewerView(KOVViewerScene& iScene, QWidget* iParent) : QWidget(iParent), _scene(iScene) {
     setObjectName("view");
     setFocusPolicy(Qt::StrongFocus);
+    setMinimumSize(64, 64);
+    _resize = new QTimer(this);
+    _resize->setSingleShot(true);
+    _resize->setInterval(150);
+    connect(_resize, &QTimer::timeout, this, [this] {
+        std::string error;
+        if (_scene.Resize(width(), height(), error))
+            Redraw();
+    });
     Redraw();
 }
 
 void KOVViewerView::Redraw() {
-    const KOVCaptureOptions& o = _scene.Options();
-    setFixedSize(o.windowWidth, o.windowHeight);
     if (const KOVPixelImage* picture = _scene.Render())
         _picture = ToQImage(*picture);
     update();
@@ -38,6 +45,15 @@ QImage KOVViewerView::ToQImage(const KOVPixelImage& iImage) {
         std::memcpy(image.scanLine(h - 1 - y), iImage.GetPixelsToRead() + static_cast<size_t>(y) * lineBytes,
                     lineBytes);
     return image;
+}
+
+QSize KOVViewerView::sizeHint() const {
+    return QSize(_scene.Options().windowWidth, _scene.Options().windowHeight);
+}
+
+void KOVViewerView::resizeEvent(QResizeEvent*) {
+    if (width() != _scene.Options().windowWidth || height() != _scene.Options().windowHeight)
+        _resize->start();
 }
 
 void KOVViewerView::paintEvent(QPaintEvent*) {

@@ -2,14 +2,15 @@
 
 #include <QImage>
 #include <QPoint>
+#include <QTimer>
 #include <QWidget>
 
 class KOVPixelImage;
 class KOVViewerScene;
 
 // The viewer's drawing area: shows the window support's picture, drawn by our renderer, at
-// its own size. Left button orbits about the model, middle button (or Shift + left) pans,
-// the wheel zooms, each on the viewpoint under the cursor.
+// its own size; resizing the window gives the viewer a drawing area of the new size. Left button orbits about
+// the model, middle button (or Shift + left) pans, the wheel zooms, each on the viewpoint under the cursor.
 class KOVViewerView : public QWidget {
 public:
     KOVViewerView(KOVViewerScene& iScene, QWidget* iParent);
@@ -26,9 +27,12 @@ protected:
     void mousePressEvent(QMouseEvent* iEvent) override;
     void mouseMoveEvent(QMouseEvent* iEvent) override;
     void wheelEvent(QWheelEvent* iEvent) override;
+    void resizeEvent(QResizeEvent* iEvent) override;
+    QSize sizeHint() const override;
 
 private:
     KOVViewerScene& _scene;
     QImage _picture;
     QPoint _last;
+    QTimer* _resize; // a drag of the window's border builds one viewer at its end, not one per step
 };

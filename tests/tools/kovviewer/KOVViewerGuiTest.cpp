@@ -1,6 +1,7 @@
 // kovviewer in a real window under the test's own X server, used as a person would: the
 // Capture menu, a dialog typed into, the progress, the save dialog, the mouse on the view.
 #include "ConfigHome.h"
+#include "KOV3DViewpoint.h"
 #include "KOVCaptureProcess.h"
 #include "KOVGuiWait.h"
 #include "KOVImageCompare.h"
@@ -256,6 +257,28 @@ TEST_F(KovViewerGui, TheMouseOrbitsPansAndZoomsAndTheMenusChangeTheView) {
     EXPECT_TRUE(PicturesDiffer(before, view->Picture())) << "the 2 x 2 layout changed nothing";
     EXPECT_EQ(_window->Scene().Viewer()->GetViewpointCount(), 4);
     SaveScreenshot(*_window, "kovviewer-2x2");
+}
+
+// Resizing the window resizes the drawing area, with the camera as the user left it.
+TEST_F(KovViewerGui, ResizingTheWindowResizesTheViewAndKeepsTheCamera) {
+    KOVViewerView* view = _window->View();
+    ASSERT_EQ(view->size(), QSize(kViewWidth, kViewHeight));
+    ASSERT_EQ(view->Picture().size(), QSize(kViewWidth, kViewHeight));
+    const QImage preset = view->Picture();
+    QWheelEvent wheel(QPointF(100, 100), QPointF(view->mapToGlobal(QPoint(100, 100))), QPoint(),
+                      QPoint(0, 360), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(view, &wheel);
+    const float zoom = _window->Scene().Viewer()->GetMain3DViewpoint()->GetZoom();
+    _window->resize(_window->width() + 200, _window->height() + 100);
+    ASSERT_TRUE(KOVWaitFor([&] { return view->Picture().size() == view->size(); }, 5000));
+    EXPECT_EQ(view->size(), QSize(kViewWidth + 200, kViewHeight + 100));
+    EXPECT_EQ(_window->Scene().Options().windowWidth, kViewWidth + 200);
+    EXPECT_FLOAT_EQ(_window->Scene().Viewer()->GetMain3DViewpoint()->GetZoom(), zoom) << "the zoom was lost";
+    // Back at the first size, without the zoom, the preset's picture again.
+    _window->resize(_window->width() - 200, _window->height() - 100);
+    ASSERT_TRUE(KOVWaitFor([&] { return view->Picture().size() == QSize(kViewWidth, kViewHeight); }, 5000));
+    Hands::ChooseMenuEntry(_window->menuBar(), "View", "view-iso");
+    EXPECT_FALSE(PicturesDiffer(preset, view->Picture()));
 }
 
 TEST_F(KovViewerGui, FileOpenReadsAModel) {
