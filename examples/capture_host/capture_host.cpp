@@ -2,6 +2,7 @@
 // times the window's size and writes it as a BMP file.
 //   capture_host [OUT.bmp]
 #include <KOVVisTiling/KOV3DViewpoint.h>
+#include <KOVVisTiling/KOVMMediaCaptureSizeDialog.h>
 #include <KOVVisTiling/KOVMMediaCaptureViewer.h>
 #include <KOVVisTiling/KOVPixelImage.h>
 #include <KOVVisTiling/KOVRef.h>
@@ -29,6 +30,22 @@ KOVScene* MakePyramid() {
     return scene;
 }
 
+// The capture size a user would pick, asked of the capture size dialog. Headless here: the box
+// is built and answered at once with OK; a host with windows shows it and waits. The box
+// belongs to its parent once made and deletes itself after the answer; the variables it writes
+// must outlive it. Its texts come from the installed resource files: no title, no install.
+bool AskCaptureSize(int windowW, int windowH, int& width, int& height) {
+    KOVDialog mainWindow(nullptr, "host", 0);
+    float dpi = 0.f;
+    int percent = 400;
+    auto* box = new KOVMMediaCaptureSizeDialog(&mainWindow, windowW * 4, windowH * 4, 96.f, &width, &height,
+                                               &dpi, 8192, &percent);
+    const bool titled = !box->GetTitle().str().empty();
+    std::printf("dialog '%s' ", box->GetTitle().str().c_str());
+    box->UserPressOK();
+    return titled;
+}
+
 // Pixels that differ from the top-left corner's: something was drawn.
 long DrawnPixels(const KOVPixelImage& image) {
     const unsigned char* pixels = image.GetPixelsToRead();
@@ -45,7 +62,13 @@ long DrawnPixels(const KOVPixelImage& image) {
 } // namespace
 
 int main(int argc, char** argv) {
-    const int windowW = 400, windowH = 300, captureW = 1600, captureH = 1200;
+    const int windowW = 400, windowH = 300;
+    int captureW = 0, captureH = 0;
+    if (!AskCaptureSize(windowW, windowH, captureW, captureH) || captureW != 1600 || captureH != 1200) {
+        std::fprintf(stderr, "capture_host: the capture size dialog gave %d x %d, or has no texts\n",
+                     captureW, captureH);
+        return 1;
+    }
 
     // The viewer holds its own references on what is added to it; the host releases its own.
     KOVRef<KOVViewer> viewer(KOVViewer::Create(windowW, windowH));
