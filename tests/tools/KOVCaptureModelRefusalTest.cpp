@@ -80,6 +80,21 @@ std::string MakeDeeplyNestedGltf(const TempDir& dir) {
     return "deep.gltf";
 }
 
+// The same nesting in a binary glTF's JSON chunk.
+std::string MakeDeeplyNestedGlb(const TempDir& dir) {
+    const size_t levels = 200000;
+    std::string json =
+        R"({"asset":{"version":"2.0"},"extras":)" + std::string(levels, '[') + std::string(levels, ']') + "}";
+    json.resize((json.size() + 3) / 4 * 4, ' ');
+    auto u32 = [](uint32_t v) {
+        return std::string{char(v & 0xff), char(v >> 8 & 0xff), char(v >> 16 & 0xff), char(v >> 24 & 0xff)};
+    };
+    const uint32_t total = static_cast<uint32_t>(12 + 8 + json.size());
+    std::ofstream(dir.file("deep.glb"), std::ios::binary)
+        << "glTF" << u32(2) << u32(total) << u32(static_cast<uint32_t>(json.size())) << "JSON" << json;
+    return "deep.glb";
+}
+
 const RefusalCase kRefusals[] = {
     {"BufferOutsideTheFolder", Fixture("buffer-outside-folder.gltf"), "'../triangle-buffer.bin'"},
     {"ImageOutsideTheFolder", Fixture("image-outside-folder.gltf"),
@@ -91,6 +106,7 @@ const RefusalCase kRefusals[] = {
     {"ModelIsALinkToAFifo", MakeLinkToFifo, "'part.stl': it is a FIFO"},
     {"BufferIsAFifo", MakeFifoBuffer, "'buffer.bin', which is a FIFO"},
     {"GltfNestedTooDeep", MakeDeeplyNestedGltf, "more than 512 levels deep"},
+    {"GlbNestedTooDeep", MakeDeeplyNestedGlb, "more than 512 levels deep"},
     {"PlyNegativeIndex", Fixture("negative-index.ply"), "out of range"},
     {"PlyIndexPastTheEnd", Fixture("index-past-end.ply"), "out of range"},
     {"ObjIndexPastTheEnd", Fixture("index-past-end.obj"), "out of range"},
