@@ -241,6 +241,8 @@ void KOVQtDialogBox::Follow(KOVDialog* iControl, const char* iWhat) {
     const auto it = _mirrorOf.find(iControl);
     if (it != _mirrorOf.end())
         it->second->Follow(iWhat);
+    if (_observer)
+        _observer(iControl, iWhat);
 }
 
 void KOVQtDialogBox::BoxDestroyed() {

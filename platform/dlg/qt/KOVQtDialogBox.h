@@ -1,5 +1,6 @@
 #pragma once
 
+#include "KOVDialog.h"
 #include "KOVQtExport.h"
 
 #include <QDialog>
@@ -10,7 +11,6 @@
 #include <string>
 #include <vector>
 
-class KOVDialog;
 class KOVDlgDialog;
 class KOVQtControl;
 class QCloseEvent;
@@ -42,6 +42,9 @@ public:
     QPushButton* OKButton() const { return _okButton; }
     QPushButton* CancelButton() const { return _cancelButton; }
 
+    // Also told of every change the core reports, after the widgets followed it (a log, a test).
+    void SetChangeObserver(KOVDialog::ChangeListener iObserver) { _observer = std::move(iObserver); }
+
     // Escape closes the window, as the title bar's close button does.
     void reject() override;
 
@@ -59,6 +62,7 @@ private:
     void BoxDestroyed();
 
     std::unique_ptr<KOVDialog> _host;
+    KOVDialog::ChangeListener _observer;
     KOVDlgDialog* _box = nullptr; // dangles once the host has no child
     std::vector<std::unique_ptr<KOVQtControl>> _mirrors;
     std::map<KOVDialog*, KOVQtControl*> _mirrorOf;

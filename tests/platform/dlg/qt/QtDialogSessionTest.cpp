@@ -54,6 +54,11 @@ const GuiCase kCases[] = {
       {"XpixelSlider", "value", 4000}},
      std::nullopt},
     {"SizePagingTheResolutionSlider", Size(), {G::PageUpOn("dpiSlider")}, {}, std::nullopt},
+    {"SizeDraggingThePercentageHalfWay",
+     Size(100),
+     {G::DragNear("percentSlider", 500), G::OK()},
+     {},
+     std::nullopt},
     {"SizeChoosingInchConvertsTheLengths",
      Size(),
      {G::ChooseLine("LengthUnit", 1)},
@@ -140,6 +145,11 @@ const GuiCase kCases[] = {
      {G::DragRight("YpixelSlider")},
      {{"YpixelEdt", "value", 2048}},
      std::nullopt},
+    {"TabAreaDraggingTheWidthAThirdOfTheWay",
+     TabArea(),
+     {G::DragNear("widthSlider", 333), G::OK()},
+     {},
+     std::nullopt},
     {"TabAreaAResolutionTypedPerCmIsHeldPerInch",
      TabArea(),
      {G::ChooseLine("DpiUnit", 1), G::TypeInto("XDpiEdt", "100"), G::OK()},
@@ -203,9 +213,18 @@ TEST_P(QtDialogSession, PlaysAsTheHeadlessSession) {
     if (!dialog.WindowClosed())
         for (const ControlCheck& check : c.controls)
             dialog.ExpectControl(check);
-    if (!c.answer)
+    if (!dialog.WindowClosed())
         return;
     const DialogAnswer ours = dialog.WindowAnswer(), twin = dialog.TwinAnswer();
+    // The window and the headless twin wrote the very same answer...
+    EXPECT_EQ(ours.xPixel, twin.xPixel);
+    EXPECT_EQ(ours.yPixel, twin.yPixel);
+    EXPECT_TRUE(SameFloat(ours.dpi, twin.dpi)) << ours.dpi << " vs " << twin.dpi;
+    EXPECT_TRUE(SameFloat(ours.yDpi, twin.yDpi)) << ours.yDpi << " vs " << twin.yDpi;
+    EXPECT_EQ(ours.percent, twin.percent);
+    if (!c.answer)
+        return;
+    // ... and the one the worked example gives.
     EXPECT_EQ(ours.xPixel, c.answer->xPixel);
     EXPECT_EQ(ours.yPixel, c.answer->yPixel);
     EXPECT_FLOAT_EQ(ours.dpi, c.answer->dpi);
@@ -213,12 +232,6 @@ TEST_P(QtDialogSession, PlaysAsTheHeadlessSession) {
         EXPECT_FLOAT_EQ(ours.yDpi, c.answer->yDpi);
     }
     EXPECT_EQ(ours.percent, c.answer->percent);
-    // The window and the headless twin wrote the very same answer.
-    EXPECT_EQ(ours.xPixel, twin.xPixel);
-    EXPECT_EQ(ours.yPixel, twin.yPixel);
-    EXPECT_TRUE(SameFloat(ours.dpi, twin.dpi)) << ours.dpi << " vs " << twin.dpi;
-    EXPECT_TRUE(SameFloat(ours.yDpi, twin.yDpi)) << ours.yDpi << " vs " << twin.yDpi;
-    EXPECT_EQ(ours.percent, twin.percent);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sessions, QtDialogSession, ::testing::ValuesIn(kCases),

@@ -98,6 +98,11 @@ QtDialogUnderTest::QtDialogUnderTest(const DialogArgs& iArgs) : _args(iArgs), _w
     }
     }
     EXPECT_TRUE(_window->Build());
+    _window->SetChangeObserver([this](KOVDialog* control, const char* what) {
+        if (_dragged || control->GetName().str() != _watchedSlider || std::string(what) != "value")
+            return;
+        _dragged = static_cast<KOVDlgSlider*>(control)->GetCurrentValue();
+    });
     _window->show();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(_window.get()));
 }
@@ -118,6 +123,7 @@ UserAction QtDialogUnderTest::TwinAction(const GuiAction& a) const {
     case GuiAction::DragToMax:
         return UserAction::DragTo(a.control, twinSlider()->GetMaximum());
     case GuiAction::DragToMin:
+    case GuiAction::DragToPosition: // replaced by the value the window's slider received
         return UserAction::DragTo(a.control, twinSlider()->GetMinimum());
     case GuiAction::PageUp: {
         // The window's track moves one page from where the core's value puts the thumb.
@@ -142,7 +148,9 @@ UserAction QtDialogUnderTest::TwinAction(const GuiAction& a) const {
 }
 
 void QtDialogUnderTest::Act(const GuiAction& a) {
-    const UserAction twin = TwinAction(a);
+    UserAction twin = TwinAction(a);
+    _dragged.reset();
+    _watchedSlider = a.kind == GuiAction::DragToPosition ? a.control : std::string();
     switch (a.kind) {
     case GuiAction::Type:
         Hands::TypeInto(WidgetOf<QLineEdit>(a.control), a.text);
@@ -150,6 +158,17 @@ void QtDialogUnderTest::Act(const GuiAction& a) {
     case GuiAction::DragToMax:
     case GuiAction::DragToMin:
         Hands::DragToEnd(WidgetOf<QSlider>(a.control), a.kind == GuiAction::DragToMax);
+        break;
+    case GuiAction::DragToPosition:
+        Hands::DragTo(WidgetOf<QSlider>(a.control), a.line);
+        ASSERT_TRUE(_dragged.has_value()) << "the drag reached no slider value";
+        {
+            // The hand let go near where it aimed.
+            const KOVDlgSlider* s = dynamic_cast<KOVDlgSlider*>(_twinBox->FindChild(a.control));
+            const float aimed = KOVQtSlider::ValueAt(a.line, s->GetMinimum(), s->GetMaximum());
+            EXPECT_NEAR(*_dragged, aimed, 0.03 * (s->GetMaximum() - s->GetMinimum()));
+        }
+        twin = UserAction::DragTo(a.control, *_dragged);
         break;
     case GuiAction::PageUp:
         Hands::PageUp(WidgetOf<QSlider>(a.control));

@@ -37,6 +37,7 @@ struct GuiAction {
         Type,
         DragToMax,
         DragToMin,
+        DragToPosition,
         PageUp,
         Choose,
         Tick,
@@ -53,6 +54,11 @@ struct GuiAction {
     static GuiAction DragRight(const std::string& c) { return {DragToMax, c, "", 0}; }
     static GuiAction DragLeft(const std::string& c) { return {DragToMin, c, "", 0}; }
     static GuiAction PageUpOn(const std::string& c) { return {PageUp, c, "", 0}; }
+    // Drags the thumb to about this track position (of 1000); the twin gets the value the
+    // window's slider received.
+    static GuiAction DragNear(const std::string& c, int position) {
+        return {DragToPosition, c, "", position};
+    }
     static GuiAction ChooseLine(const std::string& c, int l) { return {Choose, c, "", l}; }
     static GuiAction TickBox(bool on) { return {Tick, "Save As Default", "", on ? 1 : 0}; }
     static GuiAction OK() { return {PressOK, "", "", 0}; }
@@ -113,6 +119,9 @@ public:
 private:
     template <class T> T* WidgetOf(const std::string& iName) const;
     UserAction TwinAction(const GuiAction& iAction) const;
+    // The value the window's slider received first in the last action, if any.
+    std::optional<float> _dragged;
+    std::string _watchedSlider;
 
     DialogArgs _args;
     DialogAnswer _answer; // the window's box writes here; declared before the window
