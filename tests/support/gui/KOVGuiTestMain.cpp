@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <unistd.h>
 
@@ -45,7 +46,9 @@ int main(int argc, char** argv) {
         QApplication::setStyle("Fusion"); // the same look wherever the tests run
         result = RUN_ALL_TESTS();
     }
-    if (!runtime.empty())
-        rmdir(runtime.c_str());
+    if (!runtime.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(runtime, ignored);
+    }
     return result;
 }
