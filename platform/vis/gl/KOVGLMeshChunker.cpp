@@ -2,8 +2,14 @@
 
 #include <algorithm>
 #include <array>
+#include <thread>
 
 namespace {
+// Meshes this large are cut on threads, four levels deep (up to 16 at once): below that a
+// thread costs more than it saves.
+constexpr size_t kParallelTriangles = 1u << 16;
+constexpr int kParallelLevels = 4;
+
 struct Triangle {
     std::array<uint32_t, 3> vertices;
     std::array<float, 3> centroid;
@@ -14,23 +20,41 @@ public:
     Splitter(const std::vector<float>& positions, size_t maxTriangles)
         : _positions(positions), _maxTriangles(std::max<size_t>(maxTriangles, 1)) {}
 
-    // Builds the subtree of triangles [begin, end) and returns its node index.
-    int Split(std::vector<Triangle>& triangles, size_t begin, size_t end) {
+    // Orders triangles [begin, end) as the tree cuts them: each range larger than a chunk is
+    // split at its middle along its widest centroid axis, then each half likewise. The halves
+    // are independent, so the upper levels run on threads; every range gets the same
+    // nth_element call as a serial pass would make, so the order is the same.
+    void Partition(std::vector<Triangle>& triangles, size_t begin, size_t end, int parallelLevels) const {
+        if (end - begin <= _maxTriangles)
+            return;
+        const int axis = WidestCentroidAxis(triangles, begin, end);
+        const size_t middle = begin + (end - begin) / 2;
+        std::nth_element(
+            triangles.begin() + static_cast<std::ptrdiff_t>(begin),
+            triangles.begin() + static_cast<std::ptrdiff_t>(middle),
+            triangles.begin() + static_cast<std::ptrdiff_t>(end),
+            [axis](const Triangle& a, const Triangle& b) { return a.centroid[axis] < b.centroid[axis]; });
+        if (parallelLevels > 0 && end - begin >= kParallelTriangles) {
+            std::thread left([&] { Partition(triangles, begin, middle, parallelLevels - 1); });
+            Partition(triangles, middle, end, parallelLevels - 1);
+            left.join();
+        } else {
+            Partition(triangles, begin, middle, 0);
+            Partition(triangles, middle, end, 0);
+        }
+    }
+
+    // Builds the subtree of the partitioned triangles [begin, end) and returns its node index.
+    int Split(size_t begin, size_t end) {
         const int index = static_cast<int>(_nodes.size());
         _nodes.emplace_back();
         _nodes[static_cast<size_t>(index)].firstChunk = _ranges.size();
         if (end - begin <= _maxTriangles) {
             _ranges.emplace_back(begin, end);
         } else {
-            const int axis = WidestCentroidAxis(triangles, begin, end);
             const size_t middle = begin + (end - begin) / 2;
-            std::nth_element(
-                triangles.begin() + static_cast<std::ptrdiff_t>(begin),
-                triangles.begin() + static_cast<std::ptrdiff_t>(middle),
-                triangles.begin() + static_cast<std::ptrdiff_t>(end),
-                [axis](const Triangle& a, const Triangle& b) { return a.centroid[axis] < b.centroid[axis]; });
-            const int left = Split(triangles, begin, middle);
-            const int right = Split(triangles, middle, end);
+            const int left = Split(begin, middle);
+            const int right = Split(middle, end);
             _nodes[static_cast<size_t>(index)].left = left;
             _nodes[static_cast<size_t>(index)].right = right;
         }
@@ -122,8 +146,10 @@ KOVGLMeshChunks KOVGLSplitMesh(const std::vector<float>& positions, std::vector<
         triangles.push_back(triangle);
     }
     Splitter splitter(positions, maxTriangles);
-    if (!triangles.empty())
-        splitter.Split(triangles, 0, triangles.size());
+    if (!triangles.empty()) {
+        splitter.Partition(triangles, 0, triangles.size(), kParallelLevels);
+        splitter.Split(0, triangles.size());
+    }
     indices.clear();
     for (const Triangle& triangle : triangles)
         indices.insert(indices.end(), triangle.vertices.begin(), triangle.vertices.end());

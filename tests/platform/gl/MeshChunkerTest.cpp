@@ -82,8 +82,10 @@ TEST_P(MeshChunker, KeepsEveryTriangleInBoundedContiguousChunksOfATree) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, MeshChunker,
-                         ::testing::Values(SplitCase{1, 1}, SplitCase{4, 3}, SplitCase{16, 48}, SplitCase{30, 1000},
-                                           SplitCase{64, 64}));
+                         ::testing::Values(SplitCase{1, 1}, SplitCase{4, 3}, SplitCase{16, 48},
+                                           SplitCase{30, 1000}, SplitCase{64, 64},
+                                           // 80,000 triangles: the upper levels are cut on threads
+                                           SplitCase{200, 64}));
 
 TEST(MeshChunkerInput, DropsTrianglesNamingMissingVerticesAndIgnoresATrailingPartial) {
     std::vector<float> positions = {0.f, 0.f, 0.f, 1.f, 0.f, 0.f, 0.f, 1.f, 0.f};
@@ -131,12 +133,13 @@ TEST_P(FrustumBox, ClassifiesBoxesAgainstANarrowTileFrustum) {
 
 INSTANTIATE_TEST_SUITE_P(
     Boxes, FrustumBox,
-    ::testing::Values(BoxCase{"inside", {9.5f, 9.5f, -0.5f}, {10.5f, 10.5f, 0.5f}, KOVGLFrustum::Side::Inside},
-                      BoxCase{"across_left", {8.f, 9.5f, 0.f}, {9.5f, 10.f, 0.f}, KOVGLFrustum::Side::Crossing},
-                      BoxCase{"around", {0.f, 0.f, 0.f}, {20.f, 20.f, 0.f}, KOVGLFrustum::Side::Crossing},
-                      BoxCase{"right_of_it", {11.5f, 9.f, 0.f}, {12.f, 11.f, 0.f}, KOVGLFrustum::Side::Outside},
-                      BoxCase{"beyond_far", {9.5f, 9.5f, 2.f}, {10.5f, 10.5f, 3.f}, KOVGLFrustum::Side::Outside},
-                      BoxCase{"far_off", {100.f, 100.f, 0.f}, {101.f, 101.f, 0.f}, KOVGLFrustum::Side::Outside}),
+    ::testing::Values(
+        BoxCase{"inside", {9.5f, 9.5f, -0.5f}, {10.5f, 10.5f, 0.5f}, KOVGLFrustum::Side::Inside},
+        BoxCase{"across_left", {8.f, 9.5f, 0.f}, {9.5f, 10.f, 0.f}, KOVGLFrustum::Side::Crossing},
+        BoxCase{"around", {0.f, 0.f, 0.f}, {20.f, 20.f, 0.f}, KOVGLFrustum::Side::Crossing},
+        BoxCase{"right_of_it", {11.5f, 9.f, 0.f}, {12.f, 11.f, 0.f}, KOVGLFrustum::Side::Outside},
+        BoxCase{"beyond_far", {9.5f, 9.5f, 2.f}, {10.5f, 10.5f, 3.f}, KOVGLFrustum::Side::Outside},
+        BoxCase{"far_off", {100.f, 100.f, 0.f}, {101.f, 101.f, 0.f}, KOVGLFrustum::Side::Outside}),
     [](const ::testing::TestParamInfo<BoxCase>& info) { return std::string(info.param.name); });
 
 } // namespace
