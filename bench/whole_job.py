@@ -5,7 +5,9 @@
 
 knot      a 1,000,000-triangle knot (binary STL) at 12000 x 9600 to PNG, whole process: kovcapture
           against VTK (vtkSTLReader, vtkWindowToImageFilter with SetScale(12), vtkPNGWriter), same
-          1000 x 800 window and mesh. Wall time and peak resident memory of each process.
+          1000 x 800 window and mesh. Wall time and peak resident memory of each process. Both
+          draw with their default anti-aliasing (kovcapture 4 samples a pixel, VTK's window
+          asks for 8); kovcapture draws no feature edges, as VTK draws none.
 png-bmp   30000 x 24000 RGB: the whole kovcapture process writing PNG against writing BMP.
 poster    60000 x 48000 RGB written as one BigTIFF as the tiles come: wall time, peak memory,
           tiffinfo's verdict, and a region read back (through libtiff) against a capture of
