@@ -167,6 +167,23 @@ TEST(TiffWriter, ChoosesBigTiffWhenTheFileMayPassFourGiB) {
     EXPECT_FALSE(std::ifstream(dir.file("a.tif")).good());
 }
 
+// A file whose strips did not all come is refused, and nothing is left at its path.
+TEST(TiffWriter, MissingStripIsRefusedAndNoFileIsLeft) {
+    TempDir dir;
+    KOVRef<KOVPixelImage> image = Picture(10, 10, KOVPixelFormatGrey);
+    KOVTiffOptions options;
+    options.rowsPerStrip = 4;
+    KOVTiffWriter writer;
+    std::string error;
+    ASSERT_TRUE(writer.Open(dir.file("a.tif"), 10, 10, 1, options, error)) << error;
+    const unsigned char* lines[4] = {image->GetPixelsToRead(), image->GetPixelsToRead() + 10,
+                                     image->GetPixelsToRead() + 20, image->GetPixelsToRead() + 30};
+    ASSERT_TRUE(writer.WriteStrip(1, lines, 4));
+    EXPECT_FALSE(writer.Finish(error));
+    EXPECT_NE(error.find("2 of its strips never came"), std::string::npos) << error;
+    EXPECT_FALSE(std::ifstream(dir.file("a.tif")).good());
+}
+
 // Tiles of uneven sizes handed out row by row from the bottom, as a grab does, with strips
 // that straddle the tile rows: the file holds the picture, and only about a row of tiles'
 // strips is ever held at once.

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <new>
 
 namespace {
 constexpr uint64_t kStripBytes = 1u << 20;
@@ -60,15 +61,22 @@ bool KOVPngStreamWriter::WriteStrip(uint32_t index, const unsigned char* const* 
     input.last = index + 1 == _strips;
     // The first strip starts the picture: its first line has no line above, as in any PNG.
     input.standalone = index > 0;
-    auto encoded = std::make_unique<Encoded>();
-    encoded->strip = KOVEncodePngStrip(input);
-    std::lock_guard<std::mutex> lock(_mutex);
-    if (!encoded->strip.ok) {
+    // Called on worker threads: memory that runs short fails the file, never the process.
+    try {
+        auto encoded = std::make_unique<Encoded>();
+        encoded->strip = KOVEncodePngStrip(input);
+        std::lock_guard<std::mutex> lock(_mutex);
+        if (!encoded->strip.ok) {
+            _failed = true;
+            return false;
+        }
+        _encoded[index] = std::move(encoded);
+        return true;
+    } catch (const std::bad_alloc&) {
+        std::lock_guard<std::mutex> lock(_mutex);
         _failed = true;
         return false;
     }
-    _encoded[index] = std::move(encoded);
-    return true;
 }
 
 bool KOVPngStreamWriter::Finish(std::string& error) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 namespace {
 
@@ -142,7 +143,9 @@ std::vector<unsigned char> FilteredLines(const KOVPngStripInput& in, size_t begi
 
 } // namespace
 
-KOVPngStrip KOVEncodePngStrip(const KOVPngStripInput& in) {
+namespace {
+
+KOVPngStrip EncodeStrip(const KOVPngStripInput& in) {
     KOVPngStrip strip;
     // Stored output gains nothing from filters: level 0 writes the lines as they are.
     const bool adaptive = in.level > 0;
@@ -168,6 +171,18 @@ KOVPngStrip KOVEncodePngStrip(const KOVPngStripInput& in) {
     strip.deflated.shrink_to_fit();
     strip.ok = true;
     return strip;
+}
+
+} // namespace
+
+KOVPngStrip KOVEncodePngStrip(const KOVPngStripInput& in) {
+    // Strips are encoded on worker threads: memory that runs short there is a strip that
+    // failed, reported to the writer, never an exception that ends the process.
+    try {
+        return EncodeStrip(in);
+    } catch (const std::bad_alloc&) {
+        return KOVPngStrip();
+    }
 }
 
 uint32_t KOVCombineAdler(uint32_t first, uint32_t second, uint64_t secondBytes) {

@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <new>
 #include <unistd.h>
 #include <vector>
 
@@ -113,6 +114,7 @@ struct KOVTiffWriter::State {
     std::mutex writing;
     std::atomic<bool> failed{false};
     std::string failure;
+    uint32_t written = 0; // strips in the file, under `writing`
 
     ~State() {
         if (tiff)
@@ -210,6 +212,18 @@ bool KOVTiffWriter::Open(const std::string& path, uint32_t width, uint32_t heigh
 }
 
 bool KOVTiffWriter::WriteStrip(uint32_t index, const unsigned char* const* lines, uint32_t lineCount) {
+    // Called on worker threads: memory that runs short fails the file, never the process.
+    try {
+        return WriteStripOrThrow(index, lines, lineCount);
+    } catch (const std::bad_alloc&) {
+        std::lock_guard<std::mutex> lock(_state->writing);
+        _state->failure = "out of memory while compressing";
+        _state->failed = true;
+        return false;
+    }
+}
+
+bool KOVTiffWriter::WriteStripOrThrow(uint32_t index, const unsigned char* const* lines, uint32_t lineCount) {
     State& s = *_state;
     if (s.failed || index >= s.strips)
         return false;
@@ -245,6 +259,8 @@ bool KOVTiffWriter::WriteStrip(uint32_t index, const unsigned char* const* lines
     if (!ok) {
         s.failure = t_tiffMessage.empty() ? std::string(std::strerror(errno)) : t_tiffMessage;
         s.failed = true;
+    } else {
+        ++s.written;
     }
     return ok;
 }
@@ -255,6 +271,10 @@ bool KOVTiffWriter::Finish(std::string& error) {
         return false;
     }
     State& s = *_state;
+    if (!s.failed && s.written != s.strips) {
+        s.failure = std::to_string(s.strips - s.written) + " of its strips never came";
+        s.failed = true;
+    }
     t_tiffMessage.clear();
     const bool written = !s.failed && TIFFWriteDirectory(s.tiff);
     TIFFCleanup(s.tiff);

@@ -49,6 +49,8 @@ public:
     bool Finish(std::string& error) override;
 
 private:
+    bool WriteStripOrThrow(uint32_t index, const unsigned char* const* lines, uint32_t lineCount);
+
     struct State;
     std::unique_ptr<State> _state;
 };

@@ -8,9 +8,9 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <new>
 
-KOVStripAssembler::KOVStripAssembler(KOVStripSink& writer, int width, int height, int formatCode,
-                                     int threads)
+KOVStripAssembler::KOVStripAssembler(KOVStripSink& writer, int width, int height, int formatCode, int threads)
     : _writer(writer), _width(width), _height(height), _code(formatCode), _bytesPerPixel(formatCode + 1),
       _rowsPerStrip(writer.RowsPerStrip()), _submitted(writer.StripCount(), 0),
       // Strips waiting for a worker are held too: a few per thread keep every core busy.
@@ -40,10 +40,14 @@ void KOVStripAssembler::Submit(uint32_t index) {
     const size_t rowBytes = size_t(_width) * size_t(_bytesPerPixel);
     const auto lines = static_cast<uint32_t>(pixels->size() / rowBytes);
     _pool->Submit([this, index, pixels, lines, rowBytes] {
-        std::vector<const unsigned char*> rows(lines);
-        for (uint32_t k = 0; k < lines; ++k)
-            rows[k] = pixels->data() + k * rowBytes;
-        _writer.WriteStrip(index, rows.data(), lines);
+        // A strip that cannot be written is missing at the writer's Finish, which says so.
+        try {
+            std::vector<const unsigned char*> rows(lines);
+            for (uint32_t k = 0; k < lines; ++k)
+                rows[k] = pixels->data() + k * rowBytes;
+            _writer.WriteStrip(index, rows.data(), lines);
+        } catch (const std::bad_alloc&) {
+        }
     });
 }
 
