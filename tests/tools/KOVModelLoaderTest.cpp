@@ -189,6 +189,30 @@ const FacetedCase kFaceted[] = {
 INSTANTIATE_TEST_SUITE_P(Formats, ModelLoaderFaceted, ::testing::ValuesIn(kFaceted),
                          [](const ::testing::TestParamInfo<FacetedCase>& info) { return info.param.name; });
 
+// A binary STL that colours its facets (a "COLOR=" header, colours in the attribute words)
+// keeps them: each triangle in its own colour, still faceted.
+TEST(ModelLoader, BinaryStlKeepsItsFacetColours) {
+    std::vector<Triangle> triangles = CubeWithDegenerate();
+    std::string file = BinaryStlOf(triangles, "COLOR=\x80\x80\x80\xff");
+    // Attribute words: bit 15 marks a facet colour of 5 bits a channel; two colours in turn.
+    for (size_t t = 0; t < triangles.size(); ++t) {
+        const uint16_t colour = t % 2 ? uint16_t(0x801f) : uint16_t(0x83e0 | 0x7c00);
+        file[84 + t * 50 + 48] = static_cast<char>(colour & 0xff);
+        file[84 + t * 50 + 49] = static_cast<char>(colour >> 8);
+    }
+    TempDir dir;
+    const Loaded loaded = Load(dir, "coloured.stl", file);
+    ASSERT_TRUE(loaded.scene) << loaded.error;
+    const KOVSceneMesh& mesh = loaded.scene->meshes.at(0);
+    EXPECT_EQ(mesh.indices.size(), 36u);
+    ASSERT_EQ(mesh.colors.size(), mesh.positions.size() / 3) << "one colour a vertex";
+    bool differ = false;
+    for (size_t v = 3; v < mesh.colors.size(); v += 3)
+        differ = differ || mesh.colors[v].r != mesh.colors[0].r || mesh.colors[v].b != mesh.colors[0].b;
+    EXPECT_TRUE(differ) << "the facets' own colours, not one for all";
+    ExpectFaceted(mesh);
+}
+
 // PLY shares its corners: without normals in the file each corner gets the average of its
 // faces (the cube's corner diagonals), with them the file's own.
 TEST(ModelLoader, PlyWithoutNormalsIsShadedSmoothOverSharedCorners) {

@@ -82,6 +82,12 @@ KOVSceneMesh FlatMesh(const aiMesh& in, const KOVColor& colour) {
             out.positions.insert(out.positions.end(), {p->x, p->y, p->z});
             out.normals.insert(out.normals.end(), {n.x, n.y, n.z});
         }
+        // Colours of the file's vertices (the facet colours of some STL writers) go with them.
+        if (in.mColors[0])
+            for (unsigned k = 0; k < 3; ++k) {
+                const aiColor4D& colour = in.mColors[0][face.mIndices[k]];
+                out.colors.push_back({colour.r, colour.g, colour.b, 1.f});
+            }
     }
     return out;
 }
@@ -242,6 +248,10 @@ bool IsBinaryStl(const std::string& path) {
     unsigned char head[84] = {};
     file.seekg(0);
     file.read(reinterpret_cast<char*>(head), sizeof head);
+    // Files that colour their facets say so in the header: assimp knows those conventions.
+    const std::string header(reinterpret_cast<const char*>(head), 80);
+    if (header.find("COLOR=") != std::string::npos)
+        return false;
     return KOVLooksLikeBinaryStl(head, static_cast<size_t>(file.gcount()), size);
 }
 
