@@ -27,6 +27,8 @@ constexpr long long KeptTargetPixels = 4096LL * 4096LL;
 // every tile of a picture.
 constexpr float LineDepthBias = -4e-4f;
 constexpr float PointDepthBias = -6e-4f;
+// Half the width of the widest edge lines in common use, and a pixel to spare.
+constexpr float FaceDepthPushPixels = 2.f;
 
 const float GradientBottom[3] = {0.36f, 0.40f, 0.50f};
 const float GradientTop[3] = {0.80f, 0.84f, 0.92f};
@@ -166,7 +168,7 @@ void KOVGLRenderer::DrawView(const KOVGLViewDraw& view, const KOVGLDrawOptions& 
         // 2D geometry is drawn in its order, later over earlier.
         glDisable(GL_DEPTH_TEST);
     }
-    DrawMeshes(*upload, camera, options);
+    DrawMeshes(*upload, camera, view, options);
     DrawScreenPrimitives(*upload, camera, view, options);
     glDisable(GL_DEPTH_TEST);
     DrawLabels(*upload, camera, view, options);
@@ -198,13 +200,16 @@ void KOVGLRenderer::DrawBackground(const KOVGLViewDraw& view, const KOVGLCamera&
 }
 
 void KOVGLRenderer::DrawMeshes(const KOVGLSceneUpload& scene, const KOVGLCamera& camera,
-                               const KOVGLDrawOptions& options) {
+                               const KOVGLViewDraw& view, const KOVGLDrawOptions& options) {
     if (scene.Meshes().empty())
         return;
     const KOVGLFrustum frustum(camera.modelToClip);
     glUseProgram(_meshProgram.Get());
     SetMatrix(_meshProgram, camera.modelToClip);
     glUniform3fv(Uniform(_meshProgram, "uLight"), 1, camera.light);
+    SetViewportUniforms(_meshProgram, view);
+    glUniform1f(Uniform(_meshProgram, "uDepthPushPixels"),
+                camera.is3D ? FaceDepthPushPixels * options.sizeScale : 0.f);
     size_t indices = 0;
     for (const KOVGLSceneUpload::Mesh& mesh : scene.Meshes()) {
         glUniform1i(Uniform(_meshProgram, "uLit"), mesh.lit && camera.is3D ? 1 : 0);

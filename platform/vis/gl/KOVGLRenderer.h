@@ -59,7 +59,7 @@ private:
     void DrawView(const KOVGLViewDraw& view, const KOVGLDrawOptions& options);
     void DrawBackground(const KOVGLViewDraw& view, const KOVGLCamera& camera,
                         const KOVGLDrawOptions& options);
-    void DrawMeshes(const KOVGLSceneUpload& scene, const KOVGLCamera& camera,
+    void DrawMeshes(const KOVGLSceneUpload& scene, const KOVGLCamera& camera, const KOVGLViewDraw& view,
                     const KOVGLDrawOptions& options);
     void DrawScreenPrimitives(const KOVGLSceneUpload& scene, const KOVGLCamera& camera,
                               const KOVGLViewDraw& view, const KOVGLDrawOptions& options);

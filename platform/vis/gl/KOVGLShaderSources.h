@@ -9,10 +9,35 @@ layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec4 aColor;
 uniform mat4 uModelToClip;
+uniform vec3 uLight;
+uniform vec2 uViewportSize;
+uniform float uDepthPushPixels;
 out vec3 vNormal;
 out vec4 vColor;
+// How far, in depth, the face moves away per window pixel: its slope along the direction in
+// which it recedes fastest, from the projection itself, so a tile and a direct render of the
+// same output pixels push alike.
+float DepthPerPixel(vec4 clip, vec3 normal) {
+    vec3 along = uLight - dot(uLight, normal) * normal;
+    float len = length(along);
+    if (len < 1e-6) return 0.0;
+    vec4 d = uModelToClip * vec4(along / len, 0.0);
+    vec3 ndc = clip.xyz / clip.w;
+    vec3 dndc = (d.xyz - ndc * d.w) / clip.w;
+    float pixels = length(dndc.xy * 0.5 * uViewportSize);
+    return abs(dndc.z) / max(pixels, 1e-3);
+}
 void main() {
-    gl_Position = uModelToClip * vec4(aPosition, 1.0);
+    vec4 clip = uModelToClip * vec4(aPosition, 1.0);
+    float normalLength = length(aNormal);
+    if (uDepthPushPixels > 0.0 && clip.w > 0.0 && normalLength > 0.0) {
+        // Faces step back by the depth they cover in a few pixels, so an edge line lying on a
+        // crease stays in front of a face seen at a grazing angle; a constant bias alone leaves
+        // such edges dashed. Capped so that a face seen edge-on does not sink behind others.
+        float push = min(DepthPerPixel(clip, aNormal / normalLength) * uDepthPushPixels, 0.01);
+        clip.z += push * clip.w;
+    }
+    gl_Position = clip;
     vNormal = aNormal;
     vColor = aColor;
 }
