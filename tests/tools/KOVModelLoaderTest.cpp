@@ -213,6 +213,21 @@ TEST(ModelLoader, BinaryStlKeepsItsFacetColours) {
     ExpectFaceted(mesh);
 }
 
+// An OBJ without normals: corners get smooth normals, but only across edges flatter than the
+// crease angle, so a box's faces stay flat instead of shading round across its edges.
+TEST(ModelLoader, ObjWithoutNormalsKeepsItsSharpEdges) {
+    TempDir dir;
+    const Loaded loaded = Load(dir, "cube.obj",
+                               "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nv 0 0 1\nv 1 0 1\nv 1 1 1\nv 0 1 1\n"
+                               "f 1 4 3 2\nf 5 6 7 8\nf 1 2 6 5\nf 2 3 7 6\nf 3 4 8 7\nf 4 1 5 8\n");
+    ASSERT_TRUE(loaded.scene) << loaded.error;
+    EXPECT_EQ(TriangleCount(*loaded.scene), 12u);
+    for (const KOVSceneMesh& mesh : loaded.scene->meshes) {
+        ASSERT_EQ(mesh.normals.size(), mesh.positions.size());
+        ExpectFaceted(mesh);
+    }
+}
+
 // PLY shares its corners: without normals in the file each corner gets the average of its
 // faces (the cube's corner diagonals), with them the file's own.
 TEST(ModelLoader, PlyWithoutNormalsIsShadedSmoothOverSharedCorners) {

@@ -22,6 +22,9 @@
 
 namespace {
 
+// Edges sharper than this are creases: the feature edges' default crease angle.
+constexpr float SmoothingAngleDegrees = 30.f;
+
 // Files without materials (STL, bare OBJ) get assimp's default one, often pure white: they are
 // drawn in the part grey instead, as a CAD viewer shows an uncoloured solid.
 KOVColor DiffuseColour(const aiScene& scene, const aiMesh& mesh) {
@@ -293,6 +296,9 @@ KOVScene* ReadWithAssimp(const std::string& path, std::string& error, const KOVL
         importer.SetIOHandler(io);
         // Points and lines are dropped at import, so every mesh left is made of triangles.
         importer.SetPropertyInteger(AI_CONFIG_PP_SBP_REMOVE, aiPrimitiveType_POINT | aiPrimitiveType_LINE);
+        // Normals made for a file that has none are smoothed only across edges flatter than
+        // this, so a part's sharp edges stay sharp, as CAD viewers shade them.
+        importer.SetPropertyFloat(AI_CONFIG_PP_GSN_MAX_SMOOTHING_ANGLE, SmoothingAngleDegrees);
         // The handler stays ours: handing null back before the importer dies takes it out of the
         // importer's hands (it deletes the one it holds at its end).
         ImportProgress handler(progress);
