@@ -474,6 +474,7 @@ TEST_P(KovcaptureTiff, HoldsThePixelsOfThePngOfTheSameCapture) {
 const TiffCase kTiffs[] = {
     {"RgbTiles", "rgb", "620x500", "6", {}},
     {"RgbaTilesInZstd", "rgba", "430x330", "zstd", {}},
+    {"TransparentTiles", "rgba", "430x330", "6", {"--background", "none"}},
     {"GreyTilesUncompressed", "grey", "410x330", "0", {}},
     {"RgbOnePass", "rgb", "150x120", "9", {}},
     {"AreaOfInterestComposed", "rgb", "400x320", "6", {"--viewport", "20,10,120,90"}},
