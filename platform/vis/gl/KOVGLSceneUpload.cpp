@@ -1,17 +1,13 @@
 #include "KOVGLSceneUpload.h"
 
 #include "KOVGLStatistics.h"
+#include "KOVGLVertexFill.h"
 
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
 
 namespace {
-struct MeshVertex {
-    float position[3];
-    float normal[3];
-    unsigned char color[4];
-};
 
 // Lines and points share one vertex layout: position, colour, size in pixels.
 struct ScreenVertex {
@@ -20,24 +16,17 @@ struct ScreenVertex {
     float size;
 };
 
-unsigned char ToByte(float value) {
-    return static_cast<unsigned char>(std::clamp(value, 0.f, 1.f) * 255.f + 0.5f);
-}
-
-void StoreColor(const KOVColor& color, unsigned char out[4]) {
-    out[0] = ToByte(color.r);
-    out[1] = ToByte(color.g);
-    out[2] = ToByte(color.b);
-    out[3] = ToByte(color.a);
-}
-
 ScreenVertex MakeScreenVertex(const KOVMathPointf& p, const KOVColor& color, float size) {
     ScreenVertex vertex{{p.x, p.y, p.z}, {0, 0, 0, 0}, size};
-    StoreColor(color, vertex.color);
+    KOVGLStoreColor(color, vertex.color);
     return vertex;
 }
 
-void Attribute(GLuint location, GLint size, GLenum type, GLboolean normalised, GLsizei stride, size_t offset) {
+// Meshes this large have their vertices written on a thread of their own, beside the split.
+constexpr size_t kOverlappedSplitTriangles = 1u << 16;
+
+void Attribute(GLuint location, GLint size, GLenum type, GLboolean normalised, GLsizei stride,
+               size_t offset) {
     glEnableVertexAttribArray(location);
     glVertexAttribPointer(location, size, type, normalised, stride, reinterpret_cast<const void*>(offset));
 }
@@ -50,8 +39,8 @@ void UploadScreenVertices(KOVGLSceneUpload::Primitives& target, const std::vecto
     target.vertices = KOVGLMakeBuffer();
     glBindVertexArray(target.vertexArray.Get());
     glBindBuffer(GL_ARRAY_BUFFER, target.vertices.Get());
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(ScreenVertex)), vertices.data(),
-                 GL_STATIC_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(ScreenVertex)),
+                 vertices.data(), GL_STATIC_DRAW);
     const GLsizei stride = sizeof(ScreenVertex);
     Attribute(0, 3, GL_FLOAT, GL_FALSE, stride, offsetof(ScreenVertex, position));
     Attribute(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, offsetof(ScreenVertex, color));
@@ -76,39 +65,35 @@ size_t KOVGLSceneUpload::ChunkTrianglesFor(size_t triangles) {
 
 void KOVGLSceneUpload::UploadMesh(const KOVSceneMesh& source) {
     const size_t vertexCount = source.positions.size() / 3;
-    std::vector<uint32_t> indices = source.indices;
     Mesh mesh;
-    mesh.chunks = KOVGLSplitMesh(source.positions, indices, ChunkTrianglesFor(indices.size() / 3));
     mesh.lit = source.lit;
     mesh.color = source.color;
     mesh.perVertexColor = source.colors.size() >= vertexCount && vertexCount > 0;
-    std::vector<MeshVertex> vertices(vertexCount);
-    const bool hasNormals = source.normals.size() >= vertexCount * 3;
-    for (size_t i = 0; i < vertexCount; ++i) {
-        MeshVertex& vertex = vertices[i];
-        std::memcpy(vertex.position, &source.positions[i * 3], sizeof(vertex.position));
-        if (hasNormals)
-            std::memcpy(vertex.normal, &source.normals[i * 3], sizeof(vertex.normal));
-        else
-            vertex.normal[0] = vertex.normal[1] = vertex.normal[2] = 0.f; // shaded as facing the light
-        StoreColor(mesh.perVertexColor ? source.colors[i] : source.color, vertex.color);
-    }
-    if (mesh.chunks.chunks.empty())
-        return;
     mesh.vertexArray = KOVGLMakeVertexArray();
     mesh.vertices = KOVGLMakeBuffer();
     mesh.indices = KOVGLMakeBuffer();
     glBindVertexArray(mesh.vertexArray.Get());
     glBindBuffer(GL_ARRAY_BUFFER, mesh.vertices.Get());
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(MeshVertex)), vertices.data(),
-                 GL_STATIC_DRAW);
+    std::vector<uint32_t> indices = source.indices;
+    {
+        // The vertices are written into the driver's memory on a thread of their own while
+        // this one builds the split tree: both only read the scene. The split stays on this
+        // thread, so that its large temporary goes back where it came from.
+        KOVGLVertexFill fill(source, mesh.perVertexColor, indices.size() / 3 >= kOverlappedSplitTriangles);
+        mesh.chunks = KOVGLSplitMesh(source.positions, indices, ChunkTrianglesFor(indices.size() / 3));
+        fill.Finish();
+    }
+    if (mesh.chunks.chunks.empty()) {
+        glBindVertexArray(0);
+        return;
+    }
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mesh.indices.Get());
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint32_t)), indices.data(),
-                 GL_STATIC_DRAW);
-    const GLsizei stride = sizeof(MeshVertex);
-    Attribute(0, 3, GL_FLOAT, GL_FALSE, stride, offsetof(MeshVertex, position));
-    Attribute(1, 3, GL_FLOAT, GL_FALSE, stride, offsetof(MeshVertex, normal));
-    Attribute(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, offsetof(MeshVertex, color));
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint32_t)),
+                 indices.data(), GL_STATIC_DRAW);
+    const GLsizei stride = sizeof(KOVGLMeshVertex);
+    Attribute(0, 3, GL_FLOAT, GL_FALSE, stride, offsetof(KOVGLMeshVertex, position));
+    Attribute(1, 3, GL_FLOAT, GL_FALSE, stride, offsetof(KOVGLMeshVertex, normal));
+    Attribute(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, offsetof(KOVGLMeshVertex, color));
     glBindVertexArray(0);
     _meshes.push_back(std::move(mesh));
 }
