@@ -1,12 +1,13 @@
 #include "KOVFeatureEdges.h"
 
+#include "KOVDenseIds.h"
 #include "KOVScene.h"
 
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <iterator>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -15,10 +16,16 @@ namespace {
 // Dark grey rather than black: the edge reads as the solid's outline, not as a drawn line.
 const KOVColor EdgeColour{0.12f, 0.12f, 0.14f, 1.f};
 
+// Keys looked ahead of the one inserted, so that their table slots are on their way.
+constexpr size_t kPrefetchAhead = 32;
+
 struct PositionKey {
     uint32_t bits[3];
-    bool operator==(const PositionKey& other) const {
-        return std::memcmp(bits, other.bits, sizeof bits) == 0;
+};
+
+struct PositionEqual {
+    bool operator()(const PositionKey& a, const PositionKey& b) const {
+        return a.bits[0] == b.bits[0] && a.bits[1] == b.bits[1] && a.bits[2] == b.bits[2];
     }
 };
 
@@ -43,14 +50,21 @@ PositionKey KeyOf(const float* p) {
 // One welded id per distinct position of the mesh's vertices.
 std::vector<uint32_t> WeldVertices(const KOVSceneMesh& mesh) {
     const size_t count = mesh.positions.size() / 3;
-    std::unordered_map<PositionKey, uint32_t, PositionHash> ids;
-    ids.reserve(count);
+    // Faceted files name each position about six times: a quarter of the vertices is a fair
+    // first guess, the table grows past it.
+    KOVDenseIds<PositionKey, PositionHash, PositionEqual> ids(count / 4);
     std::vector<uint32_t> welded(count);
-    for (size_t v = 0; v < count; ++v)
-        welded[v] =
-            ids.emplace(KeyOf(&mesh.positions[v * 3]), static_cast<uint32_t>(ids.size())).first->second;
+    for (size_t v = 0; v < count; ++v) {
+        if (v + kPrefetchAhead < count)
+            ids.Prefetch(KeyOf(&mesh.positions[(v + kPrefetchAhead) * 3]));
+        welded[v] = ids.Insert(KeyOf(&mesh.positions[v * 3])).first;
+    }
     return welded;
 }
+
+struct EdgeHash {
+    size_t operator()(uint64_t key) const { return static_cast<size_t>(key ^ (key >> 29)); }
+};
 
 struct EdgeUse {
     uint32_t firstFace;
@@ -83,23 +97,32 @@ size_t AddMeshEdges(const KOVSceneMesh& mesh, float cosCrease, std::vector<KOVSc
             return 0; // a malformed mesh is drawn as it is, without edges
     const std::vector<uint32_t> welded = WeldVertices(mesh);
     std::vector<float> normals(faces * 3);
-    std::unordered_map<uint64_t, EdgeUse> edges;
-    edges.reserve(faces * 2);
+    // Edges in the order they first come, found through their welded ends.
+    KOVDenseIds<uint64_t, EdgeHash, std::equal_to<uint64_t>> edgeIds(faces * 3 / 2);
+    std::vector<EdgeUse> edges;
+    edges.reserve(faces * 3 / 2);
+    // The edges of a face ahead, looked up early so that their cache misses overlap.
+    auto keyOf = [&](size_t face, int k) {
+        const uint32_t wa = welded[mesh.indices[face * 3 + static_cast<size_t>(k)]];
+        const uint32_t wb = welded[mesh.indices[face * 3 + static_cast<size_t>((k + 1) % 3)]];
+        return wa < wb ? (static_cast<uint64_t>(wa) << 32) | wb : (static_cast<uint64_t>(wb) << 32) | wa;
+    };
     for (size_t f = 0; f < faces; ++f) {
+        if (f + kPrefetchAhead < faces)
+            for (int k = 0; k < 3; ++k)
+                edgeIds.Prefetch(keyOf(f + kPrefetchAhead, k));
         const uint32_t* corner = &mesh.indices[f * 3];
         FaceNormal(mesh, corner, &normals[f * 3]);
         for (int k = 0; k < 3; ++k) {
             const uint32_t a = corner[k], b = corner[(k + 1) % 3];
-            uint32_t wa = welded[a], wb = welded[b];
+            const uint32_t wa = welded[a], wb = welded[b];
             if (wa == wb)
                 continue;
             const bool forward = wa < wb;
-            if (!forward)
-                std::swap(wa, wb);
-            const uint64_t key = (static_cast<uint64_t>(wa) << 32) | wb;
-            auto [it, inserted] =
-                edges.try_emplace(key, EdgeUse{static_cast<uint32_t>(f), a, b, 0, false, forward});
-            EdgeUse& use = it->second;
+            const auto [id, inserted] = edgeIds.Insert(keyOf(f, k));
+            if (inserted)
+                edges.push_back(EdgeUse{static_cast<uint32_t>(f), a, b, 0, false, forward});
+            EdgeUse& use = edges[id];
             ++use.faces;
             if (inserted)
                 continue;
@@ -115,8 +138,7 @@ size_t AddMeshEdges(const KOVSceneMesh& mesh, float cosCrease, std::vector<KOVSc
         }
     }
     size_t added = 0;
-    for (const auto& entry : edges) {
-        const EdgeUse& use = entry.second;
+    for (const EdgeUse& use : edges) {
         if (!use.feature && use.faces != 1)
             continue;
         KOVScenePolyline line;
