@@ -33,21 +33,45 @@ inline unsigned char luma(const unsigned char* rgb) {
     return static_cast<unsigned char>((299u * rgb[0] + 587u * rgb[1] + 114u * rgb[2] + 500u) / 1000u);
 }
 
-void convertPixels(const unsigned char* from, int fromBytes, unsigned char* to, int toBytes, size_t count) {
-    for (size_t i = 0; i < count; ++i, from += fromBytes, to += toBytes) {
-        if (toBytes == 1) {
-            to[0] = fromBytes == 1 ? from[0] : luma(from);
+// One loop per pair of formats, its pixel sizes known to the compiler: the converted tiles of
+// a large capture pass through here, and a loop that decides the formats at every pixel runs
+// several times slower.
+template <int FromBytes, int ToBytes>
+void convertPixelsOf(const unsigned char* from, unsigned char* to, size_t count) {
+    for (size_t i = 0; i < count; ++i, from += FromBytes, to += ToBytes) {
+        if (ToBytes == 1) {
+            to[0] = FromBytes == 1 ? from[0] : luma(from);
             continue;
         }
-        if (fromBytes == 1) {
+        if (FromBytes == 1) {
             to[0] = to[1] = to[2] = from[0];
         } else {
             to[0] = from[0];
             to[1] = from[1];
             to[2] = from[2];
         }
-        if (toBytes == 4)
-            to[3] = fromBytes == 4 ? from[3] : 255;
+        if (ToBytes == 4)
+            to[3] = FromBytes == 4 ? from[3] : 255;
+    }
+}
+
+void convertPixels(const unsigned char* from, int fromBytes, unsigned char* to, int toBytes, size_t count) {
+    switch (fromBytes * 10 + toBytes) {
+    case 13:
+        return convertPixelsOf<1, 3>(from, to, count);
+    case 14:
+        return convertPixelsOf<1, 4>(from, to, count);
+    case 31:
+        return convertPixelsOf<3, 1>(from, to, count);
+    case 34:
+        return convertPixelsOf<3, 4>(from, to, count);
+    case 41:
+        return convertPixelsOf<4, 1>(from, to, count);
+    case 43:
+        return convertPixelsOf<4, 3>(from, to, count);
+    default: // the same format: ChangeFormat never converts it
+        std::memcpy(to, from, count * static_cast<size_t>(toBytes));
+        return;
     }
 }
 

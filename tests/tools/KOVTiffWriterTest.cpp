@@ -231,3 +231,41 @@ TEST(TiffPoster, TilesRowByRowMakeThePicture) {
 }
 
 } // namespace
+
+namespace {
+
+// RGBA tiles, as the library hands them out, into an RGB or a grey file: each pixel converted
+// as the image itself converts it, alpha dropped, at a tile column that is not the first.
+TEST(TiffPoster, RgbaTilesGiveThePixelsOfTheConvertedPicture) {
+    for (int format : {KOVPixelFormatRGB, KOVPixelFormatGrey}) {
+        SCOPED_TRACE(format);
+        TempDir dir;
+        const int width = 45, height = 19;
+        KOVRef<KOVPixelImage> picture = Picture(width, height, KOVPixelFormatRGBA);
+        KOVRef<KOVPixelImage> expected(picture->CreateSubImage(0, 0, width, height));
+        ASSERT_TRUE(expected && expected->ChangeFormat(format));
+        KOVTiffOptions options;
+        options.rowsPerStrip = 4;
+        KOVTiffWriter writer;
+        std::string error;
+        ASSERT_TRUE(writer.Open(dir.file("p.tif"), width, height, format + 1, options, error)) << error;
+        {
+            KOVStripAssembler assembler(writer, width, height, format, 2);
+            const int columns[] = {0, 17, width}, lines[] = {0, 10, height};
+            for (int r = 0; r < 2; ++r)
+                for (int c = 0; c < 2; ++c) {
+                    KOVRef<KOVPixelImage> tile(
+                        picture->CreateSubImage(columns[c], lines[r], columns[c + 1], lines[r + 1]));
+                    ASSERT_TRUE(tile);
+                    assembler.AddTile(*tile, columns[c], lines[r]);
+                }
+            assembler.Finish();
+        }
+        ASSERT_TRUE(writer.Finish(error)) << error;
+        const ReadBack back = ReadTiff(dir.file("p.tif"));
+        ASSERT_TRUE(back.image);
+        EXPECT_TRUE(SamePixels(*back.image, *expected));
+    }
+}
+
+} // namespace

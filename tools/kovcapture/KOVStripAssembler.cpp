@@ -67,7 +67,10 @@ void KOVStripAssembler::Complete(int linesBelow) {
 void KOVStripAssembler::AddTile(const KOVPixelImage& tile, int column, int bottomLine) {
     KOVRef<KOVPixelImage> converted;
     const KOVPixelImage* source = &tile;
-    if (tile.GetFormat() != _code) {
+    // RGBA tiles for an RGB file lose their alpha on the way into the strips, as the image's
+    // own conversion drops it; other formats are converted by the image first.
+    const bool dropAlpha = tile.GetFormat() == KOVPixelFormatRGBA && _code == KOVPixelFormatRGB;
+    if (tile.GetFormat() != _code && !dropAlpha) {
         converted.Reset(tile.CreateSubImage(0, 0, tile.GetWidth(), tile.GetHeight()));
         if (!converted || !converted->ChangeFormat(_code))
             return;
@@ -83,7 +86,9 @@ void KOVStripAssembler::AddTile(const KOVPixelImage& tile, int column, int botto
     if (x1 <= x0 || !source->GetPixelsToRead())
         return;
     const size_t b = static_cast<size_t>(_bytesPerPixel);
+    const size_t sourceBytes = static_cast<size_t>(source->GetBytesPerPixel());
     const size_t rowBytes = size_t(_width) * b;
+    const size_t pixels = size_t(x1 - x0);
     for (int k = 0; k < source->GetHeight(); ++k) {
         const int64_t line = int64_t(bottomLine) + k;
         if (line < 0 || line >= _height)
@@ -93,10 +98,18 @@ void KOVStripAssembler::AddTile(const KOVPixelImage& tile, int column, int botto
             continue; // written already: a strip goes into the file once
         Strip& strip = StripAt(fileRow / _rowsPerStrip);
         unsigned char* to = strip.pixels.data() + size_t(fileRow % _rowsPerStrip) * rowBytes + size_t(x0) * b;
-        std::memcpy(to,
-                    source->GetPixelsToRead() +
-                        (size_t(k) * size_t(source->GetWidth()) + size_t(x0 - column)) * b,
-                    size_t(x1 - x0) * b);
+        const unsigned char* from =
+            source->GetPixelsToRead() +
+            (size_t(k) * size_t(source->GetWidth()) + size_t(x0 - column)) * sourceBytes;
+        if (!dropAlpha) {
+            std::memcpy(to, from, pixels * b);
+            continue;
+        }
+        for (size_t p = 0; p < pixels; ++p, to += 3, from += 4) {
+            to[0] = from[0];
+            to[1] = from[1];
+            to[2] = from[2];
+        }
     }
 }
 
