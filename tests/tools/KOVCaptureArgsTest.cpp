@@ -1,5 +1,6 @@
 // kovcapture refuses bad arguments and inputs before it needs OpenGL, naming what it refuses.
 #include "KOVCaptureProcess.h"
+#include "KOVVisTilingVersion.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -99,10 +100,24 @@ const RefusalCase kRefusals[] = {
     {"UnsupportedModel", {"--model", "garbage.stl", "-o", "out.png"}, {}, 3, "'garbage.stl'"},
     {"ModelWithoutTriangles", {"--model", "empty.obj", "-o", "out.png"}, {}, 3, "'empty.obj'"},
     {"ModelIsADirectory", {"--model", ".", "-o", "out.png"}, {}, 3, "directory"},
+    // The shared conventions: after -- every word is an argument, and kovcapture takes none.
+    {"ArgumentAfterDoubleDash", {"-o", "out.png", "--", "--json"}, {}, 2, "unexpected argument '--json'"},
+    {"LongOutputWithoutValue", {"--output"}, {}, 2, "--output: missing its value"},
+    {"InlineValueOfAFlag", {"--json=1", "-o", "out.png"}, {}, 2, "--json: takes no value, got '1'"},
+    {"InlineBadSize", {"--size=12x", "-o", "out.png"}, {}, 2, "'12x'"},
+    {"EmptyInlineOutput", {"--output="}, {}, 2, "'' is not a file name"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Arguments, KovcaptureRefusal, ::testing::ValuesIn(kRefusals),
                          [](const ::testing::TestParamInfo<RefusalCase>& info) { return info.param.name; });
+
+TEST(Kovcapture, PrintsItsVersionAndTheLibrarys) {
+    TempDir dir;
+    const KOVProcessResult run = KOVRunCapture({"--version"}, dir.path());
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, std::string("kovcapture ") + KOV_VISTILING_VERSION + " (library " +
+                           KOV_VISTILING_VERSION + ")\n");
+}
 
 TEST(Kovcapture, HelpListsEveryOptionAndTheExitCodes) {
     TempDir dir;
@@ -127,6 +142,8 @@ TEST(Kovcapture, HelpListsEveryOptionAndTheExitCodes) {
                                "--compression",
                                "--json",
                                "-o",
+                               "--output",
+                               "--version",
                                "--samples",
                                "--up",
                                "--zoom",

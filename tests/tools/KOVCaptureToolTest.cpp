@@ -539,4 +539,15 @@ TEST(Kovcapture, NoOpenGlExitsOneWithAClearMessage) {
     EXPECT_FALSE(Exists(dir.file("out.png")));
 }
 
+// The output in each form the tools' conventions allow, and -- ending the options.
+TEST(Kovcapture, TakesTheOutputInEveryForm) {
+    TempDir dir;
+    const std::vector<std::vector<std::string>> forms = {
+        {"-oshort.png"}, {"--output", "long.png"}, {"--output=inline.png"}, {"-o", "ended.png", "--"}};
+    for (const auto& form : forms)
+        Capture(dir, form);
+    for (const char* name : {"short.png", "long.png", "inline.png", "ended.png"})
+        EXPECT_TRUE(Exists(dir.file(name))) << name;
+}
+
 } // namespace

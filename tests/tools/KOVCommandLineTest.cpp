@@ -21,7 +21,7 @@ struct Parsed {
 
 Parsed Parse(std::vector<const char*> words) {
     Parsed p;
-    KOVCommandLine line("tool");
+    KOVCommandLine line;
     line.AddValue("--output", 'o', [&](const std::string& v) {
         p.output = v;
         return true;
@@ -91,9 +91,9 @@ TEST(CommandLine, ErrorsNameTheWord) {
         std::vector<const char*> words;
         const char* message;
     } cases[] = {
-        {{"--colour"}, "unknown option '--colour' of tool (see --help)"},
-        {{"--colour=red"}, "unknown option '--colour' of tool (see --help)"},
-        {{"-x"}, "unknown option '-x' of tool (see --help)"},
+        {{"--colour"}, "unknown option '--colour' (see --help)"},
+        {{"--colour=red"}, "unknown option '--colour' (see --help)"},
+        {{"-x"}, "unknown option '-x' (see --help)"},
         {{"--output"}, "--output: missing its value"},
         {{"-o"}, "-o: missing its value"},
         {{"--json=1"}, "--json: takes no value, got '1'"},
@@ -109,7 +109,7 @@ TEST(CommandLine, ErrorsNameTheWord) {
 }
 
 TEST(CommandLine, WithoutAnArgumentHandlerArgumentsAreRefused) {
-    KOVCommandLine line("tool");
+    KOVCommandLine line;
     const char* words[] = {"tool", "stray"};
     EXPECT_FALSE(line.Parse(2, words));
     EXPECT_EQ(line.Error(), "unexpected argument 'stray' (see --help)");

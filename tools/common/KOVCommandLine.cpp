@@ -47,7 +47,7 @@ bool KOVCommandLine::ParseLong(const std::string& iWord, int& ioIndex, int argc,
     const std::string name = iWord.substr(0, equal);
     const Option* option = FindLong(name);
     if (!option)
-        return Fail("unknown option " + Quote(name) + " of " + _program + " (see --help)");
+        return Fail("unknown option " + Quote(name) + " (see --help)");
     if (equal != std::string::npos) {
         if (!option->takesValue)
             return Fail(name + ": takes no value, got " + Quote(iWord.substr(equal + 1)));
@@ -64,7 +64,7 @@ bool KOVCommandLine::ParseShort(const std::string& iWord, int& ioIndex, int argc
     const Option* option = FindShort(iWord[1]);
     const std::string name = iWord.substr(0, 2);
     if (!option)
-        return Fail("unknown option " + Quote(iWord) + " of " + _program + " (see --help)");
+        return Fail("unknown option " + Quote(iWord) + " (see --help)");
     if (!option->takesValue) {
         if (iWord.size() > 2)
             return Fail(name + ": takes no value, got " + Quote(iWord.substr(2)));

@@ -17,8 +17,6 @@ public:
     // after putting its own message into the error given by Error().
     using Handler = std::function<bool(const std::string& iValue)>;
 
-    explicit KOVCommandLine(std::string iProgram) : _program(std::move(iProgram)) {}
-
     // iShort is 0 when the option has no short form.
     void AddFlag(const std::string& iLong, char iShort, Handler iHandler);
     void AddValue(const std::string& iLong, char iShort, Handler iHandler);
@@ -46,7 +44,6 @@ private:
     bool ParseLong(const std::string& iWord, int& ioIndex, int argc, const char* const* argv);
     bool ParseShort(const std::string& iWord, int& ioIndex, int argc, const char* const* argv);
 
-    std::string _program;
     std::vector<Option> _options;
     Handler _argument;
     std::string _error;

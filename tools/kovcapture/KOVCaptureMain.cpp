@@ -7,7 +7,9 @@
 #include "KOVCapturePicture.h"
 #include "KOVDemoPart.h"
 #include "KOVFeatureEdges.h"
+#include "KOVMMediaEnvironment.h"
 #include "KOVMMediaFullPicture.h"
+#include "KOVMMediaMemory.h"
 #include "KOVModelLoader.h"
 #include "KOVOutputFormat.h"
 #include "KOVPosterCapture.h"
@@ -22,6 +24,7 @@
 #include "KOVViewFraming.h"
 #include "KOVViewer.h"
 #include "KOVVisBackend.h"
+#include "KOVVisTilingVersion.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -65,7 +68,7 @@ std::string SizeText(int w, int h) {
 // library would turn into no picture at all is refused here, naming it.
 bool ReadMaxPixel(const KOVCaptureOptions& options, int& maxPixel, std::string& error) {
     maxPixel = kDefaultMaxPixel;
-    const char* text = KOVGetEnv("CAPTURE_MAX_PIXEL");
+    const char* text = KOVMMediaEnvironment::MaxPixelText();
     if (!text)
         return true;
     maxPixel = KOVMMediaFullPicture::MaxPixel(text);
@@ -151,7 +154,7 @@ std::string NoImageReason(const KOVCaptureOptions& options, const KOVPictureFram
     const int code = KOVFormatCodeOf(options.imageFormat);
     const uint64_t perBuffer = std::max(KOVPictureBytes(frame.fullWidth, frame.fullHeight, code),
                                         KOVPictureBytes(frame.fullWidth, frame.fullHeight, 3));
-    if (KOVAvailableMemory() <= perBuffer)
+    if (!KOVMMediaMemoryHolds(perBuffer))
         return MemoryShortReason("compose the " + SizeText(frame.fullWidth, frame.fullHeight) + " picture",
                                  perBuffer);
     const std::string limit = AddressSpaceLimitText();
@@ -187,7 +190,7 @@ Picture AssembleTiles(const KOVCaptureOptions& options, KOVPictureFrame frame, c
     }
     const int code = KOVFormatCodeOf(options.imageFormat);
     const uint64_t needed = KOVPictureBytes(frame.fullWidth, frame.fullHeight, code);
-    if (KOVAvailableMemory() <= needed) {
+    if (!KOVMMediaMemoryHolds(needed)) {
         picture.code = kNoImage;
         picture.reason = MemoryShortReason("assemble the " + SizeText(frame.fullWidth, frame.fullHeight) +
                                                " picture from its tiles",
@@ -409,6 +412,10 @@ int Command(int argc, char** argv) {
         return Fail(kBadArguments, error);
     if (options.help) {
         std::fputs(KOVCaptureUsage().c_str(), stdout);
+        return kWritten;
+    }
+    if (options.version) {
+        std::printf("kovcapture %s (library %s)\n", KOV_VISTILING_VERSION, KOVVisTilingVersion());
         return kWritten;
     }
     return Run(options);

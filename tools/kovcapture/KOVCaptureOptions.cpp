@@ -1,5 +1,6 @@
 #include "KOVCaptureOptions.h"
 
+#include "KOVCommandLine.h"
 #include "KOVWindowFit.h"
 
 #include <cerrno>
@@ -12,10 +13,10 @@
 
 namespace {
 
-constexpr int kMinWindowSide = 16;     // a 2x2 layout still gets viewpoints of several pixels
-constexpr int kMaxWindowSide = 16384;  // beyond any GL implementation's largest target
+constexpr int kMinWindowSide = 16;                    // a 2x2 layout still gets viewpoints of several pixels
+constexpr int kMaxWindowSide = 16384;                 // beyond any GL implementation's largest target
 constexpr double kDefaultWindowArea = 1000.0 * 800.0; // what a framed window keeps of the default
-constexpr int kMaxOutputSide = 200000; // keeps every W x H product far inside 64 bits
+constexpr int kMaxOutputSide = 200000;                // keeps every W x H product far inside 64 bits
 constexpr long kMinDemoMesh = 20;
 constexpr long kMaxDemoMesh = 50000000; // 50 M triangles already need several GiB
 
@@ -376,7 +377,7 @@ std::map<std::string, Parser::Option> Parser::Table() {
               o.json = true;
               return true;
           }}},
-        {"-o",
+        {"--output",
          {true,
           [this, &o](const std::string& v) {
               if (v.empty())
@@ -390,10 +391,10 @@ std::map<std::string, Parser::Option> Parser::Table() {
               o.help = true;
               return true;
           }}},
-        {"-h",
+        {"--version",
          {false,
           [&o](const std::string&) {
-              o.help = true;
+              o.version = true;
               return true;
           }}},
     };
@@ -465,33 +466,37 @@ bool Parser::ResolveFit() {
     return true;
 }
 
+// The short forms of the options that have one.
+char ShortFormOf(const std::string& iLong) {
+    if (iLong == "--output")
+        return 'o';
+    if (iLong == "--help")
+        return 'h';
+    return 0;
+}
+
 bool Parser::Run(int argc, const char* const* argv) {
-    const std::map<std::string, Option> table = Table();
-    for (int i = 1; i < argc; ++i) {
-        std::string name = argv[i];
-        std::string value;
-        bool inlineValue = false;
-        const size_t eq = name.find('=');
-        if (name.rfind("--", 0) == 0 && eq != std::string::npos) {
-            value = name.substr(eq + 1);
-            name = name.substr(0, eq);
-            inlineValue = true;
-        }
-        const auto found = table.find(name);
-        if (found == table.end())
-            return Fail(Quote(argv[i]) + " is not an option of kovcapture (see --help)");
-        if (found->second.takesValue && !inlineValue) {
-            if (i + 1 >= argc)
-                return Fail(name + ": missing its value");
-            value = argv[++i];
-        } else if (!found->second.takesValue && inlineValue) {
-            return Fail(name + ": takes no value, got " + Quote(value));
-        }
-        if (!found->second.handler(value))
-            return false;
-        if (_options.help)
-            return true;
+    // The conventions of both tools (--name=VALUE, -oFILE, -- ending the options) are the
+    // shared parser's; kovcapture takes no arguments besides its options.
+    KOVCommandLine line;
+    for (const auto& [name, option] : Table()) {
+        Handler handler = [this, &line, handler = option.handler](const std::string& v) {
+            const bool taken = handler(v);
+            if (!taken)
+                line.Error() = _error;
+            if (_options.help || _options.version)
+                line.Stop();
+            return taken;
+        };
+        if (option.takesValue)
+            line.AddValue(name, ShortFormOf(name), handler);
+        else
+            line.AddFlag(name, ShortFormOf(name), handler);
     }
+    if (!line.Parse(argc, argv))
+        return Fail(line.Error());
+    if (_options.help || _options.version)
+        return true;
     return CheckCombination();
 }
 
@@ -521,6 +526,7 @@ bool KOVParseCaptureOptions(int argc, const char* const* argv, KOVCaptureOptions
 
 std::string KOVCaptureUsage() {
     return R"(Usage: kovcapture [options] -o OUT.png|OUT.tif|OUT.bmp
+       kovcapture --help | --version
 
 Captures the picture of a 3D/2D viewer at any size, tile by tile, and writes it.
 
@@ -600,7 +606,7 @@ Capture
                          is, each viewpoint drawn once into its part of the full picture
 
 Output
-  -o OUT                 .png (with its resolution), .tif/.tiff or .bmp; written under a
+  -o OUT, --output OUT   .png (with its resolution), .tif/.tiff or .bmp; written under a
                          new temporary name and renamed, missing directories are created.
                          A .tif holds grey, RGB or RGBA with its resolution, deflate (or
                          zstd) compressed, and becomes a BigTIFF by itself when it may pass
@@ -617,7 +623,11 @@ Output
                          write_seconds (the job's phases), peak_rss_mib,
                          output (the path; with --tiles files the list of tile files, with
                          tile_directory, untaken_tile_files and image when -o is given)
-  --help                 this text
+  -h, --help             this text
+  --version              the version of kovcapture and of the library it runs with
+
+An option's value follows it, or an '=' (--size=3000x2400), or a short option at once
+(-oout.png); -- ends the options.
 
 Progress is shown on stderr when stderr is a terminal: a bar for each phase (reading the
 model, capturing, writing the file), each ending with its seconds.

@@ -49,6 +49,7 @@ struct KOVCaptureOptions {
     bool json = false;
     std::string output;
     bool help = false;
+    bool version = false;
 
     int ViewpointCount() const;
 };

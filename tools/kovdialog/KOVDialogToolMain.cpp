@@ -68,7 +68,7 @@ struct Options {
 // begins with a dash, --help and --version ending the parse.
 Options ParseOptions(int argc, char** argv) {
     Options options;
-    KOVCommandLine line("kovdialog");
+    KOVCommandLine line;
     line.AddFlag("--help", 'h', [&](const std::string&) {
         line.Stop();
         return options.help = true;
