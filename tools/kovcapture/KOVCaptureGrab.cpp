@@ -51,15 +51,7 @@ public:
 
 void Configure(KOVMMediaCaptureViewer& capture, const KOVCaptureOptions& o, bool progress, bool sink) {
     using T = KOVCaptureOptions::Tiles;
-    if (o.hasViewport)
-        capture.SetCaptureViewerViewport(o.viewport[0], o.viewport[1], o.viewport[2], o.viewport[3]);
-    capture.SetImageFormat(o.imageFormat);
-    capture.SetMultiThreadMode(o.multithread ? 1 : 0);
-    capture.SetTextBlankingMode(o.textBlanking);
-    capture.SetUniformBackgroundMode(o.uniformBackground ? 1 : 0, o.background[0], o.background[1],
-                                     o.background[2]);
-    capture.SetUniformBackgroundAlpha(o.transparentBackground ? 0.f : 1.f);
-    capture.SetScreenSizeScaleMode(o.scaleScreenSizes ? 1 : 0);
+    KOVApplyPictureOptions(capture, o);
     capture.SetProgessIndicator(progress ? 1 : 0);
     capture.SetImageList(o.tiles == T::Memory || o.tiles == T::Files ? 1 : 0);
     capture.SetCallbackPixel(o.tiles == T::Callback || sink ? &CollectTile : nullptr);
@@ -84,6 +76,18 @@ void TakeImageList(KOVMMediaCaptureViewer& capture, KOVGrabOutcome& outcome) {
 }
 
 } // namespace
+
+void KOVApplyPictureOptions(KOVMMediaCaptureViewer& capture, const KOVCaptureOptions& o) {
+    if (o.hasViewport)
+        capture.SetCaptureViewerViewport(o.viewport[0], o.viewport[1], o.viewport[2], o.viewport[3]);
+    capture.SetImageFormat(o.imageFormat);
+    capture.SetMultiThreadMode(o.multithread ? 1 : 0);
+    capture.SetTextBlankingMode(o.textBlanking);
+    capture.SetUniformBackgroundMode(o.uniformBackground ? 1 : 0, o.background[0], o.background[1],
+                                     o.background[2]);
+    capture.SetUniformBackgroundAlpha(o.transparentBackground ? 0.f : 1.f);
+    capture.SetScreenSizeScaleMode(o.scaleScreenSizes ? 1 : 0);
+}
 
 KOVGrabOutcome KOVRunGrab(KOVViewer& viewer, const KOVCaptureOptions& options, KOVProgressBar* progress,
                           const KOVTileSink* sink) {

@@ -9,6 +9,7 @@
 #include <functional>
 #include <vector>
 
+class KOVMMediaCaptureViewer;
 class KOVProgressBar;
 class KOVViewer;
 
@@ -27,6 +28,10 @@ struct KOVGrabOutcome {
 
 // Takes each tile of a grab as it is handed out, at its position in the tile's physical units.
 using KOVTileSink = std::function<void(const KOVPixelImage& tile, float x, float y)>;
+
+// Sets what shapes the picture (area of interest, format, threads, blanking, background, screen
+// sizes) as kovcapture's options say: every host of these options captures the same picture.
+void KOVApplyPictureOptions(KOVMMediaCaptureViewer& capture, const KOVCaptureOptions& options);
 
 // Grabs the viewer through the capture library with the options' settings. For --tiles files
 // the caller has already pointed the library's tile directory at its own. With a sink the

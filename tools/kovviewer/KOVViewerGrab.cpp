@@ -1,5 +1,6 @@
 #include "KOVViewerGrab.h"
 
+#include "KOVCaptureGrab.h"
 #include "KOVMMediaCaptureViewer.h"
 #include "KOVViewer.h"
 
@@ -40,15 +41,7 @@ public:
 KOVPixelImage* KOVViewerGrab(KOVViewer& iViewer, const KOVCaptureOptions& o, int iWidth, int iHeight,
                              const std::function<void(int)>& iProgress) {
     KOVMMediaCaptureViewer capture(&iViewer, static_cast<KOVMMediaCaptureMode>(o.captureMode), &OnProgress);
-    if (o.hasViewport)
-        capture.SetCaptureViewerViewport(o.viewport[0], o.viewport[1], o.viewport[2], o.viewport[3]);
-    capture.SetImageFormat(o.imageFormat);
-    capture.SetMultiThreadMode(o.multithread ? 1 : 0);
-    capture.SetTextBlankingMode(o.textBlanking);
-    capture.SetUniformBackgroundMode(o.uniformBackground ? 1 : 0, o.background[0], o.background[1],
-                                     o.background[2]);
-    capture.SetUniformBackgroundAlpha(o.transparentBackground ? 0.f : 1.f);
-    capture.SetScreenSizeScaleMode(o.scaleScreenSizes ? 1 : 0);
+    KOVApplyPictureOptions(capture, o);
     capture.SetProgessIndicator(1);
 
     ProgressHook hook;
