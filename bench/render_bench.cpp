@@ -1,10 +1,10 @@
 // Drawing cost of the GL platform: one window frame of a demo-like part, and a capture 12
 // times the window's size, tile by tile, whose mesh work (triangles sent to GL) should stay
 // near one frame's because every tile draws only the mesh chunks its frustum meets.
-#include "KOVRef.h"
 #include "KOV3DViewpoint.h"
 #include "KOVMMediaCaptureViewer.h"
 #include "KOVPixelImage.h"
+#include "KOVRef.h"
 #include "KOVScene.h"
 #include "KOVSupport.h"
 #include "KOVViewer.h"
@@ -97,7 +97,8 @@ struct Bench {
     KOVRef<KOV3DViewpoint> camera;
 
     explicit Bench(long triangles)
-        : viewer(KOVViewer::Create(WindowW, WindowH)), scene(MakePart(triangles)), camera(new KOV3DViewpoint()) {
+        : viewer(KOVViewer::Create(WindowW, WindowH)), scene(MakePart(triangles)),
+          camera(new KOV3DViewpoint()) {
         if (!viewer)
             return;
         KOVMathPointf lo, hi;
@@ -119,7 +120,8 @@ void WindowFrame(benchmark::State& state) {
     for (auto _ : state)
         bench.viewer->GetSupport()->Draw();
     state.counters["triangles_per_frame"] =
-        static_cast<double>(KOVGLStatistics::GetDrawnTriangleCount() - before) / static_cast<double>(state.iterations());
+        static_cast<double>(KOVGLStatistics::GetDrawnTriangleCount() - before) /
+        static_cast<double>(state.iterations());
 }
 BENCHMARK(WindowFrame)->Arg(300000)->Arg(2000000)->Unit(benchmark::kMillisecond);
 

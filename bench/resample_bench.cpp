@@ -3,8 +3,8 @@
 // the same resize of the same picture (a box filter down, a triangle filter up: the same
 // filters). convert's time includes reading the picture, so its read alone is timed too.
 #include "KOVPixelImage.h"
-#include "KOVRef.h"
 #include "KOVPixelResampler.h"
+#include "KOVRef.h"
 
 #include <benchmark/benchmark.h>
 

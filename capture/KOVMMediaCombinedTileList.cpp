@@ -14,7 +14,8 @@
 namespace {
 
 KOVString PendingPath(const KOVString& dir, int c, int r) {
-    return KOVString(dir.str() + "combined_" + std::to_string(c + 1) + "_" + std::to_string(r + 1) + ".bmp.pending");
+    return KOVString(dir.str() + "combined_" + std::to_string(c + 1) + "_" + std::to_string(r + 1) +
+                     ".bmp.pending");
 }
 
 // Renames a tile file; a failure is recorded under the name the tile should have had.
@@ -34,12 +35,14 @@ KOVMMediaCombinedTileList::~KOVMMediaCombinedTileList() {
                 tile->Release();
 }
 
-void KOVMMediaCombinedTileList::TakeOver(int viewpointIndex, const GLViewport& viewport, KOVPixelImage**& list,
-                                         int columns, int rows, float originX, float originY) {
+void KOVMMediaCombinedTileList::TakeOver(int viewpointIndex, const GLViewport& viewport,
+                                         KOVPixelImage**& list, int columns, int rows, float originX,
+                                         float originY) {
     if (!list)
         return;
     const int count = std::max(0, columns) * std::max(0, rows);
-    _viewpoints.push_back({viewpointIndex, viewport, std::vector<KOVPixelImage*>(list, list + count), columns, rows});
+    _viewpoints.push_back(
+        {viewpointIndex, viewport, std::vector<KOVPixelImage*>(list, list + count), columns, rows});
     std::free(list);
     list = nullptr;
     // A viewpoint starting at a column or row of the picture no earlier one starts at adds its
@@ -76,7 +79,8 @@ KOVPixelImage* KOVMMediaCombinedTileList::TakeTile(ViewpointTiles& vp, int lc, i
 KOVPixelImage** KOVMMediaCombinedTileList::Assemble(int gwI, int ghI,
                                                     std::vector<KOVMMediaTileFileFailure>& failures) {
     const size_t cells = static_cast<size_t>(_totalColumns) * static_cast<size_t>(_totalRows);
-    auto** list = static_cast<KOVPixelImage**>(std::calloc(std::max<size_t>(cells, 1), sizeof(KOVPixelImage*)));
+    auto** list =
+        static_cast<KOVPixelImage**>(std::calloc(std::max<size_t>(cells, 1), sizeof(KOVPixelImage*)));
     if (!list)
         return nullptr;
     const bool files = KOVMMediaEnvironment::TileFilesEnabled();
@@ -98,10 +102,12 @@ KOVPixelImage** KOVMMediaCombinedTileList::Assemble(int gwI, int ghI,
             if (!vp || vp->columns < 1 || vp->rows < 1)
                 continue;
             const GLViewport& v = vp->viewport;
-            const int lc = std::min(vp->columns - 1, static_cast<int>(static_cast<float>(px - v.x) / static_cast<float>(v.w) *
-                                                                      static_cast<float>(vp->columns)));
-            const int lr = std::min(vp->rows - 1, static_cast<int>(static_cast<float>(py - v.y) / static_cast<float>(v.h) *
-                                                                   static_cast<float>(vp->rows)));
+            const int lc = std::min(vp->columns - 1,
+                                    static_cast<int>(static_cast<float>(px - v.x) / static_cast<float>(v.w) *
+                                                     static_cast<float>(vp->columns)));
+            const int lr = std::min(vp->rows - 1,
+                                    static_cast<int>(static_cast<float>(py - v.y) / static_cast<float>(v.h) *
+                                                     static_cast<float>(vp->rows)));
             if (files) {
                 const std::string source = KOVMMediaTileFiles::Path(dir, vp->index, lc + 1, lr + 1).str();
                 const auto failed =

@@ -22,8 +22,8 @@ public:
 
     // Takes over the list a viewpoint's grab left (array and references); the caller's
     // pointer is cleared. originX/Y: where the viewpoint starts in the full picture.
-    void TakeOver(int viewpointIndex, const GLViewport& viewport, KOVPixelImage**& list, int columns, int rows,
-                  float originX, float originY);
+    void TakeOver(int viewpointIndex, const GLViewport& viewport, KOVPixelImage**& list, int columns,
+                  int rows, float originX, float originY);
 
     // A new array of Columns() x Rows() entries (C allocator, the host frees it), row by row
     // from the bottom. With tile files every entry is null and the files carry the tiles.

@@ -13,8 +13,8 @@ void KOVMMediaCopyLines(const unsigned char* source, int64_t sourceStride, unsig
         std::memcpy(target + k * targetStride, source + k * sourceStride, static_cast<size_t>(lineBytes));
 }
 
-void KOVMMediaPlacePicture(const KOVPixelImage& picture, int width, int height, KOVPixelImage& target, int column,
-                           int line) {
+void KOVMMediaPlacePicture(const KOVPixelImage& picture, int width, int height, KOVPixelImage& target,
+                           int column, int line) {
     const int b = target.GetBytesPerPixel();
     if (picture.GetBytesPerPixel() != b || !picture.GetPixelsToRead() || !target.GetPixelsToModify())
         return;
@@ -26,6 +26,7 @@ void KOVMMediaPlacePicture(const KOVPixelImage& picture, int width, int height, 
         return;
     KOVMMediaCopyLines(picture.GetPixelsToRead() + (static_cast<int64_t>(skipY) * pw + skipX) * b,
                        static_cast<int64_t>(pw) * b,
-                       target.GetPixelsToModify() + ((static_cast<int64_t>(line) + skipY) * tw + column + skipX) * b,
+                       target.GetPixelsToModify() +
+                           ((static_cast<int64_t>(line) + skipY) * tw + column + skipX) * b,
                        static_cast<int64_t>(tw) * b, static_cast<int64_t>(copyW) * b, copyH);
 }

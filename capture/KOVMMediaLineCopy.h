@@ -13,5 +13,5 @@ void KOVMMediaCopyLines(const unsigned char* source, int64_t sourceStride, unsig
 // Copies the lower-left width x height pixels of picture (no more than it has) into target
 // with their lower-left corner at (column, line), lines counted from the bottom, clipped to
 // the target on every side. Pictures of another pixel size are left out.
-void KOVMMediaPlacePicture(const KOVPixelImage& picture, int width, int height, KOVPixelImage& target, int column,
-                           int line);
+void KOVMMediaPlacePicture(const KOVPixelImage& picture, int width, int height, KOVPixelImage& target,
+                           int column, int line);

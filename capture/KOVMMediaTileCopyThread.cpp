@@ -18,7 +18,8 @@ int KOVMMediaTileCopyThread::Work(void* data) {
         job->tile->GetSize(tileW, tileH);
         const int64_t copyW = std::min(job->width, tileW);
         const int64_t lines = std::min(job->height, tileH);
-        KOVMMediaCopyLines(pixels, tileW * bpp, job->buffer + job->position, job->lineWidth * bpp, copyW * bpp, lines);
+        KOVMMediaCopyLines(pixels, tileW * bpp, job->buffer + job->position, job->lineWidth * bpp,
+                           copyW * bpp, lines);
     }
     job->tile->Release(); // the reference count is atomic: releasing here is safe
     job->tile = nullptr;

@@ -8,12 +8,12 @@ class KOVPixelImage;
 
 // What one copy thread is given: a finished tile and where it goes in the composition buffer.
 struct TileCopyJob {
-    int32_t width;     // pixels of one tile line to copy
-    int32_t height;    // number of lines
+    int32_t width;  // pixels of one tile line to copy
+    int32_t height; // number of lines
     // Byte position of the tile's first pixel in the buffer; 64 bits, so a composition past
     // 2 GiB still places every tile.
     int64_t position;
-    int32_t lineWidth; // pixels per line of the buffer
+    int32_t lineWidth;   // pixels per line of the buffer
     KOVPixelImage* tile; // the job holds the tile loop's reference; Work releases it
     unsigned char* buffer;
 };

@@ -9,8 +9,8 @@
 namespace KOVMMediaTileFiles {
 
 KOVString Path(const KOVString& dir, int viewpointIndex, int column, int row) {
-    return KOVString(dir.str() + "image_" + std::to_string(viewpointIndex) + "_" + std::to_string(column) + "_" +
-                     std::to_string(row) + ".bmp");
+    return KOVString(dir.str() + "image_" + std::to_string(viewpointIndex) + "_" + std::to_string(column) +
+                     "_" + std::to_string(row) + ".bmp");
 }
 
 int Write(KOVPixelImage* image, int viewpointIndex, int column, int row) {

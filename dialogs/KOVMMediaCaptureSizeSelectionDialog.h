@@ -15,7 +15,8 @@ class KOVNotification;
 // percentage and is not shown. Built, shown and ended like the full box: OK writes the size,
 // the resolution (pixels per inch) and the percentage, Cancel and closing the window write back
 // the construction values, and the box then destroys itself.
-class KOV_TILING_API KOVMMediaCaptureSizeSelectionDialog : public KOVDlgDialog, private KOVMMediaCaptureSizeModel {
+class KOV_TILING_API KOVMMediaCaptureSizeSelectionDialog : public KOVDlgDialog,
+                                                           private KOVMMediaCaptureSizeModel {
 public:
     KOVMMediaCaptureSizeSelectionDialog(KOVDialog* iParent, int iXPixel, int iYPixel, float iDpi,
                                         int* oXPixel, int* oYPixel, float* oDpi, int iMaxPixel,
@@ -40,7 +41,6 @@ private:
     void cb_dpiChanged(KOVCommand* iSender, KOVNotification* iNotification, void* iData);
     void cb_dpiUnitChanged(KOVCommand* iSender, KOVNotification* iNotification, void* iData);
     void cb_sliderModified(KOVCommand* iSender, KOVNotification* iNotification, void* iData);
-
 
     KOVDlgEditor* _dpiEdt = nullptr;
     KOVDlgEditor* _percentEdt = nullptr;

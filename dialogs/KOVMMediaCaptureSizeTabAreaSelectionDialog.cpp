@@ -62,8 +62,9 @@ KOVDlgEditor* NewEditor(KOVDialog* iParent, const char* iName, int iStyle, int i
 }
 
 // A labelled editor with its slider below, in its own nested frame.
-KOVDlgFrame* NewGroup(KOVDialog* iParent, const char* iFrame, const char* iLabel, const char* iEditor, int iStyle,
-                      int iWidth, const char* iSlider, KOVDlgEditor*& oEditor, KOVDlgSlider*& oSlider) {
+KOVDlgFrame* NewGroup(KOVDialog* iParent, const char* iFrame, const char* iLabel, const char* iEditor,
+                      int iStyle, int iWidth, const char* iSlider, KOVDlgEditor*& oEditor,
+                      KOVDlgSlider*& oSlider) {
     auto* frame = new KOVDlgFrame(iParent, iFrame, kNestedFrameStyle);
     new KOVDlgLabel(frame, iLabel, 0);
     oEditor = NewEditor(frame, iEditor, iStyle, iWidth);
@@ -80,8 +81,7 @@ KOVDlgCombo* NewUnitCombo(KOVDialog* iParent, const char* iName, const char* iFi
 }
 
 // Children side by side on one row, each between its own pair of vertical tab lines.
-template <class... C>
-void AttachSideBySide(KOVDialog* iFrame, C*... iChildren) {
+template <class... C> void AttachSideBySide(KOVDialog* iFrame, C*... iChildren) {
     iFrame->SetHorizontalAttachment(1, kBoth, iChildren..., nullptr);
     int tabLine = 1;
     ((iFrame->SetVerticalAttachment(tabLine, kLeading, iChildren, nullptr),
@@ -94,8 +94,8 @@ void AttachSideBySide(KOVDialog* iFrame, C*... iChildren) {
 KOVMMediaCaptureSizeTabAreaSelectionDialog::KOVMMediaCaptureSizeTabAreaSelectionDialog(
     KOVDialog* iParent, int iXPixel, int iYPixel, int /*iUnused1*/, int /*iUnused2*/, float iDefaultDpi,
     int* oXPixel, int* oYPixel, float* ioXDpi, float* ioYDpi, int iMaxPixel, int* ioPercent)
-    : KOVDlgDialog(iParent, "PixelOption", kBoxStyle), KOVMMediaCaptureSizeQuantities(oXPixel, oYPixel, ioPercent),
-      _ioXDpi(ioXDpi), _ioYDpi(ioYDpi) {
+    : KOVDlgDialog(iParent, "PixelOption", kBoxStyle),
+      KOVMMediaCaptureSizeQuantities(oXPixel, oYPixel, ioPercent), _ioXDpi(ioXDpi), _ioYDpi(ioYDpi) {
     // A saved percentage above 100 times the shorter side would make a reference of no pixels.
     const int64_t largestPercent = int64_t(std::min(R::SafeSize(iXPixel), R::SafeSize(iYPixel))) * 100;
     const Defaults::Loaded saved =
@@ -147,10 +147,10 @@ void KOVMMediaCaptureSizeTabAreaSelectionDialog::CreateControls() {
 void KOVMMediaCaptureSizeTabAreaSelectionDialog::CreatePixelBlock() {
     auto* frame1 = new KOVDlgFrame(this, "Frame1", 0);
     frame1->SetTitle("Pixel Size");
-    NewGroup(frame1, "Frame11", "Xpixel", "XpixelEdt", KOVDlgEditor::IntegerStyle, kPixelEditorWidth, "XpixelSlider",
-             _xPixelEdt, _xPixelSlider);
-    NewGroup(frame1, "Frame12", "Ypixel", "YpixelEdt", KOVDlgEditor::IntegerStyle, kPixelEditorWidth, "YpixelSlider",
-             _yPixelEdt, _yPixelSlider);
+    NewGroup(frame1, "Frame11", "Xpixel", "XpixelEdt", KOVDlgEditor::IntegerStyle, kPixelEditorWidth,
+             "XpixelSlider", _xPixelEdt, _xPixelSlider);
+    NewGroup(frame1, "Frame12", "Ypixel", "YpixelEdt", KOVDlgEditor::IntegerStyle, kPixelEditorWidth,
+             "YpixelSlider", _yPixelEdt, _yPixelSlider);
     NewGroup(frame1, "Frame13", "Percent", "percentEdt", KOVDlgEditor::IntegerStyle, kPercentEditorWidth,
              "percentSlider", _percentEdt, _percentSlider);
 }
@@ -158,14 +158,14 @@ void KOVMMediaCaptureSizeTabAreaSelectionDialog::CreatePixelBlock() {
 void KOVMMediaCaptureSizeTabAreaSelectionDialog::CreatePhysicalBlock() {
     auto* frame3 = new KOVDlgFrame(this, "Frame3", 0);
     auto* frame31 = new KOVDlgFrame(frame3, "Frame31", kNestedFrameStyle);
-    NewGroup(frame31, "Frame311", "Width", "WidthEdt", KOVDlgEditor::DecimalStyle, kRealEditorWidth, "widthSlider",
-             _widthEdt, _widthSlider);
+    NewGroup(frame31, "Frame311", "Width", "WidthEdt", KOVDlgEditor::DecimalStyle, kRealEditorWidth,
+             "widthSlider", _widthEdt, _widthSlider);
     NewGroup(frame31, "Frame312", "Height", "HeightEdt", KOVDlgEditor::DecimalStyle, kRealEditorWidth,
              "heightSlider", _heightEdt, _heightSlider);
-    NewGroup(frame31, "Frame313", "XDpi", "XDpiEdt", KOVDlgEditor::DecimalStyle, kRealEditorWidth, "XdpiSlider",
-             _xDpiEdt, _xDpiSlider);
-    NewGroup(frame31, "Frame314", "YDpi", "YDpiEdt", KOVDlgEditor::DecimalStyle, kRealEditorWidth, "YdpiSlider",
-             _yDpiEdt, _yDpiSlider);
+    NewGroup(frame31, "Frame313", "XDpi", "XDpiEdt", KOVDlgEditor::DecimalStyle, kRealEditorWidth,
+             "XdpiSlider", _xDpiEdt, _xDpiSlider);
+    NewGroup(frame31, "Frame314", "YDpi", "YDpiEdt", KOVDlgEditor::DecimalStyle, kRealEditorWidth,
+             "YdpiSlider", _yDpiEdt, _yDpiSlider);
     auto* frame32 = new KOVDlgFrame(frame3, "Frame32", kNestedFrameStyle);
     _lengthUnitCombo = NewUnitCombo(frame32, "LengthUnit", "cm", "inch");
     _dpiUnitCombo = NewUnitCombo(frame32, "DpiUnit", "Pixels / inch", "Pixels / cm");
@@ -232,19 +232,23 @@ void KOVMMediaCaptureSizeTabAreaSelectionDialog::Subscribe() {
     AddAnalyseNotificationCB(this, GetDiaOKNotification(), &D::cb_OK, nullptr);
     AddAnalyseNotificationCB(this, GetDiaCANCELNotification(), &D::cb_CANCEL, nullptr);
     AddAnalyseNotificationCB(this, GetWindCloseNotification(), &D::cb_CANCEL, nullptr);
-    AddAnalyseNotificationCB(_xPixelEdt, _xPixelEdt->GetEditModifyNotification(), &D::cb_nbXPixelChanged, nullptr);
-    AddAnalyseNotificationCB(_yPixelEdt, _yPixelEdt->GetEditModifyNotification(), &D::cb_nbYPixelChanged, nullptr);
+    AddAnalyseNotificationCB(_xPixelEdt, _xPixelEdt->GetEditModifyNotification(), &D::cb_nbXPixelChanged,
+                             nullptr);
+    AddAnalyseNotificationCB(_yPixelEdt, _yPixelEdt->GetEditModifyNotification(), &D::cb_nbYPixelChanged,
+                             nullptr);
     AddAnalyseNotificationCB(_xPixelSlider, _xPixelSlider->GetSliderDragNotification(), &D::cb_sliderModified,
                              KOVMMediaSliderData(kXPixelSlider));
     AddAnalyseNotificationCB(_yPixelSlider, _yPixelSlider->GetSliderDragNotification(), &D::cb_sliderModified,
                              KOVMMediaSliderData(kYPixelSlider));
-    AddAnalyseNotificationCB(_percentEdt, _percentEdt->GetEditModifyNotification(), &D::cb_nbPercentChanged, nullptr);
-    AddAnalyseNotificationCB(_percentSlider, _percentSlider->GetSliderDragNotification(), &D::cb_sliderModified,
-                             KOVMMediaSliderData(kPercentSlider));
+    AddAnalyseNotificationCB(_percentEdt, _percentEdt->GetEditModifyNotification(), &D::cb_nbPercentChanged,
+                             nullptr);
+    AddAnalyseNotificationCB(_percentSlider, _percentSlider->GetSliderDragNotification(),
+                             &D::cb_sliderModified, KOVMMediaSliderData(kPercentSlider));
     AddAnalyseNotificationCB(_widthEdt, _widthEdt->GetEditModifyNotification(), &D::cb_widthChanged, nullptr);
     AddAnalyseNotificationCB(_widthSlider, _widthSlider->GetSliderDragNotification(), &D::cb_sliderModified,
                              KOVMMediaSliderData(kWidthSlider));
-    AddAnalyseNotificationCB(_heightEdt, _heightEdt->GetEditModifyNotification(), &D::cb_heightChanged, nullptr);
+    AddAnalyseNotificationCB(_heightEdt, _heightEdt->GetEditModifyNotification(), &D::cb_heightChanged,
+                             nullptr);
     AddAnalyseNotificationCB(_heightSlider, _heightSlider->GetSliderDragNotification(), &D::cb_sliderModified,
                              KOVMMediaSliderData(kHeightSlider));
     AddAnalyseNotificationCB(_xDpiEdt, _xDpiEdt->GetEditModifyNotification(), &D::cb_XdpiChanged, nullptr);
@@ -255,8 +259,8 @@ void KOVMMediaCaptureSizeTabAreaSelectionDialog::Subscribe() {
                              KOVMMediaSliderData(kYDpiSlider));
     AddAnalyseNotificationCB(_lengthUnitCombo, _lengthUnitCombo->GetComboSelectNotification(),
                              &D::cb_lengthUnitChanged, nullptr);
-    AddAnalyseNotificationCB(_dpiUnitCombo, _dpiUnitCombo->GetComboSelectNotification(), &D::cb_dpiUnitChanged,
-                             nullptr);
+    AddAnalyseNotificationCB(_dpiUnitCombo, _dpiUnitCombo->GetComboSelectNotification(),
+                             &D::cb_dpiUnitChanged, nullptr);
 }
 
 void KOVMMediaCaptureSizeTabAreaSelectionDialog::RefreshLengths() {
@@ -422,7 +426,8 @@ void KOVMMediaCaptureSizeTabAreaSelectionDialog::cb_dpiUnitChanged(KOVCommand*, 
     _yDpiSlider->SetCurrentValue(yShown, 0);
 }
 
-void KOVMMediaCaptureSizeTabAreaSelectionDialog::cb_sliderModified(KOVCommand*, KOVNotification*, void* iData) {
+void KOVMMediaCaptureSizeTabAreaSelectionDialog::cb_sliderModified(KOVCommand*, KOVNotification*,
+                                                                   void* iData) {
     // Each slider hands its value to its editor as if typed there; the editor's handler then
     // recomputes everything.
     switch (KOVMMediaSliderNumber(iData)) {

@@ -14,7 +14,7 @@ enum KOVMMediaDefaultsOutcome : int {
 struct KOVMMediaCaptureTabAreaDefaults {
     // What a dialog starts from. With inUse false nothing below it was read.
     struct Loaded {
-        bool inUse = false;  // "SaveSettings" held 1
+        bool inUse = false;   // "SaveSettings" held 1
         bool hasXDpi = false; // a usable (positive) saved resolution, per axis
         bool hasYDpi = false;
         float xDpi = 0.0f;

@@ -30,8 +30,8 @@ public:
     static int ReferenceSize(int iPixel, int iPercent); // floor(iPixel*100/iPercent + 0.5), at least 1
     // The longer reference side keeps iMaxPixel, the other its share of it; equal sides both keep it.
     static void MaximumSize(int iRefX, int iRefY, int iMaxPixel, int& oMaxX, int& oMaxY);
-    static float Length(int iPixel, float iDpi);       // float(n*2.54/dpi), centimetres
-    static float LengthInch(int iPixel, float iDpi);   // n / dpi in single precision, inches
+    static float Length(int iPixel, float iDpi);         // float(n*2.54/dpi), centimetres
+    static float LengthInch(int iPixel, float iDpi);     // n / dpi in single precision, inches
     static float PercentSliderMax(int iMaxX, int iRefX); // maxX*100/refX
 
     // --- pixels
@@ -39,7 +39,7 @@ public:
     // trunc((iNumerator / iDenominator) * iOther) in single precision, then limited
     static int AspectPixels(float iNumerator, float iDenominator, int iOther, int iMax);
     static int PixelsFromPercent(int iRef, int iPercent, int iMax); // trunc(ref*p/100), then limited
-    static int Percentage(int iNbX, int iRefX);                      // trunc(nbX/refX*100), at least 1
+    static int Percentage(int iNbX, int iRefX);                     // trunc(nbX/refX*100), at least 1
 
     // --- lengths
     // The length of n pixels as shown: centimetres, or inches in single precision.
@@ -47,7 +47,7 @@ public:
     // Upper end of a length slider: maxPixel*2.54/dpi + 1 in centimetres, (maxPixel/dpi) + 1 in inches.
     static float LengthSliderMax(int iMaxPixel, float iDpi, int iLengthUnitCm);
     static float LengthFromEditor(float iValue, int iLengthUnitCm); // to centimetres
-    static float LengthLimit(int iMaxPixel, float iDpi);           // float(maxPixel*2.54/dpi)
+    static float LengthLimit(int iMaxPixel, float iDpi);            // float(maxPixel*2.54/dpi)
     // Upper end of a length slider from a limit already rounded to single precision:
     // limit + 1 in centimetres, limit / 2.54 + 1 in inches.
     static float LengthLimitSliderMax(float iLimit, int iLengthUnitCm);
@@ -60,7 +60,7 @@ public:
     static float LengthEditorValue(float iLengthCm, int iLengthUnitCm);
 
     // --- resolutions
-    static float DpiFromEditor(float iValue, int iDpiUnit); // to pixels per inch; below 1 counts as 1
-    static float DpiShown(float iDpi, int iDpiUnit);        // dpi, or dpi / 2.54 per centimetre
+    static float DpiFromEditor(float iValue, int iDpiUnit);  // to pixels per inch; below 1 counts as 1
+    static float DpiShown(float iDpi, int iDpiUnit);         // dpi, or dpi / 2.54 per centimetre
     static float DpiFromLength(int iPixel, float iLengthCm); // n*2.54/length
 };

@@ -34,8 +34,7 @@ struct KOVSettingRegistry {
 
 namespace {
 
-template <typename T>
-KOVSettingStatus copyOut(const std::vector<T>& values, T* out, int count) {
+template <typename T> KOVSettingStatus copyOut(const std::vector<T>& values, T* out, int count) {
     if (int(values.size()) != count)
         return KOVSettingStatus::WrongType;
     for (int i = 0; i < count; ++i)
@@ -47,7 +46,8 @@ KOVSettingStatus copyOut(const std::vector<T>& values, T* out, int count) {
 
 KOVSettingRepository* KOVSettingRepository::GetRepository(const KOVString& iName, int iScope, int iAccessType,
                                                           KOVSettingController* iController) {
-    if (iScope != UserScope || (iAccessType != ReadOnlyAccess && iAccessType != ReadWriteAccess) || iController)
+    if (iScope != UserScope || (iAccessType != ReadOnlyAccess && iAccessType != ReadWriteAccess) ||
+        iController)
         return nullptr;
     if (!KOVIsRepositoryName(iName.str()))
         return nullptr;

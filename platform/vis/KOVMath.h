@@ -55,8 +55,12 @@ inline KOVMathVectorf operator+(const KOVMathVectorf& a, const KOVMathVectorf& b
 inline KOVMathVectorf operator-(const KOVMathVectorf& a, const KOVMathVectorf& b) {
     return {a.x - b.x, a.y - b.y, a.z - b.z};
 }
-inline KOVMathVectorf operator*(float s, const KOVMathVectorf& v) { return {s * v.x, s * v.y, s * v.z}; }
-inline KOVMathVectorf operator*(float s, const KOVMathDirectionf& d) { return {s * d.x, s * d.y, s * d.z}; }
+inline KOVMathVectorf operator*(float s, const KOVMathVectorf& v) {
+    return {s * v.x, s * v.y, s * v.z};
+}
+inline KOVMathVectorf operator*(float s, const KOVMathDirectionf& d) {
+    return {s * d.x, s * d.y, s * d.z};
+}
 inline float operator*(const KOVMathVectorf& a, const KOVMathVectorf& b) {
     return a.x * b.x + a.y * b.y + a.z * b.z;
 }

@@ -6,8 +6,7 @@
 // Owns one reference to a platform object (KOVBaseUnknown or any class with Release) and gives
 // it back on every way out of a scope. The holder never adds a reference of its own: it takes
 // over one already held (a creation, or a reference handed over).
-template <class T>
-class KOVRef {
+template <class T> class KOVRef {
 public:
     KOVRef() = default;
     KOVRef(std::nullptr_t) {} // NOLINT: "no object", as a function's answer

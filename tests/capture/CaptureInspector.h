@@ -17,8 +17,14 @@ public:
         float x, y;
     };
 
-    Rect CaptureViewport() const { return {_c._captureViewport.xmin, _c._captureViewport.ymin, _c._captureViewport.xmax, _c._captureViewport.ymax}; }
-    Rect InitialViewport() const { return {_c._initialViewport.xmin, _c._initialViewport.ymin, _c._initialViewport.xmax, _c._initialViewport.ymax}; }
+    Rect CaptureViewport() const {
+        return {_c._captureViewport.xmin, _c._captureViewport.ymin, _c._captureViewport.xmax,
+                _c._captureViewport.ymax};
+    }
+    Rect InitialViewport() const {
+        return {_c._initialViewport.xmin, _c._initialViewport.ymin, _c._initialViewport.xmax,
+                _c._initialViewport.ymax};
+    }
     Pair TileOrigin() const { return {_c._tileOrigin.x, _c._tileOrigin.y}; }
     Pair TileCountFactor() const { return {_c._tileCountFactor.x, _c._tileCountFactor.y}; }
     Pair PixelSize() const { return {_c._pixelSize.x, _c._pixelSize.y}; }
@@ -38,7 +44,9 @@ public:
     void SetTileOrigin(float x, float y) { _c._tileOrigin = {x, y}; }
     void SetTileCountFactor(float x, float y) { _c._tileCountFactor = {x, y}; }
     void SetCaptureMode(int mode) { _c._captureMode = mode; }
-    void SetCaptureViewport(int xmin, int ymin, int xmax, int ymax) { _c._captureViewport = {xmin, ymin, xmax, ymax}; }
+    void SetCaptureViewport(int xmin, int ymin, int xmax, int ymax) {
+        _c._captureViewport = {xmin, ymin, xmax, ymax};
+    }
 
     // The grab of one capture area, as the driver calls it.
     KOVPixelImage* GrabbingViewer(int width, int height) { return _c.GrabbingViewer(width, height); }

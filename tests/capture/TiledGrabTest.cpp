@@ -31,7 +31,7 @@ struct TiledCase {
     KOVTestLayout layout;
     int projection;
     int width, height;
-    const char* maxPBuffer;   // KOV_MAX_PBUFFER_SIZE, or null
+    const char* maxPBuffer; // KOV_MAX_PBUFFER_SIZE, or null
     int expectedColumns, expectedRows;
     bool screenSizes = false; // labels, lines and points grow with the magnification
 };
@@ -62,21 +62,25 @@ TEST_P(TiledEqualsDirect, NoSeamAndAtMostATinyShareDiffers) {
 // pixels wide and a last row one pixel high. 2875 x 2300 from 1000 x 800: tiles of 958 x 766, a
 // last column one pixel wide and a last row two pixels high.
 const TiledCase kTiledCases[] = {
-    {"Perspective", kWindowW, kWindowH, KOVTestLayout::Single, KOV3DViewpoint::Perspective, 575, 460, nullptr, 4, 4},
-    {"Parallel", kWindowW, kWindowH, KOVTestLayout::Single, KOV3DViewpoint::Parallel, 575, 460, nullptr, 4, 4},
-    {"Drawing2D", kWindowW, kWindowH, KOVTestLayout::Single2D, KOV3DViewpoint::Perspective, 575, 460, nullptr, 4, 4},
-    {"BufferSmallerThanTheWindow", kWindowW, kWindowH, KOVTestLayout::Single, KOV3DViewpoint::Perspective, 400, 320,
-     "150x150", 4, 4},
-    {"BufferSmallerThanTheWindow2D", kWindowW, kWindowH, KOVTestLayout::Single2D, KOV3DViewpoint::Perspective, 400,
-     320, "150x150", 4, 4},
-    {"FullSizeWindow", 1000, 800, KOVTestLayout::Single, KOV3DViewpoint::Perspective, 2875, 2300, nullptr, 4, 4},
+    {"Perspective", kWindowW, kWindowH, KOVTestLayout::Single, KOV3DViewpoint::Perspective, 575, 460, nullptr,
+     4, 4},
+    {"Parallel", kWindowW, kWindowH, KOVTestLayout::Single, KOV3DViewpoint::Parallel, 575, 460, nullptr, 4,
+     4},
+    {"Drawing2D", kWindowW, kWindowH, KOVTestLayout::Single2D, KOV3DViewpoint::Perspective, 575, 460, nullptr,
+     4, 4},
+    {"BufferSmallerThanTheWindow", kWindowW, kWindowH, KOVTestLayout::Single, KOV3DViewpoint::Perspective,
+     400, 320, "150x150", 4, 4},
+    {"BufferSmallerThanTheWindow2D", kWindowW, kWindowH, KOVTestLayout::Single2D, KOV3DViewpoint::Perspective,
+     400, 320, "150x150", 4, 4},
+    {"FullSizeWindow", 1000, 800, KOVTestLayout::Single, KOV3DViewpoint::Perspective, 2875, 2300, nullptr, 4,
+     4},
     // Labels 40 pixels high, 14-pixel lines, 26-pixel points: they cross the tiles' borders.
-    {"PerspectiveScreenSizes", kWindowW, kWindowH, KOVTestLayout::Single, KOV3DViewpoint::Perspective, 575, 460,
-     nullptr, 4, 4, true},
-    {"Drawing2DScreenSizes", kWindowW, kWindowH, KOVTestLayout::Single2D, KOV3DViewpoint::Perspective, 575, 460,
-     nullptr, 4, 4, true},
-    {"BufferSmallerScreenSizes", kWindowW, kWindowH, KOVTestLayout::Single, KOV3DViewpoint::Parallel, 400, 320,
-     "150x150", 4, 4, true},
+    {"PerspectiveScreenSizes", kWindowW, kWindowH, KOVTestLayout::Single, KOV3DViewpoint::Perspective, 575,
+     460, nullptr, 4, 4, true},
+    {"Drawing2DScreenSizes", kWindowW, kWindowH, KOVTestLayout::Single2D, KOV3DViewpoint::Perspective, 575,
+     460, nullptr, 4, 4, true},
+    {"BufferSmallerScreenSizes", kWindowW, kWindowH, KOVTestLayout::Single, KOV3DViewpoint::Parallel, 400,
+     320, "150x150", 4, 4, true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Views, TiledEqualsDirect, ::testing::ValuesIn(kTiledCases),
@@ -414,7 +418,8 @@ TEST_F(TiledGrab, ImageListHoldsTheComposedPicturesTiles) {
         for (int c = 0; c < columns; ++c) {
             KOVPixelImage* tile = list[r * columns + c];
             ASSERT_NE(tile, nullptr);
-            KOVRef<KOVPixelImage> part(composed->CreateSubImage(c * 100, r * 100, c * 100 + 100, r * 100 + 100));
+            KOVRef<KOVPixelImage> part(
+                composed->CreateSubImage(c * 100, r * 100, c * 100 + 100, r * 100 + 100));
             EXPECT_TRUE(KOVImagesMatch(*tile, *part, 0.0, 0, "list-tile"));
             tile->Release();
         }
@@ -483,7 +488,8 @@ TEST_F(TiledGrab, TileFilesAreNamedByViewpointColumnAndRow) {
     std::free(list);
     for (int c = 1; c <= 3; ++c)
         for (int r = 1; r <= 2; ++r) {
-            const std::string path = dir.file("image_0_" + std::to_string(c) + "_" + std::to_string(r) + ".bmp");
+            const std::string path =
+                dir.file("image_0_" + std::to_string(c) + "_" + std::to_string(r) + ".bmp");
             KOVRef<KOVPixelImage> tile(KOVPixelImage::CreateFromFile(KOVString(path.c_str()), 1, 0));
             ASSERT_TRUE(tile) << path;
             EXPECT_EQ(tile->GetWidth(), 100);

@@ -66,15 +66,17 @@ TEST_F(TabAreaDefaults, FirstUseShowsTheCallersValuesAndOKWithTheBoxStoresAllSix
     h.Play({A::TypeInto("percentEdt", "150"), A::TypeInto("XDpiEdt", "300"), A::Tick(true), A::OK()});
     EXPECT_EQ(h.percent, 150);
     const Stored stored = ReadStored();
-    EXPECT_EQ(stored.ints, (std::map<std::string, int>{
-                               {"SaveSettings", 1}, {"XpixelWidth", 1500}, {"YpixelHeight", 750}, {"Percentage", 150}}));
-    EXPECT_EQ(stored.floats, (std::map<std::string, float>{{"X-resolution", 300.0f}, {"Y-resolution", 72.0f}}));
+    EXPECT_EQ(stored.ints,
+              (std::map<std::string, int>{
+                  {"SaveSettings", 1}, {"XpixelWidth", 1500}, {"YpixelHeight", 750}, {"Percentage", 150}}));
+    EXPECT_EQ(stored.floats,
+              (std::map<std::string, float>{{"X-resolution", 300.0f}, {"Y-resolution", 72.0f}}));
 }
 
 TEST_F(TabAreaDefaults, TheNextDialogStartsFromTheStoredValues) {
     TabAreaHarness first(TabAreaArgs{});
-    first.Play({A::TypeInto("XDpiEdt", "300"), A::TypeInto("YDpiEdt", "150"), A::TypeInto("percentEdt", "200"),
-                A::Tick(true), A::OK()});
+    first.Play({A::TypeInto("XDpiEdt", "300"), A::TypeInto("YDpiEdt", "150"),
+                A::TypeInto("percentEdt", "200"), A::Tick(true), A::OK()});
 
     // The caller's resolutions and percentage are ignored now.
     TabAreaHarness second(TabAreaArgs{1000, 500, 72, 50, 60, 4096, 100});
@@ -128,7 +130,8 @@ TEST_F(TabAreaDefaults, OKWithoutTheBoxStoresOnlyTheFlag) {
     h.Play({A::Tick(false), A::TypeInto("XDpiEdt", "99"), A::OK()});
     const Stored stored = ReadStored();
     EXPECT_EQ(stored.ints, (std::map<std::string, int>{{"SaveSettings", 0}, {"Percentage", 200}}));
-    EXPECT_EQ(stored.floats, (std::map<std::string, float>{{"X-resolution", 300.0f}, {"Y-resolution", 150.0f}}));
+    EXPECT_EQ(stored.floats,
+              (std::map<std::string, float>{{"X-resolution", 300.0f}, {"Y-resolution", 150.0f}}));
 }
 
 TEST_F(TabAreaDefaults, CancelWithTheBoxTickedStoresOnlyTheFlag) {
@@ -248,7 +251,8 @@ TEST_F(TabAreaDefaults, WithoutAConfigDirectoryNothingIsReadOrWritten) {
 }
 
 TEST_F(TabAreaDefaults, ACorruptStoreIsReadAsEmptyAndKeptAside) {
-    const std::string garbage = "{\"version\":1,\"settings\":{\"SaveSettings\":{\"type\":\"int\",\"values\":[1";
+    const std::string garbage =
+        "{\"version\":1,\"settings\":{\"SaveSettings\":{\"type\":\"int\",\"values\":[1";
     writeWholeFile(_config.file("Capture"), garbage);
     {
         TabAreaHarness h(TabAreaArgs{});

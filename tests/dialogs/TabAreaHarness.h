@@ -29,10 +29,9 @@ public:
         ioYDpi = iArgs.ioYDpi;
         hasPercent = iArgs.ioPercent.has_value();
         percent = iArgs.ioPercent.value_or(kUnwrittenInt);
-        dialog = new KOVMMediaCaptureSizeTabAreaSelectionDialog(MainWindow(), iArgs.iXPixel, iArgs.iYPixel, 0, 0,
-                                                                iArgs.iDefaultDpi, &oXPixel, &oYPixel, &ioXDpi,
-                                                                &ioYDpi, iArgs.iMaxPixel,
-                                                                hasPercent ? &percent : nullptr);
+        dialog = new KOVMMediaCaptureSizeTabAreaSelectionDialog(
+            MainWindow(), iArgs.iXPixel, iArgs.iYPixel, 0, 0, iArgs.iDefaultDpi, &oXPixel, &oYPixel, &ioXDpi,
+            &ioYDpi, iArgs.iMaxPixel, hasPercent ? &percent : nullptr);
         Drive(dialog);
     }
 

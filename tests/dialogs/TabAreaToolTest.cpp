@@ -35,8 +35,8 @@ std::string Drain(int fd) {
 
 // Runs kovdialog with iArgs, the script lines given through a file, and the environment of
 // this process (so the config directory of the test).
-ToolRun RunTool(const TempDir& iDir, const std::vector<std::string>& iArgs, const std::vector<std::string>& iScript,
-                bool iWithScript = true) {
+ToolRun RunTool(const TempDir& iDir, const std::vector<std::string>& iArgs,
+                const std::vector<std::string>& iScript, bool iWithScript = true) {
     const std::string scriptPath = iDir.file("script." + std::to_string(getpid()) + ".jsonl");
     std::string script;
     for (const std::string& line : iScript)
@@ -83,7 +83,8 @@ ToolRun RunTool(const TempDir& iDir, const std::vector<std::string>& iArgs, cons
     return run;
 }
 
-const char* kArgs = R"({"iXPixel":1000,"iYPixel":500,"iDefaultDpi":72,"ioXDpi":100,"ioYDpi":0,"iMaxPixel":4096,"ioPercent":100})";
+const char* kArgs =
+    R"({"iXPixel":1000,"iYPixel":500,"iDefaultDpi":72,"ioXDpi":100,"ioYDpi":0,"iMaxPixel":4096,"ioPercent":100})";
 
 double Value(const Json& iState, const char* iControl, const char* iField = "value") {
     return iState.at("controls").at(iControl).at(iField).get<double>();
@@ -98,24 +99,34 @@ struct Step {
 TEST(TabAreaTool, ReplaysTheExamplesStepByStep) {
     ConfigHome config;
     const std::vector<Step> steps = {
-        {"", {{"XDpiEdt", "value", 100}, {"YDpiEdt", "value", 72}, {"WidthEdt", "value", 25.4},
-              {"HeightEdt", "value", 17.638889}, {"percentSlider", "max", 409.6}, {"widthSlider", "max", 105.0384},
-              {"heightSlider", "max", 73.248886}, {"XpixelSlider", "max", 4096}, {"YpixelSlider", "max", 2048}}},
-        {R"({"type":"XpixelEdt","text":"5000"})", {{"XpixelEdt", "value", 4096}, {"YpixelEdt", "value", 2048},
-                                                   {"percentEdt", "value", 409}}},
+        {"",
+         {{"XDpiEdt", "value", 100},
+          {"YDpiEdt", "value", 72},
+          {"WidthEdt", "value", 25.4},
+          {"HeightEdt", "value", 17.638889},
+          {"percentSlider", "max", 409.6},
+          {"widthSlider", "max", 105.0384},
+          {"heightSlider", "max", 73.248886},
+          {"XpixelSlider", "max", 4096},
+          {"YpixelSlider", "max", 2048}}},
+        {R"({"type":"XpixelEdt","text":"5000"})",
+         {{"XpixelEdt", "value", 4096}, {"YpixelEdt", "value", 2048}, {"percentEdt", "value", 409}}},
         {R"({"type":"XpixelEdt","text":"300"})", {{"YpixelEdt", "value", 208}, {"percentEdt", "value", 30}}},
-        {R"({"type":"XpixelEdt","text":"0"})", {{"XpixelEdt", "value", 1}, {"YpixelEdt", "value", 1},
-                                                {"percentEdt", "value", 1}}},
-        {R"({"type":"percentEdt","text":"1000"})", {{"XpixelEdt", "value", 4096}, {"YpixelEdt", "value", 2048},
-                                                    {"percentEdt", "value", 1000}}},
-        {R"({"type":"percentEdt","text":"200"})", {{"XpixelEdt", "value", 2000}, {"YpixelEdt", "value", 1000}}},
-        {R"({"drag":"XpixelSlider","value":1000.5})", {{"XpixelEdt", "value", 1000}, {"YpixelEdt", "value", 694}}},
+        {R"({"type":"XpixelEdt","text":"0"})",
+         {{"XpixelEdt", "value", 1}, {"YpixelEdt", "value", 1}, {"percentEdt", "value", 1}}},
+        {R"({"type":"percentEdt","text":"1000"})",
+         {{"XpixelEdt", "value", 4096}, {"YpixelEdt", "value", 2048}, {"percentEdt", "value", 1000}}},
+        {R"({"type":"percentEdt","text":"200"})",
+         {{"XpixelEdt", "value", 2000}, {"YpixelEdt", "value", 1000}}},
+        {R"({"drag":"XpixelSlider","value":1000.5})",
+         {{"XpixelEdt", "value", 1000}, {"YpixelEdt", "value", 694}}},
         {R"({"type":"XDpiEdt","text":"-5"})", {{"XDpiEdt", "value", 1}, {"WidthEdt", "value", 2540}}},
         {R"({"type":"XDpiEdt","text":"100"})", {{"XDpiEdt", "value", 100}, {"WidthEdt", "value", 25.4}}},
         {R"({"select":"DpiUnit","line":1})", {{"XDpiEdt", "value", 39.370079}, {"DpiUnit", "select", 1}}},
         {R"({"type":"WidthEdt","text":"10"})", {{"XDpiEdt", "value", 100}, {"WidthEdt", "value", 10}}},
         {R"({"select":"LengthUnit","line":1})", {{"WidthEdt", "value", 10 / 2.54}}},
-        {R"({"type":"WidthEdt","text":"0.5"})", {{"WidthEdt", "value", 1}, {"XDpiEdt", "value", 2000 / 2.54}}},
+        {R"({"type":"WidthEdt","text":"0.5"})",
+         {{"WidthEdt", "value", 1}, {"XDpiEdt", "value", 2000 / 2.54}}},
     };
     std::vector<std::string> script;
     for (size_t i = 1; i < steps.size(); ++i)
@@ -129,7 +140,8 @@ TEST(TabAreaTool, ReplaysTheExamplesStepByStep) {
         EXPECT_EQ(run.lines[i].at("step"), int(i));
         EXPECT_FALSE(run.lines[i].at("destroyed").get<bool>());
         for (const auto& [control, field, value] : steps[i].shows)
-            EXPECT_FLOAT_EQ(float(Value(run.lines[i], control, field)), float(value)) << control << "." << field;
+            EXPECT_FLOAT_EQ(float(Value(run.lines[i], control, field)), float(value))
+                << control << "." << field;
     }
     // Cancel returns the current values, as OK would.
     const Json& last = run.lines.back();
@@ -142,9 +154,10 @@ TEST(TabAreaTool, ReplaysTheExamplesStepByStep) {
 TEST(TabAreaTool, ASecondDialogStartsFromWhatTheFirstSaved) {
     ConfigHome config;
     TempDir scripts;
-    const ToolRun first = RunTool(scripts, {"tabarea", "--args", kArgs},
-                                  {R"({"type":"percentEdt","text":"150"})", R"({"type":"XDpiEdt","text":"300"})",
-                                   R"({"check":"Save As Default","state":1})", R"({"press":"OK"})"});
+    const ToolRun first =
+        RunTool(scripts, {"tabarea", "--args", kArgs},
+                {R"({"type":"percentEdt","text":"150"})", R"({"type":"XDpiEdt","text":"300"})",
+                 R"({"check":"Save As Default","state":1})", R"({"press":"OK"})"});
     ASSERT_EQ(first.exitCode, 0) << first.errors;
     EXPECT_EQ(first.lines.front().at("controls").at("Save As Default").at("state"), 0);
     EXPECT_EQ(first.lines.back().at("outputs"),
@@ -200,8 +213,10 @@ TEST(TabAreaTool, RefusesBadArgumentsNamingThem) {
         const char* named;
     } cases[] = {
         {R"({"iXPixel":1000,"iYPixel":500,"iDefaultDpi":72,"ioYDpi":0,"iMaxPixel":4096})", "ioXDpi"},
-        {R"({"iXPixel":1000,"iYPixel":500,"iDefaultDpi":72,"ioXDpi":100,"ioYDpi":0,"iMaxPixel":4096,"iDpi":3})", "iDpi"},
-        {R"({"iXPixel":"wide","iYPixel":500,"iDefaultDpi":72,"ioXDpi":100,"ioYDpi":0,"iMaxPixel":4096})", "iXPixel"},
+        {R"({"iXPixel":1000,"iYPixel":500,"iDefaultDpi":72,"ioXDpi":100,"ioYDpi":0,"iMaxPixel":4096,"iDpi":3})",
+         "iDpi"},
+        {R"({"iXPixel":"wide","iYPixel":500,"iDefaultDpi":72,"ioXDpi":100,"ioYDpi":0,"iMaxPixel":4096})",
+         "iXPixel"},
     };
     for (const auto& c : cases) {
         const ToolRun run = RunTool(TempDir(), {"tabarea", "--args", c.args}, {}, false);

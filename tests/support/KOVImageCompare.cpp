@@ -14,8 +14,8 @@ namespace {
 constexpr int kMinimumSeamLength = 8;
 
 bool SameShape(const KOVPixelImage& a, const KOVPixelImage& b) {
-    return a.GetWidth() == b.GetWidth() && a.GetHeight() == b.GetHeight() &&
-           a.GetFormat() == b.GetFormat() && a.GetFormat() != KOVPixelFormatFailed;
+    return a.GetWidth() == b.GetWidth() && a.GetHeight() == b.GetHeight() && a.GetFormat() == b.GetFormat() &&
+           a.GetFormat() != KOVPixelFormatFailed;
 }
 
 int PixelDelta(const unsigned char* p, const unsigned char* q, int bytes) {
@@ -43,8 +43,7 @@ void ForEachPixelDelta(const KOVPixelImage& a, const KOVPixelImage& b, Visit vis
 int CountSeams(const std::vector<int>& differing, int length) {
     if (length < kMinimumSeamLength)
         return 0;
-    return int(std::count_if(differing.begin(), differing.end(),
-                             [length](int n) { return 2 * n > length; }));
+    return int(std::count_if(differing.begin(), differing.end(), [length](int n) { return 2 * n > length; }));
 }
 
 struct ReleaseImage {
@@ -61,8 +60,7 @@ std::string WriteFailurePictures(const KOVPixelImage& actual, const KOVPixelImag
     const std::string base = dir + "/" + diffName;
     WriteBMPPixelImage(&actual, KOVString((base + "-actual.bmp").c_str()), 0);
     WriteBMPPixelImage(&expected, KOVString((base + "-expected.bmp").c_str()), 0);
-    std::unique_ptr<KOVPixelImage, ReleaseImage> diff(
-        KOVCreateDiffImage(actual, expected, channelTolerance));
+    std::unique_ptr<KOVPixelImage, ReleaseImage> diff(KOVCreateDiffImage(actual, expected, channelTolerance));
     if (diff)
         WriteBMPPixelImage(diff.get(), KOVString((base + "-diff.bmp").c_str()), 0);
     return base + "-{actual,expected,diff}.bmp";
@@ -70,9 +68,9 @@ std::string WriteFailurePictures(const KOVPixelImage& actual, const KOVPixelImag
 
 std::string Describe(const KOVImageDifference& d) {
     std::ostringstream text;
-    text << d.differingPixels << " of " << d.totalPixels << " pixels differ ("
-         << 100.0 * d.Fraction() << "%), largest channel difference " << d.maxChannelDelta << ", "
-         << d.seamRows << " seam rows, " << d.seamColumns << " seam columns";
+    text << d.differingPixels << " of " << d.totalPixels << " pixels differ (" << 100.0 * d.Fraction()
+         << "%), largest channel difference " << d.maxChannelDelta << ", " << d.seamRows << " seam rows, "
+         << d.seamColumns << " seam columns";
     return text.str();
 }
 
@@ -84,8 +82,7 @@ std::string DescribeShape(const KOVPixelImage& image) {
 
 } // namespace
 
-KOVImageDifference KOVCompareImages(const KOVPixelImage& a, const KOVPixelImage& b,
-                                    int channelTolerance) {
+KOVImageDifference KOVCompareImages(const KOVPixelImage& a, const KOVPixelImage& b, int channelTolerance) {
     KOVImageDifference d;
     if (!SameShape(a, b))
         return d;
@@ -106,8 +103,7 @@ KOVImageDifference KOVCompareImages(const KOVPixelImage& a, const KOVPixelImage&
     return d;
 }
 
-KOVPixelImage* KOVCreateDiffImage(const KOVPixelImage& a, const KOVPixelImage& b,
-                                  int channelTolerance) {
+KOVPixelImage* KOVCreateDiffImage(const KOVPixelImage& a, const KOVPixelImage& b, int channelTolerance) {
     if (!SameShape(a, b))
         return nullptr;
     auto* diff = new KOVPixelImage(a.GetWidth(), a.GetHeight(), KOVPixelFormatRGB);
@@ -153,7 +149,7 @@ std::string KOVTestOutputDirectory() {
 }
 
 ::testing::AssertionResult KOVImageHasNoSeamAgainst(const KOVPixelImage& actual,
-                                                    const KOVPixelImage& expected,
-                                                    int channelTolerance, const std::string& diffName) {
+                                                    const KOVPixelImage& expected, int channelTolerance,
+                                                    const std::string& diffName) {
     return KOVImagesMatch(actual, expected, 1.0, channelTolerance, diffName);
 }

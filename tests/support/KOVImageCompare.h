@@ -11,20 +11,17 @@
 // than the tolerance. A seam is a whole row or column where most pixels differ: the mark of a
 // tile placed one pixel off, which a small overall fraction would hide.
 struct KOVImageDifference {
-    bool sameShape = false;        // same width, height and format
+    bool sameShape = false; // same width, height and format
     int64_t differingPixels = 0;
     int64_t totalPixels = 0;
     int maxChannelDelta = 0;
     int seamRows = 0;
     int seamColumns = 0;
 
-    double Fraction() const {
-        return totalPixels ? double(differingPixels) / double(totalPixels) : 0.0;
-    }
+    double Fraction() const { return totalPixels ? double(differingPixels) / double(totalPixels) : 0.0; }
 };
 
-KOVImageDifference KOVCompareImages(const KOVPixelImage& a, const KOVPixelImage& b,
-                                    int channelTolerance);
+KOVImageDifference KOVCompareImages(const KOVPixelImage& a, const KOVPixelImage& b, int channelTolerance);
 
 // A picture that shows where two images differ: matching pixels dimmed to a quarter of their
 // grey value, differing ones in red. Null when the shapes differ.
@@ -43,5 +40,5 @@ std::string KOVTestOutputDirectory();
 // Only the seam test, for pictures that may legitimately differ by up to a pixel everywhere
 // (stretched placements) but must not show a tile border.
 ::testing::AssertionResult KOVImageHasNoSeamAgainst(const KOVPixelImage& actual,
-                                                    const KOVPixelImage& expected,
-                                                    int channelTolerance, const std::string& diffName);
+                                                    const KOVPixelImage& expected, int channelTolerance,
+                                                    const std::string& diffName);

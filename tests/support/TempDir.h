@@ -10,9 +10,9 @@ public:
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
 
-    const std::string& path() const { return _path; }         // no trailing '/'
+    const std::string& path() const { return _path; } // no trailing '/'
     std::string file(const std::string& name) const { return _path + "/" + name; }
-    std::string prefix() const { return _path + "/"; }        // for name-prefix style APIs
+    std::string prefix() const { return _path + "/"; } // for name-prefix style APIs
 
 private:
     std::string _path;

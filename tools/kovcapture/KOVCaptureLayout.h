@@ -23,6 +23,5 @@ std::vector<KOVLayoutCell> KOVLayoutCells(KOVCaptureOptions::Layout layout, int 
 // Adds the layout's viewpoints to the viewer, bottom row first: 3D viewpoints on `model`, each
 // framing its bounds from its own side (the top-left one from options.view), and the 2D cell
 // on `drawing`. Returns one reference to each viewpoint added, in the viewer's order.
-std::vector<KOVRef<KOVViewpoint>> KOVAddLayoutViewpoints(KOVViewer& viewer,
-                                                                const KOVCaptureOptions& options,
-                                                                KOVScene* model, KOVScene* drawing);
+std::vector<KOVRef<KOVViewpoint>> KOVAddLayoutViewpoints(KOVViewer& viewer, const KOVCaptureOptions& options,
+                                                         KOVScene* model, KOVScene* drawing);

@@ -35,8 +35,8 @@ void KOVCutAndResample(KOVRef<KOVPixelImage>& picture, const KOVPictureFrame& f)
     const int64_t W = f.fullWidth, H = f.fullHeight, gw = f.graphicWidth, gh = f.graphicHeight;
     const bool wholeArea = f.area[0] == 0 && f.area[1] == 0 && f.area[2] == gw && f.area[3] == gh;
     if (f.hasArea && !wholeArea && gw > 0 && gh > 0) {
-        const KOVMMediaFullPicture::Rect cut = KOVMMediaFullPicture::Cut(f.area, static_cast<int>(W), static_cast<int>(H),
-                                                                         static_cast<int>(gw), static_cast<int>(gh));
+        const KOVMMediaFullPicture::Rect cut = KOVMMediaFullPicture::Cut(
+            f.area, static_cast<int>(W), static_cast<int>(H), static_cast<int>(gw), static_cast<int>(gh));
         picture.ReplaceIfNotNull(picture->CreateSubImage(cut.x0, cut.y0, cut.x1, cut.y1));
     }
     int w = 0, h = 0;

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "KOVRef.h"
 #include "KOVPixelImage.h"
+#include "KOVRef.h"
 
 #include <cstdint>
 

@@ -106,9 +106,10 @@ KOVPixelImage* KOVRenderReference(KOVViewer& viewer, const KOVCaptureOptions& op
             return nullptr;
         }
         // Screen sizes at the viewpoint's vertical magnification, as the library scales its tiles.
-        const float sizeScale = options.scaleScreenSizes ? source->GetScreenSizeScale() *
-                                                               static_cast<float>(piece.height) / static_cast<float>(h)
-                                                         : source->GetScreenSizeScale();
+        const float sizeScale =
+            options.scaleScreenSizes
+                ? source->GetScreenSizeScale() * static_cast<float>(piece.height) / static_cast<float>(h)
+                : source->GetScreenSizeScale();
         if (!DrawAlone(*source, *viewpoint, *part, options, pixelScale, sizeScale)) {
             error = tooLarge;
             return nullptr;

@@ -18,9 +18,10 @@ void WarnAboutTheSettingsFile() {
     if (!repository)
         std::cerr << "kovdialog: no config directory (XDG_CONFIG_HOME and HOME unset): no saved defaults\n";
     else if (repository->HasUnreadableFile())
-        std::cerr << "kovdialog: " << repository->GetFilePath()
-                  << " is not a readable settings file; starting without saved defaults. The next save keeps it as "
-                  << repository->GetFilePath() << ".corrupt-<time>\n";
+        std::cerr
+            << "kovdialog: " << repository->GetFilePath()
+            << " is not a readable settings file; starting without saved defaults. The next save keeps it as "
+            << repository->GetFilePath() << ".corrupt-<time>\n";
 }
 
 KOVDlgDialog* BuildTabAreaDialog(const KOVDialogToolArgs& iArgs, KOVDialog* iParent,

@@ -43,7 +43,7 @@ private:
 
     Variable& Add(const std::string& iName, Kind iKind, bool iOutputOnly);
 
-    std::deque<Variable> _variables; // a deque never moves what it holds
+    std::deque<Variable> _variables;                          // a deque never moves what it holds
     std::optional<KOVMMediaDefaultsOutcome> _defaultsOutcome; // its address goes to the dialog
     bool _refusalTaken = false;
 };

@@ -11,7 +11,8 @@
 // contiguous runs of taken chunks go to GL in one call.
 class KOVGLChunkDrawer {
 public:
-    KOVGLChunkDrawer(const KOVGLMeshChunks& mesh, const KOVGLFrustum* frustum) : _mesh(mesh), _frustum(frustum) {}
+    KOVGLChunkDrawer(const KOVGLMeshChunks& mesh, const KOVGLFrustum* frustum)
+        : _mesh(mesh), _frustum(frustum) {}
 
     // Returns the number of indices drawn.
     size_t Draw();

@@ -62,7 +62,11 @@ std::vector<char32_t> KOVGLFont::DecodeUtf8(const std::string& text) {
     std::vector<char32_t> out;
     for (size_t i = 0; i < text.size();) {
         const unsigned char lead = static_cast<unsigned char>(text[i]);
-        const int length = lead < 0x80 ? 1 : (lead >> 5) == 6 ? 2 : (lead >> 4) == 14 ? 3 : (lead >> 3) == 30 ? 4 : 0;
+        const int length = lead < 0x80         ? 1
+                           : (lead >> 5) == 6  ? 2
+                           : (lead >> 4) == 14 ? 3
+                           : (lead >> 3) == 30 ? 4
+                                               : 0;
         if (length == 0 || i + static_cast<size_t>(length) > text.size()) {
             out.push_back(U'?'); // malformed byte: shown, never read past
             ++i;
@@ -70,7 +74,8 @@ std::vector<char32_t> KOVGLFont::DecodeUtf8(const std::string& text) {
         }
         char32_t codepoint = length == 1 ? lead : lead & (0x7F >> length);
         for (int k = 1; k < length; ++k)
-            codepoint = (codepoint << 6) | (static_cast<unsigned char>(text[i + static_cast<size_t>(k)]) & 0x3F);
+            codepoint =
+                (codepoint << 6) | (static_cast<unsigned char>(text[i + static_cast<size_t>(k)]) & 0x3F);
         out.push_back(codepoint);
         i += static_cast<size_t>(length);
     }
@@ -117,7 +122,8 @@ void KOVGLFont::ForgetOldLargeAtlases(int keptHeight) {
     }
 }
 
-std::unique_ptr<KOVGLGlyphAtlas> KOVGLFont::BuildAtlas(int pixelHeight, const std::set<char32_t>& codepoints) {
+std::unique_ptr<KOVGLGlyphAtlas> KOVGLFont::BuildAtlas(int pixelHeight,
+                                                       const std::set<char32_t>& codepoints) {
     auto face = static_cast<FT_Face>(_face);
     FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(pixelHeight));
     auto atlas = std::make_unique<KOVGLGlyphAtlas>();

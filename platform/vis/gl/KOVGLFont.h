@@ -27,8 +27,8 @@ struct KOVGLGlyphAtlas {
 // A label laid out from its lower-left corner at pixel (0, 0), y up.
 struct KOVGLTextLayout {
     struct Quad {
-        int x0, y0, x1, y1;     // pixels
-        int texelX, texelY;     // atlas texel at (x0, y1), the quad's top-left corner
+        int x0, y0, x1, y1; // pixels
+        int texelX, texelY; // atlas texel at (x0, y1), the quad's top-left corner
     };
     std::vector<Quad> quads;
     int width = 0;

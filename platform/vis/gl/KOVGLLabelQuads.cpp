@@ -15,11 +15,13 @@ unsigned char ToByte(float value) {
     return static_cast<unsigned char>(std::clamp(value, 0.f, 1.f) * 255.f + 0.5f);
 }
 
-void AppendQuad(std::vector<KOVGLTextVertex>& out, int x0, int y0, int x1, int y1, float tx0, float ty0, float tx1,
-                float ty1, const KOVColor& color, float glyph) {
+void AppendQuad(std::vector<KOVGLTextVertex>& out, int x0, int y0, int x1, int y1, float tx0, float ty0,
+                float tx1, float ty1, const KOVColor& color, float glyph) {
     const unsigned char rgba[4] = {ToByte(color.r), ToByte(color.g), ToByte(color.b), ToByte(color.a)};
     auto vertex = [&](int x, int y, float tx, float ty) {
-        KOVGLTextVertex v{{static_cast<float>(x), static_cast<float>(y)}, {tx, ty}, {rgba[0], rgba[1], rgba[2], rgba[3]},
+        KOVGLTextVertex v{{static_cast<float>(x), static_cast<float>(y)},
+                          {tx, ty},
+                          {rgba[0], rgba[1], rgba[2], rgba[3]},
                           glyph};
         out.push_back(v);
     };
@@ -32,8 +34,8 @@ void AppendQuad(std::vector<KOVGLTextVertex>& out, int x0, int y0, int x1, int y
 }
 } // namespace
 
-bool KOVGLPlaceLabel(const KOVSceneLabel& label, const KOVGLCamera& camera, int viewportWidth, int viewportHeight,
-                     int& x, int& y) {
+bool KOVGLPlaceLabel(const KOVSceneLabel& label, const KOVGLCamera& camera, int viewportWidth,
+                     int viewportHeight, int& x, int& y) {
     const double p[4] = {label.anchor.x, label.anchor.y, label.anchor.z, 1.};
     double clip[4] = {0., 0., 0., 0.};
     for (int row = 0; row < 4; ++row)
@@ -66,7 +68,7 @@ void KOVGLAppendLabelQuads(const KOVSceneLabel& label, const KOVGLTextLayout& la
         const float tx1 = tx0 + static_cast<float>(quad.x1 - quad.x0);
         const float tyTop = static_cast<float>(quad.texelY);
         const float tyBottom = tyTop + static_cast<float>(quad.y1 - quad.y0);
-        AppendQuad(out, x + quad.x0, y + quad.y0, x + quad.x1, y + quad.y1, tx0, tyBottom, tx1, tyTop, label.color,
-                   1.f);
+        AppendQuad(out, x + quad.x0, y + quad.y0, x + quad.x1, y + quad.y1, tx0, tyBottom, tx1, tyTop,
+                   label.color, 1.f);
     }
 }

@@ -17,8 +17,8 @@ struct KOVGLTextVertex {
 // Window position of a label's lower-left corner: its anchor projected with the camera and
 // snapped to a whole pixel, so that the glyph bitmaps land on the same pixels in a tile as in
 // the full picture. False when the anchor is behind the eye.
-bool KOVGLPlaceLabel(const KOVSceneLabel& label, const KOVGLCamera& camera, int viewportWidth, int viewportHeight,
-                     int& x, int& y);
+bool KOVGLPlaceLabel(const KOVSceneLabel& label, const KOVGLCamera& camera, int viewportWidth,
+                     int viewportHeight, int& x, int& y);
 
 // Pixels of box around the text when blanking is on, at a screen size scale.
 int KOVGLBlankingMargin(float sizeScale);

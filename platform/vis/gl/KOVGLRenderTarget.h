@@ -22,8 +22,8 @@ public:
     void ReadPixels(std::vector<unsigned char>& rgba) const;
 
 private:
-    bool Attach(const KOVGLFramebuffer& framebuffer, const KOVGLRenderbuffer& color, const KOVGLRenderbuffer* depth,
-                int samples) const;
+    bool Attach(const KOVGLFramebuffer& framebuffer, const KOVGLRenderbuffer& color,
+                const KOVGLRenderbuffer* depth, int samples) const;
 
     KOVGLFramebuffer _framebuffer;
     KOVGLRenderbuffer _color;

@@ -126,7 +126,9 @@ KOVGLRenderTarget* KOVGLRenderer::AcquireTarget(int width, int height, int sampl
 
 bool KOVGLRenderer::Render(int width, int height, const std::vector<KOVGLViewDraw>& views,
                            const KOVGLDrawOptions& options, std::vector<unsigned char>& rgba) {
-    const int samples = options.samples < 1 ? 1 : options.samples > _maxSamples ? _maxSamples : options.samples;
+    const int samples = options.samples < 1             ? 1
+                        : options.samples > _maxSamples ? _maxSamples
+                                                        : options.samples;
     KOVGLRenderTarget* target = AcquireTarget(width, height, samples);
     if (!target)
         return false;
@@ -180,8 +182,8 @@ void KOVGLRenderer::DrawBackground(const KOVGLViewDraw& view, const KOVGLCamera&
         // Premultiplied: an opaque colour is itself, a transparent one adds nothing to the
         // samples of an edge that it shares with a face.
         const float alpha = options.background[3];
-        glClearColor(options.background[0] * alpha, options.background[1] * alpha, options.background[2] * alpha,
-                     alpha);
+        glClearColor(options.background[0] * alpha, options.background[1] * alpha,
+                     options.background[2] * alpha, alpha);
         glClear(GL_COLOR_BUFFER_BIT);
         return;
     }

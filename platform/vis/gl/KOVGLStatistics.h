@@ -8,10 +8,10 @@
 // once per context and that culling skips what a camera does not see.
 class KOV_PLATFORM_API KOVGLStatistics {
 public:
-    static uint64_t GetUploadCount();      // scenes uploaded to GL memory
-    static uint64_t GetDrawnChunkCount();  // mesh chunks drawn
-    static uint64_t GetCulledChunkCount(); // mesh chunks skipped as outside the frustum
-    static uint64_t GetDrawCount();        // rendering passes (one per picture and jitter sample)
+    static uint64_t GetUploadCount();        // scenes uploaded to GL memory
+    static uint64_t GetDrawnChunkCount();    // mesh chunks drawn
+    static uint64_t GetCulledChunkCount();   // mesh chunks skipped as outside the frustum
+    static uint64_t GetDrawCount();          // rendering passes (one per picture and jitter sample)
     static uint64_t GetDrawnTriangleCount(); // mesh triangles sent to GL: the vertex work
 
     // Used by the GL layer only.

@@ -78,14 +78,18 @@ TEST_P(Culling, TilesTogetherCostAboutOnePictureAndDrawTheGenericPixels) {
             }
             *camera = *saved;
         }
-    RecordProperty("tile_work_per_picture", std::to_string(static_cast<double>(tiles) / static_cast<double>(picture)));
+    RecordProperty("tile_work_per_picture",
+                   std::to_string(static_cast<double>(tiles) / static_cast<double>(picture)));
     EXPECT_LE(static_cast<double>(tiles), c.maxWork * static_cast<double>(picture))
         << tiles << " triangles for the tiles, " << picture << " for the picture";
 }
 
 INSTANTIATE_TEST_SUITE_P(Grids, Culling,
-                         ::testing::Values(CullCase{"perspective_4", 1, 4, 1.4}, CullCase{"parallel_4", 0, 4, 1.4},
+                         ::testing::Values(CullCase{"perspective_4", 1, 4, 1.4},
+                                           CullCase{"parallel_4", 0, 4, 1.4},
                                            CullCase{"perspective_8", 1, 8, 1.8}),
-                         [](const ::testing::TestParamInfo<CullCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<CullCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 } // namespace

@@ -18,8 +18,8 @@ KOVSceneMesh MakeTorus(float major, float minor, int rings, int sides) {
         for (int j = 0; j <= sides; ++j) {
             const float v = 2.f * Pi * static_cast<float>(j) / static_cast<float>(sides);
             const float nx = std::cos(v) * std::cos(u), ny = std::cos(v) * std::sin(u), nz = std::sin(v);
-            AddVertex(mesh, major * std::cos(u) + minor * nx, major * std::sin(u) + minor * ny, minor * nz, nx, ny,
-                      nz);
+            AddVertex(mesh, major * std::cos(u) + minor * nx, major * std::sin(u) + minor * ny, minor * nz,
+                      nx, ny, nz);
         }
     }
     const uint32_t stride = static_cast<uint32_t>(sides + 1);
@@ -47,8 +47,8 @@ KOVSceneMesh MakeBox(const KOVMathPointf& lo, const KOVMathPointf& hi) {
                 p[a1] = c[(k == 1 || k == 2) ? 1 : 0][a1];
                 p[a2] = c[k >= 2 ? 1 : 0][a2];
                 AddVertex(mesh, p[0], p[1], p[2], n[0], n[1], n[2]);
-                mesh.colors.push_back({0.3f + 0.3f * static_cast<float>(axis), 0.8f - 0.3f * static_cast<float>(side),
-                                       0.5f, 1.f});
+                mesh.colors.push_back({0.3f + 0.3f * static_cast<float>(axis),
+                                       0.8f - 0.3f * static_cast<float>(side), 0.5f, 1.f});
             }
             mesh.indices.insert(mesh.indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
         }
@@ -100,7 +100,8 @@ KOVScene* MakeModel() {
 
 KOVScene* MakeDrawing() {
     auto* scene = new KOVScene();
-    scene->meshes.push_back(MakePolygon({{-2.f, -1.5f}, {0.3f, -1.5f}, {-0.5f, 1.5f}}, {0.2f, 0.6f, 0.3f, 1.f}));
+    scene->meshes.push_back(
+        MakePolygon({{-2.f, -1.5f}, {0.3f, -1.5f}, {-0.5f, 1.5f}}, {0.2f, 0.6f, 0.3f, 1.f}));
     scene->meshes.push_back(
         MakePolygon({{-0.6f, -0.7f}, {1.9f, -0.9f}, {1.6f, 1.2f}, {-0.2f, 1.4f}}, {0.8f, 0.7f, 0.2f, 1.f}));
     KOVScenePolyline line;
@@ -132,7 +133,8 @@ KOV3DViewpoint* MakeCamera(const KOVScene& scene, int projectionType) {
     return camera;
 }
 
-void AddFeaturesAt(KOVScene& scene, const KOVViewpoint& camera, float px, float py, float w, float h, float scale) {
+void AddFeaturesAt(KOVScene& scene, const KOVViewpoint& camera, float px, float py, float w, float h,
+                   float scale) {
     // Model point in front of the model at window position (x, y).
     auto at = [&](float x, float y) {
         if (const auto* camera3D = dynamic_cast<const KOV3DViewpoint*>(&camera)) {

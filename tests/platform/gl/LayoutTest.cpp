@@ -71,7 +71,8 @@ TEST_P(Layout, EachPaneEqualsItsViewpointDrawnAlone) {
         KOVRef<KOVPixelImage> area(
             picture->CreateSubImage(pane.x * s, pane.y * s, (pane.x + pane.w) * s, (pane.y + pane.h) * s));
         ASSERT_TRUE(area);
-        EXPECT_TRUE(KOVImagesMatch(*area, *alone->GetSupport()->GetTarget(), MaxDifferingFraction, ChannelTolerance,
+        EXPECT_TRUE(KOVImagesMatch(*area, *alone->GetSupport()->GetTarget(), MaxDifferingFraction,
+                                   ChannelTolerance,
                                    std::string("layout-") + c.name + "-" + std::to_string(i)));
     }
 }
@@ -91,6 +92,8 @@ const LayoutCase Cases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Layouts, Layout, ::testing::ValuesIn(Cases),
-                         [](const ::testing::TestParamInfo<LayoutCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<LayoutCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 } // namespace

@@ -39,13 +39,13 @@ TEST_P(PBufferSize, ComesFromTheEnvironmentOrTheDevice) {
     EXPECT_EQ(h, c.height ? c.height : deviceH);
 }
 
-INSTANTIATE_TEST_SUITE_P(Values, PBufferSize,
-                         ::testing::Values(SizeCase{"unset", nullptr, 0, 0}, SizeCase{"given", "2048x1024", 2048, 1024},
-                                           SizeCase{"upper_case_x", "300X200", 300, 200},
-                                           SizeCase{"malformed", "big", 0, 0}, SizeCase{"one_number", "2048", 0, 0},
-                                           SizeCase{"trailing_text", "20x20px", 0, 0},
-                                           SizeCase{"zero", "0x100", 0, 0}, SizeCase{"negative", "-5x10", 0, 0}),
-                         [](const ::testing::TestParamInfo<SizeCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Values, PBufferSize,
+    ::testing::Values(SizeCase{"unset", nullptr, 0, 0}, SizeCase{"given", "2048x1024", 2048, 1024},
+                      SizeCase{"upper_case_x", "300X200", 300, 200}, SizeCase{"malformed", "big", 0, 0},
+                      SizeCase{"one_number", "2048", 0, 0}, SizeCase{"trailing_text", "20x20px", 0, 0},
+                      SizeCase{"zero", "0x100", 0, 0}, SizeCase{"negative", "-5x10", 0, 0}),
+    [](const ::testing::TestParamInfo<SizeCase>& info) { return std::string(info.param.name); });
 
 TEST(PBufferSizeLimit, DoesNotLimitOffscreenSupports) {
     setenv("KOV_MAX_PBUFFER_SIZE", "64x64", 1);

@@ -97,7 +97,8 @@ TEST_P(SupportFormat, DrawsTheSamePictureInEveryFormat) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, SupportFormat,
-                         ::testing::Values(FormatCase{KOVPixelFormatGrey, 1}, FormatCase{KOVPixelFormatRGB, 3}));
+                         ::testing::Values(FormatCase{KOVPixelFormatGrey, 1},
+                                           FormatCase{KOVPixelFormatRGB, 3}));
 
 TEST_F(Support, JitterAveragesSamplesOnEdgesOnlyAndIsDeterministic) {
     SetUniformBackground(255, 255, 255);
@@ -214,7 +215,8 @@ TEST_F(Support, RefusesTargetsWithoutPixelsOrBeyondOnePass) {
     EXPECT_EQ(createSupport(&Window(), empty.get(), nullptr, 1), nullptr);
     KOVGLContext* context = KOVGLContext::Get();
     ASSERT_NE(context, nullptr);
-    KOVRef<KOVPixelImage> wide(new KOVPixelImage(context->GetMaxRenderbufferSize() + 1, 1, KOVPixelFormatGrey));
+    KOVRef<KOVPixelImage> wide(
+        new KOVPixelImage(context->GetMaxRenderbufferSize() + 1, 1, KOVPixelFormatGrey));
     EXPECT_EQ(createSupport(&Window(), wide.get(), nullptr, 1), nullptr);
     EXPECT_EQ(createSupport(nullptr, wide.get(), nullptr, 1), nullptr);
 }
@@ -256,7 +258,9 @@ INSTANTIATE_TEST_SUITE_P(Orders, SupportList,
                                            ListCase{"others_of_middle", {0, 2}, {0, 2}},
                                            ListCase{"all_back_reversed", {0, 1, 2}, {2, 1, 0}},
                                            ListCase{"all_back_shuffled", {2, 0, 1}, {1, 2, 0}}),
-                         [](const ::testing::TestParamInfo<ListCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<ListCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST_F(Support, WithoutViewpointsNothingIsDrawn) {
     SetUniformBackground(0, 255, 0);

@@ -1,5 +1,5 @@
-#include "KOVSettingRepository.h"
 #include "ConfigHome.h"
+#include "KOVSettingRepository.h"
 
 #include <gtest/gtest.h>
 
@@ -30,8 +30,7 @@ std::vector<std::string> withPrefix(const std::vector<std::string>& names, const
 }
 
 // A child process running body; returns its id. The child never returns into the test runner.
-template <typename Body>
-pid_t spawn(Body body) {
+template <typename Body> pid_t spawn(Body body) {
     const pid_t pid = fork();
     if (pid == 0) {
         alarm(60); // a stuck child must not outlive a broken test
@@ -71,7 +70,8 @@ int generationOnDisk() {
         return -1;
     for (int k = 1; k < kKeys; ++k) {
         int value = -1;
-        if (repository->ReadSetting("key" + std::to_string(k), &value, 1) != KOVSettingStatus::OK || value != generation)
+        if (repository->ReadSetting("key" + std::to_string(k), &value, 1) != KOVSettingStatus::OK ||
+            value != generation)
             return -1;
     }
     std::vector<float> bulk(kBulk, -1.0f);
@@ -109,7 +109,8 @@ TEST(SettingDurability, WriterKilledMidSaveLeavesOldOrNewFile) {
         } else {
             // ...or as soon as it is seen writing a new file.
             const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-            while (withPrefix(config.entries(), ".Capture.json.").empty() && std::chrono::steady_clock::now() < giveUp)
+            while (withPrefix(config.entries(), ".Capture.json.").empty() &&
+                   std::chrono::steady_clock::now() < giveUp)
                 std::this_thread::yield();
         }
         kill(child, SIGKILL);

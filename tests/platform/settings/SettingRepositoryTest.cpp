@@ -1,5 +1,5 @@
-#include "KOVSettingRepository.h"
 #include "ConfigHome.h"
+#include "KOVSettingRepository.h"
 
 #include <gtest/gtest.h>
 
@@ -59,7 +59,8 @@ TEST(SettingRepositoryLocation, NoConfigDirectoryGivesNull) {
     for (const auto& c : cases) {
         ScopedEnv xdgEnv("XDG_CONFIG_HOME", c.xdg);
         ScopedEnv homeEnv("HOME", c.home);
-        EXPECT_EQ(writable(), nullptr) << (c.xdg ? c.xdg : "(unset)") << " / " << (c.home ? c.home : "(unset)");
+        EXPECT_EQ(writable(), nullptr)
+            << (c.xdg ? c.xdg : "(unset)") << " / " << (c.home ? c.home : "(unset)");
     }
 }
 
@@ -71,9 +72,9 @@ TEST(SettingRepositoryLocation, RefusesBadArguments) {
         int access;
         bool controller;
     } cases[] = {
-        {"", 0, 1, false},          {"a/b", 0, 1, false},      {"..", 0, 1, false},
-        {".hidden", 0, 1, false},   {"Capture.json", 0, 1, false}, {"sp ace", 0, 1, false},
-        {"Capture", 1, 1, false},   {"Capture", 0, 2, false},  {"Capture", 0, -1, false},
+        {"", 0, 1, false},        {"a/b", 0, 1, false},          {"..", 0, 1, false},
+        {".hidden", 0, 1, false}, {"Capture.json", 0, 1, false}, {"sp ace", 0, 1, false},
+        {"Capture", 1, 1, false}, {"Capture", 0, 2, false},      {"Capture", 0, -1, false},
         {"Capture", 0, 1, true},
     };
     for (const auto& c : cases)
@@ -101,13 +102,15 @@ TEST(SettingRepository, SameNameGivesSameObjectAndNoFileUntilSaved) {
 TEST(SettingRepository, ValuesSurviveSaveExactly) {
     ConfigHome config;
     const int ints[] = {0, 1, -1, std::numeric_limits<int>::max(), std::numeric_limits<int>::min()};
-    const float floats[] = {0.1f, 91.366905f, 1e-30f, -3.4e38f, std::numeric_limits<float>::denorm_min(), 100.0f};
+    const float floats[] = {0.1f,  91.366905f, 1e-30f, -3.4e38f, std::numeric_limits<float>::denorm_min(),
+                            100.0f};
     KOVSettingRepository* repository = writable();
     ASSERT_NE(repository, nullptr);
     for (size_t i = 0; i < std::size(ints); ++i)
         ASSERT_EQ(repository->WriteSetting("int" + std::to_string(i), &ints[i], 1, 0), KOVSettingStatus::OK);
     for (size_t i = 0; i < std::size(floats); ++i)
-        ASSERT_EQ(repository->WriteSetting("float" + std::to_string(i), &floats[i], 1, 0), KOVSettingStatus::OK);
+        ASSERT_EQ(repository->WriteSetting("float" + std::to_string(i), &floats[i], 1, 0),
+                  KOVSettingStatus::OK);
     ASSERT_EQ(repository->WriteSetting("floats", floats, int(std::size(floats)), 0), KOVSettingStatus::OK);
     ASSERT_EQ(repository->SaveRepository(nullptr), KOVSettingStatus::OK);
 
@@ -153,7 +156,8 @@ TEST(SettingRepository, UnreadableKeyLeavesTheVariableAlone) {
         for (const auto& c : cases) {
             int i[3] = {-9, -9, -9};
             float f[3] = {-9.0f, -9.0f, -9.0f};
-            const KOVSettingStatus status = c.asFloat ? r->ReadSetting(c.key, f, c.count) : r->ReadSetting(c.key, i, c.count);
+            const KOVSettingStatus status =
+                c.asFloat ? r->ReadSetting(c.key, f, c.count) : r->ReadSetting(c.key, i, c.count);
             EXPECT_EQ(status, c.status) << c.key << " count " << c.count;
             for (int k = 0; k < 3; ++k) {
                 EXPECT_EQ(i[k], -9) << c.key;
@@ -173,7 +177,8 @@ TEST(SettingRepository, RefusesWritesItCouldNotReadBack) {
     for (float f : bad)
         EXPECT_EQ(repository->WriteSetting("x", &f, 1, 0), KOVSettingStatus::BadArgument) << f;
     EXPECT_EQ(repository->WriteSetting("x", &one, 1, 1), KOVSettingStatus::BadArgument);
-    EXPECT_EQ(repository->WriteSetting("x", static_cast<const int*>(nullptr), 1, 0), KOVSettingStatus::BadArgument);
+    EXPECT_EQ(repository->WriteSetting("x", static_cast<const int*>(nullptr), 1, 0),
+              KOVSettingStatus::BadArgument);
     EXPECT_EQ(repository->WriteSetting("x", &one, 0, 0), KOVSettingStatus::BadArgument);
     EXPECT_EQ(repository->WriteSetting("", &one, 1, 0), KOVSettingStatus::BadArgument);
     EXPECT_EQ(repository->SaveRepository(someController()), KOVSettingStatus::BadArgument);
@@ -250,8 +255,7 @@ TEST(SettingRepository, EntriesItCannotReadAreKeptThroughASave) {
     const char* foreign[] = {R"("note":{"type":"string","values":["hello"]})",
                              R"("big":{"type":"int","values":[99999999999]})",
                              R"("huge":{"type":"float","values":[1e300]})",
-                             R"("empty":{"type":"int","values":[]})",
-                             R"("bare":5)"};
+                             R"("empty":{"type":"int","values":[]})", R"("bare":5)"};
     std::string text = R"({"version":1,"settings":{)";
     for (size_t i = 0; i < std::size(foreign); ++i)
         text += (i ? "," : "") + std::string(foreign[i]);
@@ -272,7 +276,8 @@ TEST(SettingRepository, EntriesItCannotReadAreKeptThroughASave) {
     ASSERT_EQ(repository->WriteSetting("SaveSettings", &n, 1, 0), KOVSettingStatus::OK);
     ASSERT_EQ(repository->SaveRepository(nullptr), KOVSettingStatus::OK);
     const std::string saved = readWholeFile(config.file("Capture"));
-    for (const char* needle : {"\"hello\"", "99999999999", "1e+300", "\"empty\"", "\"bare\": 5", "SaveSettings"})
+    for (const char* needle :
+         {"\"hello\"", "99999999999", "1e+300", "\"empty\"", "\"bare\": 5", "SaveSettings"})
         EXPECT_NE(saved.find(needle), std::string::npos) << needle << " missing from\n" << saved;
 }
 

@@ -17,7 +17,8 @@ TEST(SettingThreads, WritersAndReadersOfOneRepository) {
         threads.emplace_back([w] {
             const std::string key = "writer" + std::to_string(w);
             for (int i = 1; i <= kSaves; ++i) {
-                KOVSettingRepository* repository = KOVSettingRepository::GetRepository("Capture", 0, 1, nullptr);
+                KOVSettingRepository* repository =
+                    KOVSettingRepository::GetRepository("Capture", 0, 1, nullptr);
                 ASSERT_NE(repository, nullptr);
                 repository->WriteSetting(key, &i, 1, 0);
                 repository->SaveRepository(nullptr);
