@@ -1,6 +1,8 @@
 #include "KOVCaptureOptions.h"
 
 #include "KOVCommandLine.h"
+#include "KOVFileExtension.h"
+#include "KOVOutputFormat.h"
 #include "KOVWindowFit.h"
 
 #include <cerrno>
@@ -400,15 +402,6 @@ std::map<std::string, Parser::Option> Parser::Table() {
     };
 }
 
-bool EndsWith(const std::string& text, const std::string& tail) {
-    if (text.size() < tail.size())
-        return false;
-    for (size_t i = 0; i < tail.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(text[text.size() - tail.size() + i])) != tail[i])
-            return false;
-    return true;
-}
-
 bool Parser::CheckCombination() {
     KOVCaptureOptions& o = _options;
     using T = KOVCaptureOptions::Tiles;
@@ -416,7 +409,7 @@ bool Parser::CheckCombination() {
         return Fail("--demo-mesh: cannot be combined with --model " + Quote(o.model));
     if (o.transparentBackground && o.imageFormat != 1)
         return Fail("--background: 'none' needs --format rgba (the picture's alpha holds the transparency)");
-    if (o.transparentBackground && EndsWith(o.output, ".bmp"))
+    if (o.transparentBackground && KOVOutputKindOf(o.output) == KOVOutputKind::Bmp)
         return Fail("--background: 'none' needs a PNG or TIFF output (" + Quote(o.output) +
                     " is BMP, which keeps no alpha)");
     if (o.reference && o.tiles != T::Compose)
@@ -425,10 +418,10 @@ bool Parser::CheckCombination() {
         return Fail("--tile-dir: " + Quote(o.tileDir) + " is only used with --tiles files");
     if (o.output.empty() && o.tiles != T::Files)
         return Fail("-o: missing (the output file, .png, .tif or .bmp)");
-    if (!o.output.empty() && !EndsWith(o.output, ".png") && !EndsWith(o.output, ".bmp") &&
-        !EndsWith(o.output, ".tif") && !EndsWith(o.output, ".tiff"))
+    if (!o.output.empty() && KOVOutputKindOf(o.output) == KOVOutputKind::Png &&
+        !KOVHasExtension(o.output, ".png"))
         return Fail("-o: " + Quote(o.output) + " does not end in .png, .tif, .tiff or .bmp");
-    if (o.zstd && !EndsWith(o.output, ".tif") && !EndsWith(o.output, ".tiff"))
+    if (o.zstd && KOVOutputKindOf(o.output) != KOVOutputKind::Tiff)
         return Fail("--compression zstd: " + Quote(o.output) + " is not a .tif file; zstd is for TIFF only");
     if (o.hasViewport && (o.viewport[2] > o.windowWidth || o.viewport[3] > o.windowHeight))
         return Fail("--viewport: " +

@@ -1,6 +1,7 @@
 #include "KOVModelLoader.h"
 
 #include "KOVBinaryStlReader.h"
+#include "KOVFileExtension.h"
 #include "KOVModelIOSystem.h"
 #include "KOVModelMeshCheck.h"
 #include "KOVModelPreImport.h"
@@ -14,7 +15,6 @@
 #include <assimp/scene.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -188,24 +188,14 @@ struct ImportRecipe {
     bool faceted; // normals of the faces, whatever the file says (STL)
 };
 
-bool HasExtension(const std::string& path, const char* extension) {
-    const size_t n = std::strlen(extension);
-    if (path.size() < n)
-        return false;
-    for (size_t i = 0; i < n; ++i)
-        if (std::tolower(static_cast<unsigned char>(path[path.size() - n + i])) != extension[i])
-            return false;
-    return true;
-}
-
 // Every recipe starts with the importer's validation: it runs before the other steps and
 // refuses a scene whose faces name vertices it does not have, which they would follow.
 ImportRecipe RecipeFor(const std::string& path) {
     // ASCII STL arrives as separate triangles with the file's facet normals.
-    if (HasExtension(path, ".stl"))
+    if (KOVHasExtension(path, ".stl"))
         return {aiProcess_ValidateDataStructure, true};
     // PLY shares its vertices already; faces may be polygons, elements may be points.
-    if (HasExtension(path, ".ply"))
+    if (KOVHasExtension(path, ".ply"))
         return {aiProcess_ValidateDataStructure | aiProcess_Triangulate | aiProcess_SortByPType, false};
     return {aiProcess_ValidateDataStructure | aiProcess_Triangulate | aiProcess_GenSmoothNormals |
                 aiProcess_JoinIdenticalVertices | aiProcess_PreTransformVertices | aiProcess_SortByPType,
@@ -216,7 +206,7 @@ ImportRecipe RecipeFor(const std::string& path) {
 // the same rule as its buffers. Other formats' texture paths are often absolute paths of the
 // author's machine, never opened here, and are left alone.
 void CheckImageReferences(const std::string& path, const aiScene& scene, KOVModelIOSystem& io) {
-    if (!HasExtension(path, ".gltf") && !HasExtension(path, ".glb"))
+    if (!KOVHasExtension(path, ".gltf") && !KOVHasExtension(path, ".glb"))
         return;
     for (unsigned m = 0; m < scene.mNumMaterials; ++m)
         for (int type = aiTextureType_NONE; type <= AI_TEXTURE_TYPE_MAX; ++type) {
@@ -242,7 +232,7 @@ KOVSceneMesh ConvertMesh(const aiScene& scene, const aiMesh& in, bool faceted) {
 
 // What a binary STL file is read with: our own reader, far leaner than a general importer.
 bool IsBinaryStl(const std::string& path) {
-    if (!HasExtension(path, ".stl"))
+    if (!KOVHasExtension(path, ".stl"))
         return false;
     std::ifstream file(path, std::ios::binary | std::ios::ate);
     if (!file)
@@ -363,7 +353,7 @@ bool KeepDrawable(KOVScene& scene, const std::string& path, std::string& error) 
 KOVScene* KOVLoadModel(const std::string& path, std::string& error, const KOVLoadProgress& progress) {
     if (!KOVCheckModelFile(path, error))
         return nullptr;
-    if (HasExtension(path, ".ply") && !KOVCheckPlyCounts(path, error))
+    if (KOVHasExtension(path, ".ply") && !KOVCheckPlyCounts(path, error))
         return nullptr;
     KOVScene* scene =
         IsBinaryStl(path) ? KOVReadBinaryStl(path, error, progress) : ReadWithAssimp(path, error, progress);

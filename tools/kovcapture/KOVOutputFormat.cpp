@@ -1,20 +1,10 @@
 #include "KOVOutputFormat.h"
 
-#include <cctype>
+#include "KOVFileExtension.h"
+
 #include <cstdio>
-#include <cstring>
 
 namespace {
-
-bool EndsWith(const std::string& path, const char* extension) {
-    const size_t n = std::strlen(extension);
-    if (path.size() < n)
-        return false;
-    for (size_t i = 0; i < n; ++i)
-        if (std::tolower(static_cast<unsigned char>(path[path.size() - n + i])) != extension[i])
-            return false;
-    return true;
-}
 
 constexpr uint64_t kBmpLimit = 0xFFFFFFFFull; // the header's 32-bit file size
 
@@ -27,9 +17,9 @@ std::string GiB(uint64_t bytes) {
 } // namespace
 
 KOVOutputKind KOVOutputKindOf(const std::string& path) {
-    if (EndsWith(path, ".bmp"))
+    if (KOVHasExtension(path, ".bmp"))
         return KOVOutputKind::Bmp;
-    if (EndsWith(path, ".tif") || EndsWith(path, ".tiff"))
+    if (KOVHasExtension(path, ".tif") || KOVHasExtension(path, ".tiff"))
         return KOVOutputKind::Tiff;
     return KOVOutputKind::Png;
 }

@@ -1,10 +1,10 @@
 #include "KOVViewFraming.h"
 
 #include "KOV3DViewpoint.h"
+#include "KOVFileExtension.h"
 #include "KOVScene.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <vector>
 
@@ -184,15 +184,8 @@ KOVPresetView KOVPresetViewOf(const std::string& view, char up) {
 }
 
 char KOVDefaultUpAxis(const std::string& path) {
-    const size_t dot = path.find_last_of('.');
-    const size_t slash = path.find_last_of('/');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
-        return 'z';
-    std::string extension = path.substr(dot + 1);
-    for (char& c : extension)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    for (const char* yUp : {"gltf", "glb", "obj", "3ds", "fbx", "dae"})
-        if (extension == yUp)
+    for (const char* yUp : {".gltf", ".glb", ".obj", ".3ds", ".fbx", ".dae", ".blend"})
+        if (KOVHasExtension(path, yUp))
             return 'y';
     return 'z';
 }
