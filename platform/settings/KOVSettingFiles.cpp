@@ -1,5 +1,6 @@
 #include "KOVSettingFiles.h"
 
+#include "KOVPathNames.h"
 #include "KOVReplacingFile.h"
 
 #include <cerrno>
@@ -18,13 +19,6 @@ constexpr const char* kProjectFolder = "KOVVisTiling";
 
 bool isAbsolute(const char* path) {
     return path && path[0] == '/';
-}
-
-std::string directoryOf(const std::string& path) {
-    const size_t slash = path.find_last_of('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
 }
 
 // Closes a descriptor when it goes out of scope.
@@ -127,7 +121,7 @@ bool KOVMakeSettingDirectory(const std::string& path) {
     struct stat info {};
     if (::stat(path.c_str(), &info) == 0)
         return S_ISDIR(info.st_mode);
-    const std::string parent = directoryOf(path);
+    const std::string parent = KOVDirectoryOf(path);
     if (parent != path && parent != "/" && parent != "." && !KOVMakeSettingDirectory(parent))
         return false;
     if (::mkdir(path.c_str(), 0700) == 0)
@@ -154,14 +148,14 @@ std::string KOVSetFileAside(const std::string& path) {
         // between the test and the rename.
         if (::rename(path.c_str(), aside.c_str()) != 0)
             return {};
-        syncDirectory(directoryOf(path));
+        syncDirectory(KOVDirectoryOf(path));
         return aside;
     }
     return {};
 }
 
 void KOVRemoveStaleTemporaries(const std::string& path) {
-    const std::string directory = directoryOf(path);
+    const std::string directory = KOVDirectoryOf(path);
     DIR* listing = ::opendir(directory.c_str());
     if (!listing)
         return;

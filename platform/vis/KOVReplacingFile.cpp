@@ -1,5 +1,7 @@
 #include "KOVReplacingFile.h"
 
+#include "KOVPathNames.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <dirent.h>
@@ -11,24 +13,12 @@
 
 namespace {
 
-std::string directoryOf(const std::string& path) {
-    const size_t slash = path.find_last_of('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string baseNameOf(const std::string& path) {
-    const size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 constexpr const char* kTemporarySuffix = ".tmp";
 
 // "." + name + "." + random hex + ".tmp" beside the final path: hidden, and recognisable as
 // ours by IsTemporaryOf.
 std::string temporaryPrefixOf(const std::string& path) {
-    return "." + baseNameOf(path) + ".";
+    return "." + KOVBaseNameOf(path) + ".";
 }
 
 bool syncDirectory(const std::string& directory) {
@@ -58,14 +48,14 @@ std::string randomSuffix(std::mt19937_64& generator) {
 } // namespace
 
 KOVReplacingFile::KOVReplacingFile(std::string path, mode_t mode) : _path(std::move(path)) {
-    const std::string base = baseNameOf(_path);
+    const std::string base = KOVBaseNameOf(_path);
     if (base.empty() || base == "." || base == "..") {
         errno = EINVAL;
         return;
     }
     std::random_device seed;
     std::mt19937_64 generator((uint64_t(seed()) << 32) ^ seed() ^ uint64_t(getpid()));
-    const std::string directory = directoryOf(_path);
+    const std::string directory = KOVDirectoryOf(_path);
     // O_EXCL refuses any existing name, links included, so the temporary file is always a new
     // inode of ours; a guessed name only costs another try.
     for (int attempt = 0; attempt < 64 && _fd < 0; ++attempt) {
@@ -129,7 +119,7 @@ bool KOVReplacingFile::Commit(Durability durability) {
     _fd = -1;
     // The rename itself is durable only once the directory is.
     if (durability == Durability::Durable)
-        syncDirectory(directoryOf(_path));
+        syncDirectory(KOVDirectoryOf(_path));
     return true;
 }
 
@@ -142,7 +132,7 @@ bool KOVReplacingFile::IsTemporaryOf(const std::string& path, const std::string&
 }
 
 int KOVReplacingFile::RemoveLeftoversOf(const std::string& path) {
-    const std::string directory = directoryOf(path);
+    const std::string directory = KOVDirectoryOf(path);
     DIR* listing = ::opendir(directory.c_str());
     if (!listing)
         return 0;

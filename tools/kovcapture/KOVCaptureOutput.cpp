@@ -2,6 +2,7 @@
 
 #include "KOVOutputFormat.h"
 #include "KOVOutputLeftovers.h"
+#include "KOVPathNames.h"
 
 #include "KOVPixelImage.h"
 #include "KOVPngFile.h"
@@ -23,13 +24,6 @@ namespace {
 
 constexpr double kMillimetresPerInch = 25.4;
 
-std::string ParentOf(const std::string& path) {
-    const size_t slash = path.find_last_of('/');
-    if (slash == std::string::npos)
-        return "";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
 // Seconds and mebibytes to the millisecond (or kibibyte): finer figures would only be noise.
 double Rounded(double value) {
     return std::round(value * 1000.0) / 1000.0;
@@ -47,7 +41,7 @@ bool KOVMakeDirectories(const std::string& path, std::string& error) {
         error = "'" + path + "' exists and is not a directory";
         return false;
     }
-    const std::string parent = ParentOf(path);
+    const std::string parent = KOVDirectoryOf(path);
     if (!parent.empty() && parent != path && !KOVMakeDirectories(parent, error))
         return false;
     if (::mkdir(path.c_str(), 0777) != 0 && errno != EEXIST) {
@@ -73,7 +67,7 @@ KOVTiffOptions KOVTiffOptionsOf(const KOVOutputSettings& settings) {
 
 bool KOVWriteImageFile(KOVPixelImage& image, const std::string& path, const KOVOutputSettings& settings,
                        std::string& error, const std::function<void(double)>& progress) {
-    if (!KOVMakeDirectories(ParentOf(path), error))
+    if (!KOVMakeDirectories(KOVDirectoryOf(path), error))
         return false;
     const float pixelMillimetres = static_cast<float>(kMillimetresPerInch / settings.dpi);
     image.SetPixelSize(pixelMillimetres, pixelMillimetres);

@@ -1,5 +1,7 @@
 #include "KOVModelFolder.h"
 
+#include "KOVPathNames.h"
+
 #include <climits>
 #include <cstdlib>
 #include <memory>
@@ -11,13 +13,6 @@ namespace {
 std::string WorkingDirectory() {
     std::vector<char> buffer(PATH_MAX);
     return ::getcwd(buffer.data(), buffer.size()) ? std::string(buffer.data()) : std::string("/");
-}
-
-std::string DirectoryOf(const std::string& path) {
-    const size_t slash = path.find_last_of('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
 }
 
 // Links resolved; empty when some part of the path does not exist.
@@ -62,7 +57,7 @@ bool KOVPathIsWithin(const std::string& path, const std::string& folder) {
 }
 
 KOVModelFolder::KOVModelFolder(const std::string& modelPath)
-    : _givenFolder(DirectoryOf(modelPath)), _modelPath(KOVLexicalAbsolutePath(modelPath)),
+    : _givenFolder(KOVDirectoryOf(modelPath)), _modelPath(KOVLexicalAbsolutePath(modelPath)),
       _lexicalFolder(KOVLexicalAbsolutePath(_givenFolder)), _realFolder(RealPath(_lexicalFolder)) {}
 
 bool KOVModelFolder::Allows(const std::string& path, std::string& why) const {

@@ -1,5 +1,6 @@
 #include "KOVOutputLeftovers.h"
 
+#include "KOVPathNames.h"
 #include "KOVReplacingFile.h"
 
 #include <cerrno>
@@ -10,18 +11,6 @@
 #include <unistd.h>
 
 namespace {
-
-std::string DirectoryOf(const std::string& path) {
-    const size_t slash = path.find_last_of('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string BaseNameOf(const std::string& path) {
-    const size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
 
 // The process of a "NAME.part-PID" entry for `base`, or 0 when the entry is not one.
 pid_t PartFileProcess(const std::string& base, const std::string& entry) {
@@ -42,7 +31,7 @@ bool ProcessIsGone(pid_t pid) {
 
 int KOVRemoveOutputLeftovers(const std::string& path) {
     int removed = KOVReplacingFile::RemoveLeftoversOf(path);
-    const std::string directory = DirectoryOf(path), base = BaseNameOf(path);
+    const std::string directory = KOVDirectoryOf(path), base = KOVBaseNameOf(path);
     DIR* listing = ::opendir(directory.c_str());
     if (!listing)
         return removed;

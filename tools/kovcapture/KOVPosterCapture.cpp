@@ -3,6 +3,7 @@
 #include "KOVCapturePicture.h"
 #include "KOVOutputFormat.h"
 #include "KOVOutputLeftovers.h"
+#include "KOVPathNames.h"
 #include "KOVPngStreamWriter.h"
 #include "KOVProgressBar.h"
 #include "KOVStripAssembler.h"
@@ -11,17 +12,6 @@
 #include "KOVTiffWriter.h"
 
 #include <chrono>
-
-namespace {
-
-std::string ParentOf(const std::string& path) {
-    const size_t slash = path.find_last_of('/');
-    if (slash == std::string::npos)
-        return "";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-} // namespace
 
 bool KOVIsPosterCapture(const KOVCaptureOptions& options) {
     const KOVOutputKind kind = KOVOutputKindOf(options.output);
@@ -36,7 +26,7 @@ bool KOVIsPosterCapture(const KOVCaptureOptions& options) {
 
 bool KOVCapturePoster(KOVViewer& viewer, const KOVCaptureOptions& options, const KOVOutputSettings& settings,
                       KOVProgressBar& progress, KOVCaptureReport& report, std::string& error) {
-    if (!KOVMakeDirectories(ParentOf(options.output), error))
+    if (!KOVMakeDirectories(KOVDirectoryOf(options.output), error))
         return false;
     KOVRemoveOutputLeftovers(options.output);
     const int code = KOVFormatCodeOf(options.imageFormat);
