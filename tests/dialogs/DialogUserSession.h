@@ -26,6 +26,31 @@ struct ControlCheck {
     double expected;
 };
 
+// Whether the control `c` names, under `root`, holds the expected value.
+inline void ExpectControlHolds(KOVDialog& root, const ControlCheck& c) {
+    SCOPED_TRACE(c.control + "." + c.field);
+    KOVDialog* control = root.FindChild(c.control);
+    ASSERT_NE(control, nullptr);
+    if (auto* editor = dynamic_cast<KOVDlgEditor*>(control)) {
+        ASSERT_EQ(c.field, "value");
+        if (editor->IsDecimal())
+            EXPECT_FLOAT_EQ(editor->GetFloatValue(), static_cast<float>(c.expected));
+        else
+            EXPECT_EQ(editor->GetIntegerValue(), static_cast<int>(c.expected));
+    } else if (auto* slider = dynamic_cast<KOVDlgSlider*>(control)) {
+        const float actual = c.field == "min"   ? slider->GetMinimum()
+                             : c.field == "max" ? slider->GetMaximum()
+                                                : slider->GetCurrentValue();
+        EXPECT_FLOAT_EQ(actual, static_cast<float>(c.expected));
+    } else if (auto* combo = dynamic_cast<KOVDlgCombo*>(control)) {
+        EXPECT_EQ(combo->GetSelect(), static_cast<int>(c.expected));
+    } else if (auto* box = dynamic_cast<KOVDlgCheckButton*>(control)) {
+        EXPECT_EQ(box->GetState(), static_cast<int>(c.expected));
+    } else {
+        ADD_FAILURE() << "not a control with a value";
+    }
+}
+
 // One user action of a session.
 struct UserAction {
     enum Kind { Type, Drag, Select, Check, PressOK, PressCancel, Close } kind;
@@ -188,29 +213,7 @@ public:
         return closed;
     }
 
-    void ExpectControl(const ControlCheck& c) const {
-        SCOPED_TRACE(c.control + "." + c.field);
-        KOVDialog* control = _driven->FindChild(c.control);
-        ASSERT_NE(control, nullptr);
-        if (auto* editor = dynamic_cast<KOVDlgEditor*>(control)) {
-            ASSERT_EQ(c.field, "value");
-            if (editor->IsDecimal())
-                EXPECT_FLOAT_EQ(editor->GetFloatValue(), static_cast<float>(c.expected));
-            else
-                EXPECT_EQ(editor->GetIntegerValue(), static_cast<int>(c.expected));
-        } else if (auto* slider = dynamic_cast<KOVDlgSlider*>(control)) {
-            const float actual = c.field == "min"   ? slider->GetMinimum()
-                                 : c.field == "max" ? slider->GetMaximum()
-                                                    : slider->GetCurrentValue();
-            EXPECT_FLOAT_EQ(actual, static_cast<float>(c.expected));
-        } else if (auto* combo = dynamic_cast<KOVDlgCombo*>(control)) {
-            EXPECT_EQ(combo->GetSelect(), static_cast<int>(c.expected));
-        } else if (auto* box = dynamic_cast<KOVDlgCheckButton*>(control)) {
-            EXPECT_EQ(box->GetState(), static_cast<int>(c.expected));
-        } else {
-            ADD_FAILURE() << "not a control with a value";
-        }
-    }
+    void ExpectControl(const ControlCheck& c) const { ExpectControlHolds(*_driven, c); }
 
     std::vector<std::string> changes; // "control.what", in order
 

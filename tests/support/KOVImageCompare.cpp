@@ -1,5 +1,7 @@
 #include "KOVImageCompare.h"
 
+#include "KOVRef.h"
+
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -46,13 +48,6 @@ int CountSeams(const std::vector<int>& differing, int length) {
     return int(std::count_if(differing.begin(), differing.end(), [length](int n) { return 2 * n > length; }));
 }
 
-struct ReleaseImage {
-    void operator()(KOVPixelImage* image) const {
-        if (image)
-            image->Release();
-    }
-};
-
 std::string WriteFailurePictures(const KOVPixelImage& actual, const KOVPixelImage& expected,
                                  int channelTolerance, const std::string& diffName) {
     const std::string dir = KOVTestOutputDirectory();
@@ -60,7 +55,7 @@ std::string WriteFailurePictures(const KOVPixelImage& actual, const KOVPixelImag
     const std::string base = dir + "/" + diffName;
     WriteBMPPixelImage(&actual, KOVString((base + "-actual.bmp").c_str()), 0);
     WriteBMPPixelImage(&expected, KOVString((base + "-expected.bmp").c_str()), 0);
-    std::unique_ptr<KOVPixelImage, ReleaseImage> diff(KOVCreateDiffImage(actual, expected, channelTolerance));
+    KOVRef<KOVPixelImage> diff(KOVCreateDiffImage(actual, expected, channelTolerance));
     if (diff)
         WriteBMPPixelImage(diff.get(), KOVString((base + "-diff.bmp").c_str()), 0);
     return base + "-{actual,expected,diff}.bmp";

@@ -5,6 +5,7 @@
 #include "KOVImageCompare.h"
 #include "KOVPixelImage.h"
 #include "KOVPngFile.h"
+#include "KOVRef.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -20,13 +21,7 @@ std::string DataFile(const std::string& name) {
     return std::string(dir ? dir : "tests/data") + "/models/" + name;
 }
 
-struct ReleaseImage {
-    void operator()(KOVPixelImage* image) const {
-        if (image)
-            image->Release();
-    }
-};
-using ImagePtr = std::unique_ptr<KOVPixelImage, ReleaseImage>;
+using ImagePtr = KOVRef<KOVPixelImage>;
 
 // The model's picture, grey, in a small window.
 ImagePtr Picture(const TempDir& dir, const std::string& model, const std::string& name) {

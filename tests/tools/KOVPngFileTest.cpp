@@ -3,6 +3,7 @@
 #include "KOVPngFile.h"
 #include "KOVCaptureProcess.h"
 #include "KOVPixelImage.h"
+#include "KOVRef.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -14,13 +15,7 @@
 
 namespace {
 
-struct ReleaseImage {
-    void operator()(KOVPixelImage* image) const {
-        if (image)
-            image->Release();
-    }
-};
-using ImagePtr = std::unique_ptr<KOVPixelImage, ReleaseImage>;
+using ImagePtr = KOVRef<KOVPixelImage>;
 
 // Every byte different, and the bottom line unlike the top one, so a flip or a shift shows.
 ImagePtr Pattern(int width, int height, int format) {

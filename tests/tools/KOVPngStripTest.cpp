@@ -7,6 +7,7 @@
 #include "KOVPngFile.h"
 #include "KOVPngStreamWriter.h"
 #include "KOVPngStripEncoder.h"
+#include "KOVRef.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -24,13 +25,7 @@
 
 namespace {
 
-struct ReleaseImage {
-    void operator()(KOVPixelImage* image) const {
-        if (image)
-            image->Release();
-    }
-};
-using ImagePtr = std::unique_ptr<KOVPixelImage, ReleaseImage>;
+using ImagePtr = KOVRef<KOVPixelImage>;
 
 // Lines of five kinds in turn, so that the adaptive choice meets every filter: noise (none),
 // a ramp along the line (sub), a copy of the line above (up), the mean of left and above

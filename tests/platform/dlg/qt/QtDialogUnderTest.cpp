@@ -246,25 +246,8 @@ void QtDialogUnderTest::ExpectInStep(const std::string& iStep) const {
 }
 
 void QtDialogUnderTest::ExpectControl(const ControlCheck& c) const {
-    SCOPED_TRACE(c.control + "." + c.field);
     ASSERT_TRUE(_window->IsBoxAlive());
-    KOVDialog* control = _window->Host()->GetChildren().front()->FindChild(c.control);
-    ASSERT_NE(control, nullptr);
-    if (auto* editor = dynamic_cast<KOVDlgEditor*>(control)) {
-        if (editor->IsDecimal())
-            EXPECT_FLOAT_EQ(editor->GetFloatValue(), static_cast<float>(c.expected));
-        else
-            EXPECT_EQ(editor->GetIntegerValue(), static_cast<int>(c.expected));
-    } else if (auto* slider = dynamic_cast<KOVDlgSlider*>(control)) {
-        const float actual = c.field == "min"   ? slider->GetMinimum()
-                             : c.field == "max" ? slider->GetMaximum()
-                                                : slider->GetCurrentValue();
-        EXPECT_FLOAT_EQ(actual, static_cast<float>(c.expected));
-    } else if (auto* combo = dynamic_cast<KOVDlgCombo*>(control)) {
-        EXPECT_EQ(combo->GetSelect(), static_cast<int>(c.expected));
-    } else if (auto* box = dynamic_cast<KOVDlgCheckButton*>(control)) {
-        EXPECT_EQ(box->GetState(), static_cast<int>(c.expected));
-    }
+    ExpectControlHolds(*_window->Host()->GetChildren().front(), c);
 }
 
 DialogAnswer QtDialogUnderTest::WindowAnswer() const {
