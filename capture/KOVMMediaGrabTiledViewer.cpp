@@ -102,12 +102,10 @@ void Reframe(KOV3DViewpoint* vp, const GrabbedViewpoint& g, float gw, float gh, 
 // A 2D viewpoint shown in part of the drawing area gets the whole area too, with the same
 // scale and its own area showing what it showed: the tiles of a 2D camera fill their target,
 // so one left in its part would be drawn squeezed into a part of every tile.
-bool Reframe2D(KOV2DViewpoint* vp, const GrabbedViewpoint& g, float gw, float gh, const KOVSupport* support) {
-    const bool wholeArea =
-        (g.x == 0 && g.y == 0 && g.w == 0 && g.h == 0) ||
-        (g.x == 0 && g.y == 0 && g.w == static_cast<int>(gw) && g.h == static_cast<int>(gh));
-    if (wholeArea || g.w < 1 || g.h < 1)
-        return false;
+// The caller skips empty viewports, and an all-zero one was widened to the whole area.
+void Reframe2D(KOV2DViewpoint* vp, const GrabbedViewpoint& g, float gw, float gh, const KOVSupport* support) {
+    if (g.x == 0 && g.y == 0 && g.w == static_cast<int>(gw) && g.h == static_cast<int>(gh))
+        return;
     const float unitsPerPixel = vp->GetVisibleHeight() / static_cast<float>(g.h);
     const float unitsPerPixelX =
         static_cast<float>(unitsPerPixel / KOVPixelScale(support->GetSecondProjectionParameter()));
@@ -120,7 +118,6 @@ bool Reframe2D(KOV2DViewpoint* vp, const GrabbedViewpoint& g, float gw, float gh
                                   origin.y + (centreY - 0.5f * gh) * unitsPerPixel));
     vp->SetZoom(vp->GetZoom() * static_cast<float>(g.h) / gh);
     vp->EndModification(0);
-    return true;
 }
 
 template <class Action> void Modify(KOVViewpoint* vp, Action action) {
@@ -251,12 +248,8 @@ KOVPixelImage* KOVMMediaCaptureViewer::GrabViewpoints(int width, int height) {
         // An empty GL viewport shows nothing: there is nothing to frame or grab.
         if (g.w < 1 || g.h < 1)
             continue;
-        bool reframed = false;
+        // Every saved camera carries its GL viewport, so this also undoes the reframing.
         const AtScopeEnd putBack([&] {
-            if (reframed) {
-                Modify(vp, [&] { *vp = *g.saved; });
-                vp->SetGLViewport(g.x, g.y, g.w, g.h);
-            }
             for (size_t i = 0; i < viewpoints.size(); ++i) {
                 KOVViewpoint* vpi = viewpoints[i].viewpoint;
                 Modify(vpi, [&] { *vpi = *viewpoints[i].saved; });
@@ -267,21 +260,18 @@ KOVPixelImage* KOVMMediaCaptureViewer::GrabViewpoints(int width, int height) {
         for (size_t i = 0; i < viewpoints.size(); ++i)
             if (i != k)
                 Modify(viewpoints[i].viewpoint, [&] { support->RemoveViewpoint(viewpoints[i].viewpoint); });
-        reframed = vp->IsAKindOf(KOV3DViewpoint::ClassName());
-        if (reframed)
+        if (vp->IsAKindOf(KOV3DViewpoint::ClassName()))
             Reframe(static_cast<KOV3DViewpoint*>(vp), g, gw, gh, support);
         else if (vp->IsAKindOf(KOV2DViewpoint::ClassName()))
-            reframed = Reframe2D(static_cast<KOV2DViewpoint*>(vp), g, gw, gh, support);
+            Reframe2D(static_cast<KOV2DViewpoint*>(vp), g, gw, gh, support);
 
         SetCaptureViewerViewport(g.x, ghI - g.h - g.y, g.x + g.w, ghI - g.y);
         const KOVMMediaFullPicture::Piece piece =
             KOVMMediaFullPicture::PieceOf(g.x, g.y, g.w, g.h, W, H, gwI, ghI);
         const int wk = piece.width, hk = piece.height;
-        // The origin is a whole pixel of the full picture: the division truncates on purpose.
-        // NOLINTBEGIN(bugprone-integer-division)
-        _tileOrigin = {static_cast<float>(static_cast<int64_t>(g.x) * W / gwI) * _pixelSize.x,
-                       static_cast<float>(static_cast<int64_t>(g.y) * H / ghI) * _pixelSize.y};
-        // NOLINTEND(bugprone-integer-division)
+        // The origin is a whole pixel of the full picture: the piece's first column and line.
+        _tileOrigin = {static_cast<float>(piece.column) * _pixelSize.x,
+                       static_cast<float>(piece.bottomLine) * _pixelSize.y};
         if (wk == W && hk < H)
             _tileCountFactor = {1.5f, 2.0f};
         else if (hk == H && wk < W)

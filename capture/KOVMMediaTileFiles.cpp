@@ -14,10 +14,13 @@ KOVString Path(const KOVString& dir, int viewpointIndex, int column, int row) {
 }
 
 int Write(KOVPixelImage* image, int viewpointIndex, int column, int row) {
+    return Write(image, Path(KOVMMediaEnvironment::TileDirectory(), viewpointIndex, column, row));
+}
+
+int Write(KOVPixelImage* image, const KOVString& path) {
     image->ChangeFormat(KOVPixelFormatRGB);
     errno = 0;
-    if (WriteBMPPixelImage(image, Path(KOVMMediaEnvironment::TileDirectory(), viewpointIndex, column, row),
-                           0))
+    if (WriteBMPPixelImage(image, path, 0))
         return 0;
     return errno != 0 ? errno : EIO;
 }

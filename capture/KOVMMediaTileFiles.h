@@ -15,5 +15,7 @@ KOVString Path(const KOVString& dir, int viewpointIndex, int column, int row);
 // Returns 0 when written, else the errno of the failure: a tile the grab cannot write leaves
 // its cell empty, and the host may want to know why.
 int Write(KOVPixelImage* image, int viewpointIndex, int column, int row);
+// The same, to a path already made.
+int Write(KOVPixelImage* image, const KOVString& path);
 
 } // namespace KOVMMediaTileFiles

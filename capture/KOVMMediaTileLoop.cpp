@@ -230,11 +230,10 @@ KOVPixelImage* KOVMMediaCaptureViewer::GrabTiles(KOVSupport* drawing, const KOVM
 }
 
 void KOVMMediaCaptureViewer::WriteTileFile(KOVPixelImage* tile, int column, int row) {
-    if (const int error = KOVMMediaTileFiles::Write(tile, _viewpointIndex, column, row))
-        _tileFileFailures.push_back(
-            {KOVMMediaTileFiles::Path(KOVMMediaEnvironment::TileDirectory(), _viewpointIndex, column, row)
-                 .str(),
-             error});
+    const KOVString path =
+        KOVMMediaTileFiles::Path(KOVMMediaEnvironment::TileDirectory(), _viewpointIndex, column, row);
+    if (const int error = KOVMMediaTileFiles::Write(tile, path))
+        _tileFileFailures.push_back({path.str(), error});
 }
 
 void KOVMMediaCaptureViewer::DeliverTile(KOVPixelImage* tile, int column, int row, float x, float y,

@@ -61,8 +61,9 @@ KOVMMediaTilePlan KOVMMediaTilePlan::Make(const KOVMMediaTilePlanInput& in) {
 
     KOVMMediaTilePlan plan;
     plan.edgeCorrection = in.edgeCorrection;
-    plan.columns = AtMost(std::trunc(static_cast<float>(nx) * in.factorX), in.width);
-    plan.rows = AtMost(std::trunc(static_cast<float>(ny) * in.factorY), in.height);
+    // AtMost truncates: the fraction of a tile counts for nothing.
+    plan.columns = AtMost(static_cast<float>(nx) * in.factorX, in.width);
+    plan.rows = AtMost(static_cast<float>(ny) * in.factorY, in.height);
     plan.tileW = in.width / plan.columns;
     plan.tileH = in.height / plan.rows;
     plan.remX = in.width - plan.tileW * plan.columns;

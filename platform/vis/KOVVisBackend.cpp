@@ -70,8 +70,6 @@ KOVVisBackend* KOVGetVisBackend() {
 }
 
 const char* KOVGetVisBackendFailure() {
-    if (KOVVisBackend* backend = chosenBackend.load())
-        return backend->GetFailureReason();
-    std::call_once(defaultLoaded, LoadDefaultBackend);
-    return defaultBackend ? defaultBackend->GetFailureReason() : loadFailure.c_str();
+    KOVVisBackend* backend = KOVGetVisBackend();
+    return backend ? backend->GetFailureReason() : loadFailure.c_str();
 }

@@ -98,7 +98,8 @@ const KOVGLGlyphAtlas* KOVGLFont::GetAtlas(int pixelHeight, const std::string& t
     if (missing)
         _atlases[pixelHeight] = BuildAtlas(pixelHeight, known);
     _lastUse[pixelHeight] = ++_uses;
-    if (pixelHeight > LargeAtlasHeight)
+    // Only a new atlas can take the large ones past their bound.
+    if (missing && pixelHeight > LargeAtlasHeight)
         ForgetOldLargeAtlases(pixelHeight);
     return _atlases[pixelHeight].get();
 }

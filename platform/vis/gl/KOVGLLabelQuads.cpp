@@ -1,6 +1,7 @@
 #include "KOVGLLabelQuads.h"
 
-#include <algorithm>
+#include "KOVGLVertexFill.h"
+
 #include <cmath>
 
 namespace {
@@ -11,13 +12,10 @@ constexpr float BlankingMargin = 2.f;
 // moved tile camera would decide either way; the threshold sits away from both.
 constexpr double SnapThreshold = 0.382;
 
-unsigned char ToByte(float value) {
-    return static_cast<unsigned char>(std::clamp(value, 0.f, 1.f) * 255.f + 0.5f);
-}
-
 void AppendQuad(std::vector<KOVGLTextVertex>& out, int x0, int y0, int x1, int y1, float tx0, float ty0,
                 float tx1, float ty1, const KOVColor& color, float glyph) {
-    const unsigned char rgba[4] = {ToByte(color.r), ToByte(color.g), ToByte(color.b), ToByte(color.a)};
+    unsigned char rgba[4];
+    KOVGLStoreColor(color, rgba);
     auto vertex = [&](int x, int y, float tx, float ty) {
         KOVGLTextVertex v{{static_cast<float>(x), static_cast<float>(y)},
                           {tx, ty},

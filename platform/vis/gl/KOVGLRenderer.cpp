@@ -262,6 +262,7 @@ void KOVGLRenderer::DrawLabels(const KOVGLSceneUpload& scene, const KOVGLCamera&
     glBindVertexArray(_textVertexArray.Get());
     glBindBuffer(GL_ARRAY_BUFFER, _textBuffer.Get());
     std::vector<KOVGLTextVertex> vertices;
+    const int blankingMargin = options.blanking ? KOVGLBlankingMargin(options.sizeScale) : -1;
     for (const KOVSceneLabel& label : scene.Labels()) {
         const KOVGLGlyphAtlas* atlas =
             _font.GetAtlas(KOVGLFont::PixelSizeOf(label.pixelHeight * options.sizeScale), label.text);
@@ -269,8 +270,7 @@ void KOVGLRenderer::DrawLabels(const KOVGLSceneUpload& scene, const KOVGLCamera&
         if (!atlas || !KOVGLPlaceLabel(label, camera, view.width, view.height, x, y))
             continue;
         vertices.clear();
-        KOVGLAppendLabelQuads(label, _font.Layout(*atlas, label.text), x, y,
-                              options.blanking ? KOVGLBlankingMargin(options.sizeScale) : -1, vertices);
+        KOVGLAppendLabelQuads(label, _font.Layout(*atlas, label.text), x, y, blankingMargin, vertices);
         if (vertices.empty())
             continue;
         glBindTexture(GL_TEXTURE_2D, atlas->texture.Get());

@@ -46,8 +46,6 @@ public:
     KOVGLRenderer& operator=(const KOVGLRenderer&) = delete;
 
     bool IsValid() const;
-    // Largest sample count a framebuffer can have (1 without multisampling).
-    int GetMaxSamples() const { return _maxSamples; }
 
     // Draws the views into a width x height framebuffer and reads it back into rgba (bottom
     // line first). False when no framebuffer of that size can be made.

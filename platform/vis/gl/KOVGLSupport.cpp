@@ -122,25 +122,23 @@ bool KOVGLSupport::RenderPicture(std::vector<unsigned char>& rgba) const {
         KOVGLStatistics::CountDraw();
         if (!context->Renderer().Render(width, height, views, options, rgba))
             return false;
-        if (KOVGLIsTransparent(options))
-            KOVGLUnpremultiply(rgba);
-        return true;
+    } else {
+        std::vector<uint32_t> sum;
+        std::vector<unsigned char> pass;
+        for (int i = 0; i < samples; ++i) {
+            KOVGLJitterOffset(i, options.jitterX, options.jitterY);
+            KOVGLStatistics::CountDraw();
+            if (!context->Renderer().Render(width, height, views, options, pass))
+                return false;
+            sum.resize(pass.size(), 0);
+            for (size_t k = 0; k < pass.size(); ++k)
+                sum[k] += pass[k];
+        }
+        rgba.resize(sum.size());
+        const uint32_t n = static_cast<uint32_t>(samples);
+        for (size_t k = 0; k < sum.size(); ++k)
+            rgba[k] = static_cast<unsigned char>((sum[k] + n / 2) / n);
     }
-    std::vector<uint32_t> sum;
-    std::vector<unsigned char> pass;
-    for (int i = 0; i < samples; ++i) {
-        KOVGLJitterOffset(i, options.jitterX, options.jitterY);
-        KOVGLStatistics::CountDraw();
-        if (!context->Renderer().Render(width, height, views, options, pass))
-            return false;
-        sum.resize(pass.size(), 0);
-        for (size_t k = 0; k < pass.size(); ++k)
-            sum[k] += pass[k];
-    }
-    rgba.resize(sum.size());
-    const uint32_t n = static_cast<uint32_t>(samples);
-    for (size_t k = 0; k < sum.size(); ++k)
-        rgba[k] = static_cast<unsigned char>((sum[k] + n / 2) / n);
     if (KOVGLIsTransparent(options))
         KOVGLUnpremultiply(rgba);
     return true;
