@@ -5,12 +5,10 @@
 #include "KOVCaptureOptions.h"
 #include "KOVCaptureOutput.h"
 #include "KOVCapturePicture.h"
-#include "KOVDemoPart.h"
-#include "KOVFeatureEdges.h"
+#include "KOVCaptureScene.h"
 #include "KOVMMediaEnvironment.h"
 #include "KOVMMediaFullPicture.h"
 #include "KOVMMediaMemory.h"
-#include "KOVModelLoader.h"
 #include "KOVOutputFormat.h"
 #include "KOVPosterCapture.h"
 #include "KOVProgressBar.h"
@@ -21,7 +19,6 @@
 #include "KOVSystem.h"
 #include "KOVTileCount.h"
 #include "KOVTileDirectory.h"
-#include "KOVViewFraming.h"
 #include "KOVViewer.h"
 #include "KOVVisBackend.h"
 #include "KOVVisTilingVersion.h"
@@ -80,36 +77,6 @@ bool ReadMaxPixel(const KOVCaptureOptions& options, int& maxPixel, std::string& 
         return false;
     }
     return true;
-}
-
-KOVScene* LoadScene(const KOVCaptureOptions& options, KOVProgressBar& progress, std::string& error) {
-    if (!options.model.empty()) {
-        progress.BeginPhase("reading");
-        KOVScene* scene = KOVLoadModel(options.model, error, [&](double f) { progress.Fraction(f); });
-        if (scene) {
-            progress.EndPhase();
-            KOVAddFeatureEdges(*scene, options.edgeAngle);
-        }
-        return scene;
-    }
-    if (options.demoMeshTriangles > 0)
-        return KOVCreateDemoTerrain(options.demoMeshTriangles);
-    return KOVCreateDemoPart();
-}
-
-// The 2D cell of a layout shows the demo part's drawing, or a model's top view.
-KOVScene* DrawingFor(const KOVCaptureOptions& options, KOVScene* model) {
-    using L = KOVCaptureOptions::Layout;
-    if (options.layout != L::TwoByTwo && options.layout != L::Mixed)
-        return nullptr;
-    if (options.model.empty() && options.demoMeshTriangles == 0)
-        return KOVCreateDemoDrawing();
-    // The drawing is the model seen from the top, whichever axis its file holds up.
-    const char up = options.up ? options.up : KOVDefaultUpAxis(options.model);
-    if (up != 'z')
-        return KOVSceneTurnedToZUp(*model, up);
-    model->AddRef();
-    return model;
 }
 
 struct Picture {
@@ -297,11 +264,11 @@ int Run(const KOVCaptureOptions& options) {
     };
     KOVCaptureReport report;
     auto start = std::chrono::steady_clock::now();
-    KOVRef<KOVScene> model(LoadScene(options, progress, error));
+    KOVRef<KOVScene> model(KOVLoadCaptureScene(options, error, &progress));
     if (!model)
         return fail(kBadInput, error);
     report.readSeconds = SecondsSince(start);
-    KOVRef<KOVScene> drawing(DrawingFor(options, model.get()));
+    KOVRef<KOVScene> drawing(KOVCaptureDrawingFor(options, *model));
 
     KOVRef<KOVViewer> viewer(KOVViewer::Create(options.windowWidth, options.windowHeight));
     if (!viewer) {

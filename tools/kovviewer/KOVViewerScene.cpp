@@ -3,9 +3,7 @@
 #include "KOV2DViewpoint.h"
 #include "KOV3DViewpoint.h"
 #include "KOVCaptureLayout.h"
-#include "KOVDemoPart.h"
-#include "KOVFeatureEdges.h"
-#include "KOVModelLoader.h"
+#include "KOVCaptureScene.h"
 #include "KOVSupport.h"
 
 #include <algorithm>
@@ -34,20 +32,15 @@ KOVMathPointf Rotated(const KOVMathPointf& p, const KOVMathPointf& pivot, const 
 KOVViewerScene::KOVViewerScene(const KOVCaptureOptions& iOptions) : _options(iOptions) {}
 
 bool KOVViewerScene::Load(const std::string& iModel, std::string& oError) {
-    KOVRef<KOVScene> model(iModel.empty() ? KOVCreateDemoPart() : KOVLoadModel(iModel, oError));
+    KOVCaptureOptions options = _options;
+    options.model = iModel;
+    KOVRef<KOVScene> model(KOVLoadCaptureScene(options, oError));
     if (!model)
         return false;
-    if (!iModel.empty())
-        KOVAddFeatureEdges(*model, _options.edgeAngle);
-    _options.model = iModel;
+    _options = options;
     _model = std::move(model);
-    // The 2D cell shows the demo part's drawing, or a model's top view, as in kovcapture.
-    if (iModel.empty()) {
-        _drawing.Reset(KOVCreateDemoDrawing());
-    } else {
-        _model->AddRef();
-        _drawing.Reset(_model.get());
-    }
+    // Made whatever the layout, which the menu may change to one with a 2D cell.
+    _drawing.Reset(KOVCaptureDrawingOf(_options, *_model));
     return Rebuild(oError);
 }
 
