@@ -57,8 +57,6 @@ KOVViewerWindow::~KOVViewerWindow() {
     for (QFileDialog* dialog : findChildren<QFileDialog*>())
         delete dialog;
     _dialog.reset();
-    if (_captured)
-        _captured->Release();
 }
 
 bool KOVViewerWindow::OpenModel(const std::string& iPath, std::string& oError) {
@@ -242,9 +240,7 @@ void KOVViewerWindow::Capture(const KOVViewerCaptureDialog::Answer& iAnswer) {
                 .arg(iAnswer.height));
         return;
     }
-    if (_captured)
-        _captured->Release();
-    _captured = picture;
+    _captured.Reset(picture);
     AskWhereToSave(iAnswer.dpi);
 }
 
@@ -267,10 +263,7 @@ void KOVViewerWindow::AskWhereToSave(float iDpi) {
         if (_saveDialog != dialog)
             return;
         _saveDialog = nullptr;
-        if (_captured) { // the save dialog was cancelled: nothing is written
-            _captured->Release();
-            _captured = nullptr;
-        }
+        _captured.Reset(); // the save dialog was cancelled: nothing is written
     });
     _saveDialog->open();
 }
@@ -290,8 +283,7 @@ void KOVViewerWindow::Save(const QString& iPath, float iDpi) {
         progress.setValue(static_cast<int>(done * 100.0));
         QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     });
-    _captured->Release();
-    _captured = nullptr;
+    _captured.Reset();
     if (!written) {
         QMessageBox::warning(this, "Save the capture", QString::fromStdString(error));
         return;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "KOVRef.h"
 #include "KOVViewerCaptureDialog.h"
 #include "KOVViewerScene.h"
 
@@ -55,7 +56,7 @@ private:
     KOVViewerScene _scene;
     KOVViewerView* _view = nullptr;
     std::unique_ptr<KOVViewerCaptureDialog> _dialog;
-    KOVPixelImage* _captured = nullptr; // one reference while the save dialog is open
+    KOVRef<KOVPixelImage> _captured; // while the save dialog is open
     QFileDialog* _saveDialog = nullptr;
     std::string _lastSaved;
 };
