@@ -32,11 +32,11 @@ void KOVViewerView::Redraw() {
 
 QImage KOVViewerView::ToQImage(const KOVPixelImage& iImage) {
     QImage::Format format = QImage::Format_Grayscale8;
-    if (iImage.GetFormat() == 2)
+    if (iImage.GetFormat() == KOVPixelFormatRGB)
         format = QImage::Format_RGB888;
-    else if (iImage.GetFormat() == 3)
+    else if (iImage.GetFormat() == KOVPixelFormatRGBA)
         format = QImage::Format_RGBA8888;
-    else if (iImage.GetFormat() != 0)
+    else if (iImage.GetFormat() != KOVPixelFormatGrey)
         return QImage();
     const int w = iImage.GetWidth(), h = iImage.GetHeight();
     QImage image(w, h, format);

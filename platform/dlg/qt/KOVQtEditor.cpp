@@ -38,11 +38,8 @@ KOVQtEditor::KOVQtEditor(KOVDlgEditor* iEditor, QWidget* iParent, KOVQtUserInput
     _edit->installEventFilter(new ReturnConfirms(_edit));
     QObject::connect(_edit, &QLineEdit::editingFinished, _edit, [this] { Confirm(); });
     QObject::connect(_edit, &QLineEdit::textEdited, _edit, [this] {
-        if (_refused) { // the user is putting it right
-            _refused = false;
-            _edit->setStyleSheet(QString());
-            _edit->setToolTip(QString());
-        }
+        if (_refused) // the user is putting it right
+            ClearRefusal();
     });
     ShowCoreText();
 }
@@ -73,12 +70,16 @@ void KOVQtEditor::Confirm() {
 void KOVQtEditor::ShowCoreText() {
     if (!Editor())
         return;
-    _refused = false;
-    _edit->setStyleSheet(QString());
-    _edit->setToolTip(QString());
+    ClearRefusal();
     _edit->setText(QString::fromStdString(Editor()->GetText()));
     _edit->setModified(false);
     FitWidth();
+}
+
+void KOVQtEditor::ClearRefusal() {
+    _refused = false;
+    _edit->setStyleSheet(QString());
+    _edit->setToolTip(QString());
 }
 
 void KOVQtEditor::ShowRefusal(const QString& iTyped) {

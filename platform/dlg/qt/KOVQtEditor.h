@@ -20,13 +20,12 @@ public:
     QWidget* Widget() const override;
     void Follow(const char* iWhat) override;
 
-    bool IsShowingRefusal() const { return _refused; }
-
 private:
     KOVDlgEditor* Editor() const;
     void Confirm();
     void ShowCoreText();
     void ShowRefusal(const QString& iTyped);
+    void ClearRefusal();
     void FitWidth();
 
     QLineEdit* _edit;

@@ -2,7 +2,6 @@
 
 #include "KOVQtExport.h"
 
-#include <map>
 #include <vector>
 
 class KOVDialog;
