@@ -42,7 +42,7 @@ std::string Describe(KOVDialog* iControl) {
 
 } // namespace
 
-QtDialogUnderTest::QtDialogUnderTest(const DialogArgs& iArgs) : _args(iArgs), _window(new KOVQtDialogBox()) {
+QtDialogUnderTest::QtDialogUnderTest(const DialogArgs& iArgs) : _window(new KOVQtDialogBox()) {
     const CaptureSizeArgs& s = iArgs.size;
     const TabAreaArgs& t = iArgs.tabArea;
     KOVDialog* host = _window->Host();
@@ -122,7 +122,6 @@ UserAction QtDialogUnderTest::TwinAction(const GuiAction& a) const {
         return UserAction::TypeInto(a.control, a.text);
     case GuiAction::DragToMax:
         return UserAction::DragTo(a.control, twinSlider()->GetMaximum());
-    case GuiAction::DragToMin:
     case GuiAction::DragToPosition: // replaced by the value the window's slider received
         return UserAction::DragTo(a.control, twinSlider()->GetMinimum());
     case GuiAction::PageUp: {
@@ -156,8 +155,7 @@ void QtDialogUnderTest::Act(const GuiAction& a) {
         Hands::TypeInto(WidgetOf<QLineEdit>(a.control), a.text);
         break;
     case GuiAction::DragToMax:
-    case GuiAction::DragToMin:
-        Hands::DragToEnd(WidgetOf<QSlider>(a.control), a.kind == GuiAction::DragToMax);
+        Hands::DragToEnd(WidgetOf<QSlider>(a.control), /*iToMaximum=*/true);
         break;
     case GuiAction::DragToPosition:
         Hands::DragTo(WidgetOf<QSlider>(a.control), a.line);

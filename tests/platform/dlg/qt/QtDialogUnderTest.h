@@ -36,7 +36,6 @@ struct GuiAction {
     enum Kind {
         Type,
         DragToMax,
-        DragToMin,
         DragToPosition,
         PageUp,
         Choose,
@@ -52,7 +51,6 @@ struct GuiAction {
 
     static GuiAction TypeInto(const std::string& c, const std::string& t) { return {Type, c, t, 0}; }
     static GuiAction DragRight(const std::string& c) { return {DragToMax, c, "", 0}; }
-    static GuiAction DragLeft(const std::string& c) { return {DragToMin, c, "", 0}; }
     static GuiAction PageUpOn(const std::string& c) { return {PageUp, c, "", 0}; }
     // Drags the thumb to about this track position (of 1000); the twin gets the value the
     // window's slider received.
@@ -110,7 +108,6 @@ public:
     // A control of the window's core, as the headless tests read it.
     void ExpectControl(const ControlCheck& iCheck) const;
     bool WindowClosed() const { return !_window->IsBoxAlive() && !_window->isVisible(); }
-    bool TwinDestroyed() const { return _twin->IsDestroyed(); }
     DialogAnswer WindowAnswer() const;
     DialogAnswer TwinAnswer() const;
     // Writes a picture of the window to the test output folder.
@@ -123,7 +120,6 @@ private:
     std::optional<float> _dragged;
     std::string _watchedSlider;
 
-    DialogArgs _args;
     DialogAnswer _answer; // the window's box writes here; declared before the window
     std::unique_ptr<KOVQtDialogBox> _window;
     // Held by a shared pointer, which deletes the harness as what it was made (the session
