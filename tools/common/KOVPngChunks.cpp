@@ -1,4 +1,5 @@
 #include "KOVPngChunks.h"
+#include "KOVPngStripEncoder.h"
 
 #include "KOVPixelImage.h"
 #include "KOVReplacingFile.h"
@@ -45,6 +46,12 @@ bool ChunkWriter::Signature() {
     return _file.Write(signature, sizeof signature);
 }
 
+bool ChunkWriter::Begin(uint32_t width, uint32_t height, int colourType, double dotsPerInch) {
+    const std::vector<unsigned char> ihdr = Header(width, height, colourType);
+    const std::vector<unsigned char> phys = Resolution(dotsPerInch);
+    return Signature() && Chunk("IHDR", ihdr.data(), ihdr.size()) && Chunk("pHYs", phys.data(), phys.size());
+}
+
 bool ChunkWriter::Chunk(const char type[4], const unsigned char* data, size_t size) {
     std::vector<unsigned char> head;
     PutU32(head, static_cast<uint32_t>(size));
@@ -67,6 +74,18 @@ bool ChunkWriter::Data(const unsigned char* data, size_t size) {
         size -= n;
     }
     return true;
+}
+
+bool StripStream::Put(size_t index, KOVPngStrip& strip) {
+    _adler = index == 0 ? strip.adler : KOVCombineAdler(_adler, strip.adler, strip.rawBytes);
+    std::vector<unsigned char> data;
+    if (index == 0)
+        data = ZlibHeader(_level);
+    data.insert(data.end(), strip.deflated.begin(), strip.deflated.end());
+    strip.deflated = std::vector<unsigned char>();
+    if (index + 1 == _strips)
+        PutU32(data, _adler);
+    return _chunks.Data(data.data(), data.size());
 }
 
 std::vector<unsigned char> Header(uint32_t width, uint32_t height, int colourType) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 class KOVReplacingFile;
+struct KOVPngStrip;
 
 namespace KOVPng {
 
@@ -26,12 +27,30 @@ class ChunkWriter {
 public:
     explicit ChunkWriter(KOVReplacingFile& file) : _file(file) {}
     bool Signature();
+    // The signature and the chunks before the pixels: the header and the resolution.
+    bool Begin(uint32_t width, uint32_t height, int colourType, double dotsPerInch);
     bool Chunk(const char type[4], const unsigned char* data, size_t size);
     // IDAT data of any length, in chunks the format allows.
     bool Data(const unsigned char* data, size_t size);
 
 private:
     KOVReplacingFile& _file;
+};
+
+// The pixels as strips deflated apart (KOVPngStripEncoder), laid end to end into one zlib
+// stream: its header before the first strip, the strips' combined checksum after the last.
+class StripStream {
+public:
+    StripStream(ChunkWriter& chunks, int level, size_t strips)
+        : _chunks(chunks), _level(level), _strips(strips) {}
+    // Writes strip `index` (strips come in order, from 0) and lets go of its bytes.
+    bool Put(size_t index, KOVPngStrip& strip);
+
+private:
+    ChunkWriter& _chunks;
+    int _level;
+    size_t _strips;
+    uint32_t _adler = 1;
 };
 
 } // namespace KOVPng

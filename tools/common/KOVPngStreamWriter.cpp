@@ -92,22 +92,11 @@ bool KOVPngStreamWriter::Finish(std::string& error) {
     }
     KOVPng::ChunkWriter chunks(*_file);
     const int colourType = _channels == 1 ? 0 : _channels == 3 ? 2 : 6;
-    const std::vector<unsigned char> ihdr = KOVPng::Header(_width, _height, colourType);
-    const std::vector<unsigned char> phys = KOVPng::Resolution(_dotsPerInch);
-    bool ok = chunks.Signature() && chunks.Chunk("IHDR", ihdr.data(), ihdr.size()) &&
-              chunks.Chunk("pHYs", phys.data(), phys.size());
-    uint32_t adler = 1;
+    bool ok = chunks.Begin(_width, _height, colourType, _dotsPerInch);
+    KOVPng::StripStream stream(chunks, _level, _strips);
     for (uint32_t i = 0; ok && i < _strips; ++i) {
-        KOVPngStrip& strip = _encoded[i]->strip;
-        adler = i == 0 ? strip.adler : KOVCombineAdler(adler, strip.adler, strip.rawBytes);
-        std::vector<unsigned char> data;
-        if (i == 0)
-            data = KOVPng::ZlibHeader(_level);
-        data.insert(data.end(), strip.deflated.begin(), strip.deflated.end());
+        ok = stream.Put(i, _encoded[i]->strip);
         _encoded[i].reset();
-        if (i + 1 == _strips)
-            KOVPng::PutU32(data, adler);
-        ok = chunks.Data(data.data(), data.size());
     }
     ok = ok && chunks.Chunk("IEND", nullptr, 0) && _file->Commit();
     if (!ok)

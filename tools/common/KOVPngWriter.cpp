@@ -14,7 +14,6 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
-#include <new>
 #include <vector>
 
 namespace {
@@ -30,7 +29,7 @@ bool WriteImageData(KOVPng::ChunkWriter& chunks, const std::vector<const unsigne
     const size_t stripCount = (lines.size() + linesPerStrip - 1) / linesPerStrip;
     const int threads = options.threads > 0 ? options.threads : KOVAllowedCores();
     std::vector<KOVPngStrip> strips(stripCount);
-    uint32_t adler = 1;
+    KOVPng::StripStream stream(chunks, options.level, stripCount);
     auto encode = [&](size_t i) {
         KOVPngStripInput input;
         input.lines = lines.data();
@@ -40,13 +39,9 @@ bool WriteImageData(KOVPng::ChunkWriter& chunks, const std::vector<const unsigne
         input.bytesPerPixel = bytesPerPixel;
         input.level = options.level;
         input.last = i + 1 == stripCount;
-        // On a worker thread an escaping exception would end the process: a strip that found
-        // no memory is a failed strip, which the writer reports.
-        try {
-            strips[i] = KOVEncodePngStrip(input);
-        } catch (const std::bad_alloc&) {
-            strips[i] = KOVPngStrip();
-        }
+        // A strip that found no memory comes back failed (never as an exception, which would
+        // end the process on a worker): the writer reports it.
+        strips[i] = KOVEncodePngStrip(input);
     };
     auto consume = [&](size_t i) {
         KOVPngStrip strip = std::move(strips[i]);
@@ -54,15 +49,7 @@ bool WriteImageData(KOVPng::ChunkWriter& chunks, const std::vector<const unsigne
             failure = "out of memory while compressing";
             return false;
         }
-        adler = i == 0 ? strip.adler : KOVCombineAdler(adler, strip.adler, strip.rawBytes);
-        std::vector<unsigned char> data;
-        if (i == 0)
-            data = KOVPng::ZlibHeader(options.level);
-        data.insert(data.end(), strip.deflated.begin(), strip.deflated.end());
-        strip.deflated = std::vector<unsigned char>();
-        if (i + 1 == strips.size())
-            KOVPng::PutU32(data, adler);
-        if (!chunks.Data(data.data(), data.size())) {
+        if (!stream.Put(i, strip)) {
             failure = std::strerror(errno);
             return false;
         }
@@ -105,12 +92,9 @@ bool KOVWritePngFile(const KOVPixelImage& image, const std::string& path, double
         return false;
     }
     KOVPng::ChunkWriter chunks(file);
-    const std::vector<unsigned char> ihdr =
-        KOVPng::Header(static_cast<uint32_t>(width), static_cast<uint32_t>(height), colourType);
-    const std::vector<unsigned char> phys = KOVPng::Resolution(dotsPerInch);
     std::string failure;
-    bool ok = chunks.Signature() && chunks.Chunk("IHDR", ihdr.data(), ihdr.size()) &&
-              chunks.Chunk("pHYs", phys.data(), phys.size());
+    bool ok =
+        chunks.Begin(static_cast<uint32_t>(width), static_cast<uint32_t>(height), colourType, dotsPerInch);
     if (!ok)
         failure = std::strerror(errno);
     ok = ok && WriteImageData(chunks, lines, rowBytes, image.GetBytesPerPixel(), options, failure);
