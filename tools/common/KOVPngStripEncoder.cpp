@@ -91,10 +91,11 @@ private:
     size_t _used = 0;
 };
 
-} // namespace
-
-void KOVFilterPngLine(const unsigned char* line, const unsigned char* prior, size_t rowBytes,
-                      int bytesPerPixel, bool adaptive, unsigned char* out, bool priorUnknown) {
+// Filters one line after `prior` (null for the first line of a picture) into `out`
+// (rowBytes + 1 bytes, the filter type first), choosing the filter as the header describes;
+// with `priorUnknown` (a strip started apart from the lines above) only None and Sub.
+void FilterLine(const unsigned char* line, const unsigned char* prior, size_t rowBytes, int bytesPerPixel,
+                bool adaptive, unsigned char* out, bool priorUnknown) {
     if (!adaptive) {
         out[0] = 0;
         std::memcpy(out + 1, line, rowBytes);
@@ -128,16 +129,14 @@ void KOVFilterPngLine(const unsigned char* line, const unsigned char* prior, siz
     Filter(best, line, prior, rowBytes, bpp, out + 1);
 }
 
-namespace {
-
 // Lines [begin, end) of the picture as they stand in the file, each after its filter byte.
 std::vector<unsigned char> FilteredLines(const KOVPngStripInput& in, size_t begin, size_t end,
                                          bool adaptive) {
     const size_t filteredBytes = in.rowBytes + 1;
     std::vector<unsigned char> raw(filteredBytes * (end - begin));
     for (size_t k = begin; k < end; ++k)
-        KOVFilterPngLine(in.lines[k], k > 0 ? in.lines[k - 1] : nullptr, in.rowBytes, in.bytesPerPixel,
-                         adaptive, raw.data() + (k - begin) * filteredBytes, in.standalone && k == begin);
+        FilterLine(in.lines[k], k > 0 ? in.lines[k - 1] : nullptr, in.rowBytes, in.bytesPerPixel, adaptive,
+                   raw.data() + (k - begin) * filteredBytes, in.standalone && k == begin);
     return raw;
 }
 

@@ -39,10 +39,5 @@ struct KOVPngStrip {
 
 KOVPngStrip KOVEncodePngStrip(const KOVPngStripInput& input);
 
-// Filters one line after `prior` (null for the first line of a picture) into `out`
-// (rowBytes + 1 bytes, the filter type first), choosing the filter as described above.
-void KOVFilterPngLine(const unsigned char* line, const unsigned char* prior, size_t rowBytes,
-                      int bytesPerPixel, bool adaptive, unsigned char* out);
-
 // The stream's checksum from the strips' own, in order.
 uint32_t KOVCombineAdler(uint32_t first, uint32_t second, uint64_t secondBytes);
