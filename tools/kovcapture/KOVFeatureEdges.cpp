@@ -102,10 +102,12 @@ size_t AddMeshEdges(const KOVSceneMesh& mesh, float cosCrease, std::vector<KOVSc
     std::vector<EdgeUse> edges;
     edges.reserve(faces * 3 / 2);
     // The edges of a face ahead, looked up early so that their cache misses overlap.
-    auto keyOf = [&](size_t face, int k) {
-        const uint32_t wa = welded[mesh.indices[face * 3 + static_cast<size_t>(k)]];
-        const uint32_t wb = welded[mesh.indices[face * 3 + static_cast<size_t>((k + 1) % 3)]];
+    auto keyOfEnds = [](uint32_t wa, uint32_t wb) {
         return wa < wb ? (static_cast<uint64_t>(wa) << 32) | wb : (static_cast<uint64_t>(wb) << 32) | wa;
+    };
+    auto keyOf = [&](size_t face, int k) {
+        return keyOfEnds(welded[mesh.indices[face * 3 + static_cast<size_t>(k)]],
+                         welded[mesh.indices[face * 3 + static_cast<size_t>((k + 1) % 3)]]);
     };
     for (size_t f = 0; f < faces; ++f) {
         if (f + kPrefetchAhead < faces)
@@ -119,7 +121,7 @@ size_t AddMeshEdges(const KOVSceneMesh& mesh, float cosCrease, std::vector<KOVSc
             if (wa == wb)
                 continue;
             const bool forward = wa < wb;
-            const auto [id, inserted] = edgeIds.Insert(keyOf(f, k));
+            const auto [id, inserted] = edgeIds.Insert(keyOfEnds(wa, wb));
             if (inserted)
                 edges.push_back(EdgeUse{static_cast<uint32_t>(f), a, b, 0, false, forward});
             EdgeUse& use = edges[id];
