@@ -140,7 +140,7 @@ bool CheckRoomForTilesInMemory(const KOVCaptureOptions& options, const KOVPictur
         return true;
     const uint64_t needed =
         KOVPictureBytes(frame.fullWidth, frame.fullHeight, KOVFormatCodeOf(options.imageFormat));
-    if (KOVAvailableMemory() > needed)
+    if (KOVMMediaMemoryHolds(needed))
         return true;
     error = MemoryShortReason(
         "hold the tiles of the " + SizeText(frame.fullWidth, frame.fullHeight) + " picture", needed);
