@@ -65,13 +65,19 @@ KOVTiffOptions KOVTiffOptionsOf(const KOVOutputSettings& settings) {
     return tiff;
 }
 
+bool KOVPrepareOutputPath(const std::string& path, std::string& error) {
+    if (!KOVMakeDirectories(KOVDirectoryOf(path), error))
+        return false;
+    KOVRemoveOutputLeftovers(path);
+    return true;
+}
+
 bool KOVWriteImageFile(KOVPixelImage& image, const std::string& path, const KOVOutputSettings& settings,
                        std::string& error, const std::function<void(double)>& progress) {
-    if (!KOVMakeDirectories(KOVDirectoryOf(path), error))
+    if (!KOVPrepareOutputPath(path, error))
         return false;
     const float pixelMillimetres = static_cast<float>(kMillimetresPerInch / settings.dpi);
     image.SetPixelSize(pixelMillimetres, pixelMillimetres);
-    KOVRemoveOutputLeftovers(path);
     // Every writer goes through the platform's replacing file: a new file of a random name,
     // renamed over the path when whole.
     switch (KOVOutputKindOf(path)) {

@@ -9,6 +9,10 @@ class KOVPixelImage;
 // Creates the directory and its missing parents. False with a reason in `error`.
 bool KOVMakeDirectories(const std::string& path, std::string& error);
 
+// Readies `path` for a new output file: its missing directories made, the temporary files an
+// interrupted earlier write left beside it removed. False with a reason in `error`.
+bool KOVPrepareOutputPath(const std::string& path, std::string& error);
+
 struct KOVTiffOptions;
 
 // How -o writes: the resolution and the compression asked for.

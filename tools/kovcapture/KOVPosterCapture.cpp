@@ -1,9 +1,8 @@
 #include "KOVPosterCapture.h"
 
 #include "KOVCapturePicture.h"
+#include "KOVMMediaEnvironment.h"
 #include "KOVOutputFormat.h"
-#include "KOVOutputLeftovers.h"
-#include "KOVPathNames.h"
 #include "KOVPngStreamWriter.h"
 #include "KOVProgressBar.h"
 #include "KOVStripAssembler.h"
@@ -16,8 +15,7 @@
 bool KOVIsPosterCapture(const KOVCaptureOptions& options) {
     const KOVOutputKind kind = KOVOutputKindOf(options.output);
     // Handed-out tiles go to tile files instead when the library is told so: compose then.
-    const char* files = KOVGetEnv("CAPTURE_VIEWER_WITH_FILES");
-    if (files && files[0] == '1')
+    if (KOVMMediaEnvironment::TileFilesEnabled())
         return false;
     return (kind == KOVOutputKind::Tiff || kind == KOVOutputKind::Png) &&
            options.tiles == KOVCaptureOptions::Tiles::Compose && !options.reference && !options.hasViewport &&
@@ -26,9 +24,8 @@ bool KOVIsPosterCapture(const KOVCaptureOptions& options) {
 
 bool KOVCapturePoster(KOVViewer& viewer, const KOVCaptureOptions& options, const KOVOutputSettings& settings,
                       KOVProgressBar& progress, KOVCaptureReport& report, std::string& error) {
-    if (!KOVMakeDirectories(KOVDirectoryOf(options.output), error))
+    if (!KOVPrepareOutputPath(options.output, error))
         return false;
-    KOVRemoveOutputLeftovers(options.output);
     const int code = KOVFormatCodeOf(options.imageFormat);
     const auto width = static_cast<uint32_t>(options.width), height = static_cast<uint32_t>(options.height);
     KOVTiffWriter tiff;
