@@ -40,7 +40,7 @@ KOVPixelImage* ReserveComposition(int width, int height, const KOVMMediaImageFor
 
 // Draws the drawing support's viewpoints, as the cameras now stand, into a new tile image. The
 // tile's pixels are the drawing support's stretched by the plan's pixel scale. `drawn` turns
-// false when the support could not draw (memory ran short): the tile holds no picture then.
+// false, and no tile comes back, when the support could not draw (memory ran short).
 KOVPixelImage* DrawTile(KOVSupport* drawing, const KOVMMediaTilePlan& plan, int blankingMode, int optimised,
                         bool& drawn) {
     drawn = true;
@@ -52,6 +52,10 @@ KOVPixelImage* DrawTile(KOVSupport* drawing, const KOVMMediaTilePlan& plan, int 
     drawn = KOVMMediaDrawOffscreen(
         drawing, tile, blankingMode, optimised,
         static_cast<float>(KOVPixelScale(drawing->GetSecondProjectionParameter()) * plan.pixelScale));
+    if (!drawn) {
+        tile->Release();
+        return nullptr;
+    }
     return tile;
 }
 
@@ -188,10 +192,7 @@ KOVPixelImage* KOVMMediaCaptureViewer::GrabTiles(KOVSupport* drawing, const KOVM
             bool drawn = true;
             auto tile = KOVRef<KOVPixelImage>::Adopt(
                 DrawTile(drawing, plan, _textBlankingMode, s_odtSpecificAllowed, drawn));
-            if (!drawn) {
-                failed = true;
-                tile.Reset();
-            }
+            failed = !drawn;
             if (tile) {
                 const int curW = plan.OutputWidth(c), curH = plan.OutputHeight(r);
                 format.Convert(tile.get());
