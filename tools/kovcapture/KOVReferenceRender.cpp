@@ -1,13 +1,14 @@
 #include "KOVReferenceRender.h"
 
+#include "KOVMMediaComposition.h"
 #include "KOVMMediaFullPicture.h"
 #include "KOVPixelScale.h"
 #include "KOVSupport.h"
+#include "KOVTileAssembly.h"
 #include "KOVViewer.h"
 #include "KOVViewpoint.h"
 #include "KOVVisInfiniteEnvPrintOverload.h"
 
-#include <cstring>
 #include <vector>
 
 namespace {
@@ -27,16 +28,6 @@ void PrepareSupport(KOVSupport& offscreen, const KOVCaptureOptions& o, float pix
     offscreen.SetBlankingPolygonMode(o.textBlanking);
     offscreen.SetSecondProjectionParameter(pixelScale);
     offscreen.SetScreenSizeScale(sizeScale);
-}
-
-// Copies a w x h picture (bottom line first, four bytes a pixel) into `target` with its
-// bottom-left pixel at (column, line).
-void Place(const KOVPixelImage& part, KOVPixelImage& target, int column, int line) {
-    const size_t b = 4, rowBytes = static_cast<size_t>(part.GetWidth()) * b;
-    for (int k = 0; k < part.GetHeight(); ++k)
-        std::memcpy(target.GetPixelsToModify() +
-                        (static_cast<size_t>(line + k) * target.GetWidth() + column) * b,
-                    part.GetPixelsToRead() + static_cast<size_t>(k) * rowBytes, rowBytes);
 }
 
 // Draws one viewpoint alone over the whole of `target`, its pixels `pixelScale` times as wide
@@ -68,13 +59,12 @@ KOVPixelImage* KOVRenderReference(KOVViewer& viewer, const KOVCaptureOptions& op
         return nullptr;
     }
     const int W = frame.fullWidth, H = frame.fullHeight, gw = frame.graphicWidth, gh = frame.graphicHeight;
-    KOVRef<KOVPixelImage> picture(new KOVPixelImage(W, H, KOVPixelFormatRGBA));
-    if (picture->GetFormat() == KOVPixelFormatFailed || !picture->GetPixelsToModify()) {
+    KOVRef<KOVPixelImage> picture(KOVMMediaNewComposition(W, H, KOVPixelFormatRGBA));
+    if (!picture) {
         error = "--reference: not enough memory for one " + size + " picture (" +
                 std::to_string(KOVPictureBytes(W, H, KOVPixelFormatRGBA) >> 20) + " MiB)";
         return nullptr;
     }
-    std::memset(picture->GetPixelsToModify(), 0, picture->GetByteCount());
     const std::string tooLarge =
         "--reference: OpenGL cannot draw " + size + " pixels in one pass; ask for a smaller --size";
     const double windowScale = KOVPixelScale(source->GetSecondProjectionParameter());
@@ -115,7 +105,7 @@ KOVPixelImage* KOVRenderReference(KOVViewer& viewer, const KOVCaptureOptions& op
             return nullptr;
         }
         if (!whole)
-            Place(*part, *picture, piece.column, piece.bottomLine);
+            KOVPlaceTile(*picture, *part, piece.column, piece.bottomLine);
     }
     const int code = KOVFormatCodeOf(options.imageFormat);
     if (code != KOVPixelFormatRGBA)

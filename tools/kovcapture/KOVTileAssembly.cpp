@@ -16,9 +16,9 @@ KOVPixelImage* NewPicture(int width, int height, int code, std::string& error) {
     return picture;
 }
 
-// Copies a tile into the picture with its lower-left corner at (column, line), clipped. A
-// tile of another format is converted on a copy, as the picture's own format decides.
-void Place(KOVPixelImage& picture, const KOVPixelImage& tile, int column, int line) {
+} // namespace
+
+void KOVPlaceTile(KOVPixelImage& picture, const KOVPixelImage& tile, int column, int line) {
     KOVRef<KOVPixelImage> converted;
     const KOVPixelImage* source = &tile;
     if (tile.GetFormat() != picture.GetFormat()) {
@@ -42,8 +42,6 @@ void Place(KOVPixelImage& picture, const KOVPixelImage& tile, int column, int li
                     static_cast<size_t>((x1 - x0) * b));
     }
 }
-
-} // namespace
 
 KOVPixelImage* KOVAssembleTileList(const std::vector<KOVRef<KOVPixelImage>>& list, int columns, int rows,
                                    int width, int height, int code, std::string& error) {
@@ -83,7 +81,7 @@ KOVPixelImage* KOVAssembleTileList(const std::vector<KOVRef<KOVPixelImage>>& lis
             if (const KOVPixelImage* tile =
                     list[static_cast<size_t>(r) * static_cast<size_t>(columns) + static_cast<size_t>(c)]
                         .get())
-                Place(*picture, *tile, columnX[static_cast<size_t>(c)], rowY[static_cast<size_t>(r)]);
+                KOVPlaceTile(*picture, *tile, columnX[static_cast<size_t>(c)], rowY[static_cast<size_t>(r)]);
     return picture;
 }
 
@@ -99,7 +97,7 @@ KOVPixelImage* KOVAssembleDeliveredTiles(const std::vector<KOVDeliveredTile>& ti
         // Positions are sums of tile extents in float: round to the pixel they mean.
         const auto column = static_cast<int>(std::lround(delivered.x / tile->GetXPixelSize()));
         const auto line = static_cast<int>(std::lround(delivered.y / tile->GetYPixelSize()));
-        Place(*picture, *tile, column, line);
+        KOVPlaceTile(*picture, *tile, column, line);
     }
     return picture;
 }

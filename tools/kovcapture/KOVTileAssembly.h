@@ -14,6 +14,10 @@ struct KOVDeliveredTile {
     float y = 0.f;
 };
 
+// Copies a tile into the picture with its lower-left corner at (column, line), clipped. A
+// tile of another format is converted on a copy, as the picture's own format decides.
+void KOVPlaceTile(KOVPixelImage& picture, const KOVPixelImage& tile, int column, int line);
+
 // Puts a tile list (columns x rows entries, row by row from the bottom row, left to right;
 // null entries are cells covered by a tile listed earlier) together into a new width x height
 // picture of format `code`. Column widths and row heights are read off the tiles; the list must
