@@ -18,16 +18,16 @@ bool KOVParseDialogKind(const std::string& iText, KOVViewerDialogKind& oKind) {
 
 KOVViewerCaptureDialog::KOVViewerCaptureDialog(KOVViewerDialogKind iKind, QWidget* iParent, int iWidth,
                                                int iHeight, float iDpi, int iMaxPixel)
-    : _kind(iKind), _xDpi(iDpi), _yDpi(iDpi), _box(std::make_unique<KOVQtDialogBox>(iParent)) {
+    : _xDpi(iDpi), _yDpi(iDpi), _box(std::make_unique<KOVQtDialogBox>(iParent)) {
     KOVDialog* host = _box->Host();
     // Each box belongs to the toolkit once made: it lives under the host and destroys itself.
     switch (iKind) {
     case KOVViewerDialogKind::Size:
-        new KOVMMediaCaptureSizeDialog(host, iWidth, iHeight, iDpi, &_xPixel, &_yPixel, &_dpi, iMaxPixel,
+        new KOVMMediaCaptureSizeDialog(host, iWidth, iHeight, iDpi, &_xPixel, &_yPixel, &_xDpi, iMaxPixel,
                                        &_percent);
         break;
     case KOVViewerDialogKind::Selection:
-        new KOVMMediaCaptureSizeSelectionDialog(host, iWidth, iHeight, iDpi, &_xPixel, &_yPixel, &_dpi,
+        new KOVMMediaCaptureSizeSelectionDialog(host, iWidth, iHeight, iDpi, &_xPixel, &_yPixel, &_xDpi,
                                                 iMaxPixel, &_percent);
         break;
     case KOVViewerDialogKind::TabArea:
@@ -45,6 +45,6 @@ KOVViewerCaptureDialog::Answer KOVViewerCaptureDialog::GetAnswer() const {
     Answer answer;
     answer.width = _xPixel;
     answer.height = _yPixel;
-    answer.dpi = _kind == KOVViewerDialogKind::TabArea ? _xDpi : _dpi;
+    answer.dpi = _xDpi;
     return answer;
 }

@@ -28,18 +28,15 @@ public:
     KOVViewerCaptureDialog(const KOVViewerCaptureDialog&) = delete;
     KOVViewerCaptureDialog& operator=(const KOVViewerCaptureDialog&) = delete;
 
-    KOVViewerDialogKind Kind() const { return _kind; }
     KOVQtDialogBox& Box() const { return *_box; }
     // What OK wrote; meaningful once the box answered OK.
     Answer GetAnswer() const;
 
 private:
-    KOVViewerDialogKind _kind;
     // The dialog writes into these until it is destroyed, so they are declared before the box.
     int _xPixel = 0;
     int _yPixel = 0;
-    float _dpi = 0.f;
-    float _xDpi = 0.f;
+    float _xDpi = 0.f; // the only resolution of the size and selection dialogs
     float _yDpi = 0.f;
     int _percent = 100;
     std::unique_ptr<KOVQtDialogBox> _box;
