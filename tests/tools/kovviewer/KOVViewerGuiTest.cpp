@@ -3,18 +3,18 @@
 #include "ConfigHome.h"
 #include "KOV3DViewpoint.h"
 #include "KOVCaptureProcess.h"
+#include "KOVGuiScreenshot.h"
 #include "KOVGuiWait.h"
 #include "KOVImageCompare.h"
-#include "KOVPngFile.h"
 #include "KOVQtUserHands.h"
 #include "KOVRef.h"
 #include "KOVViewerView.h"
 #include "KOVViewerWindow.h"
 #include "TempDir.h"
+#include "TestImageFiles.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
-#include <QDir>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -84,21 +84,8 @@ std::string Png(const TempDir& iDir, const char* iName) {
     return iDir.file(iName);
 }
 
-KOVPixelImage* ReadPng(const std::string& iPath) {
-    std::string error;
-    KOVPixelImage* image = KOVReadPngFile(iPath, nullptr, error);
-    EXPECT_NE(image, nullptr) << error;
-    return image;
-}
-
 bool PicturesDiffer(const QImage& a, const QImage& b) {
     return a.size() != b.size() || a != b;
-}
-
-void SaveScreenshot(QWidget& iWidget, const std::string& iName) {
-    const QString folder = QString::fromStdString(KOVTestOutputDirectory());
-    QDir().mkpath(folder);
-    EXPECT_TRUE(iWidget.grab().save(folder + "/" + QString::fromStdString(iName) + ".png"));
 }
 
 class KovViewerGui : public ::testing::Test {
@@ -123,7 +110,7 @@ TEST_F(KovViewerGui, ACaptureFromTheMenuIsKovcapturesPictureOfTheSameSceneAndSiz
     Hands::ChooseMenuEntry(_window->menuBar(), "Capture", "captureSize");
     ASSERT_TRUE(KOVWaitFor([&] { return _window->CaptureDialog() != nullptr; }, 5000));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&_window->CaptureDialog()->Box()));
-    SaveScreenshot(_window->CaptureDialog()->Box(), "kovviewer-capture-size");
+    KOVSaveScreenshot(_window->CaptureDialog()->Box(), "kovviewer-capture-size");
     // 600 x 400 at 250 percent: the size the dialog shows is the size to capture.
     Hands::TypeInto(EditorOf(*_window, "percentEdt"), "250");
     const std::string width = EditorOf(*_window, "XpixelEdt")->text().toStdString();
@@ -154,7 +141,7 @@ TEST_F(KovViewerGui, ACaptureFromTheMenuIsKovcapturesPictureOfTheSameSceneAndSiz
         KOVRunCapture({"--window", "600x400", "--size", width + "x" + height, "-o", theirs}, _out.path(),
                       {{"KOV_MAX_PBUFFER_SIZE", "256x256"}});
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    KOVRef<KOVPixelImage> a(ReadPng(ours)), b(ReadPng(theirs));
+    KOVRef<KOVPixelImage> a = ReadTestPng(ours), b = ReadTestPng(theirs);
     ASSERT_TRUE(a && b);
     EXPECT_EQ(std::to_string(a->GetWidth()), width);
     EXPECT_EQ(std::to_string(a->GetHeight()), height);
@@ -193,7 +180,7 @@ TEST_F(KovViewerGui, SavesTheCaptureAsPngTiffOrBmp) {
         SaveAs(*_window, _out.file(name));
         QImage picture;
         if (std::string(name).find(".png") != std::string::npos) {
-            KOVRef<KOVPixelImage> png(ReadPng(_out.file(name)));
+            KOVRef<KOVPixelImage> png = ReadTestPng(_out.file(name));
             ASSERT_TRUE(png);
             picture = KOVViewerView::ToQImage(*png);
         } else if (std::string(name).find(".bmp") != std::string::npos) {
@@ -217,7 +204,7 @@ TEST_F(KovViewerGui, TheMouseOrbitsPansAndZoomsAndTheMenusChangeTheView) {
     ASSERT_EQ(first.size(), QSize(kViewWidth, kViewHeight));
     // The part stands out of the background in the middle of the view.
     EXPECT_NE(first.pixelColor(kViewWidth / 2, kViewHeight / 2), first.pixelColor(2, kViewHeight / 2));
-    SaveScreenshot(*_window, "kovviewer");
+    KOVSaveScreenshot(*_window, "kovviewer");
 
     const auto drag = [view](Qt::MouseButton button, QPoint from, QPoint to) {
         QTest::mousePress(view, button, Qt::NoModifier, from);
@@ -256,7 +243,7 @@ TEST_F(KovViewerGui, TheMouseOrbitsPansAndZoomsAndTheMenusChangeTheView) {
     layout->trigger(); // in a submenu
     EXPECT_TRUE(PicturesDiffer(before, view->Picture())) << "the 2 x 2 layout changed nothing";
     EXPECT_EQ(_window->Scene().Viewer()->GetViewpointCount(), 4);
-    SaveScreenshot(*_window, "kovviewer-2x2");
+    KOVSaveScreenshot(*_window, "kovviewer-2x2");
 }
 
 // Resizing the window resizes the drawing area, with the camera as the user left it.

@@ -1,7 +1,7 @@
 #include "QtDialogUnderTest.h"
 
+#include "KOVGuiScreenshot.h"
 #include "KOVGuiWait.h"
-#include "KOVImageCompare.h"
 #include "KOVMMediaCaptureSizeDialog.h"
 #include "KOVMMediaCaptureSizeSelectionDialog.h"
 #include "KOVMMediaCaptureSizeTabAreaSelectionDialog.h"
@@ -9,7 +9,6 @@
 #include "KOVQtUserHands.h"
 
 #include <QCheckBox>
-#include <QDir>
 #include <QPushButton>
 #include <QTest>
 
@@ -257,8 +256,5 @@ DialogAnswer QtDialogUnderTest::TwinAnswer() const {
 }
 
 void QtDialogUnderTest::Screenshot(const std::string& iName) const {
-    const QString folder = QString::fromStdString(KOVTestOutputDirectory());
-    QDir().mkpath(folder);
-    const QString path = folder + "/" + QString::fromStdString(iName) + ".png";
-    EXPECT_TRUE(_window->grab().save(path)) << path.toStdString();
+    KOVSaveScreenshot(*_window, iName);
 }

@@ -1,0 +1,9 @@
+#pragma once
+
+#include <string>
+
+class QWidget;
+
+// Writes a picture of the widget as NAME.png to the test output folder, to look at; a failure
+// to write it is a test failure naming the file.
+void KOVSaveScreenshot(QWidget& iWidget, const std::string& iName);
