@@ -41,6 +41,17 @@ std::string Describe(KOVDialog* iControl) {
 
 } // namespace
 
+template <class Dialog> void QtDialogUnderTest::MakeCaptureSize(const CaptureSizeArgs& s, int* ioPercent) {
+    new Dialog(_window->Host(), s.iXPixel, s.iYPixel, s.iDpi, &_answer.xPixel, &_answer.yPixel, &_answer.dpi,
+               s.iMaxPixel, ioPercent);
+    auto twin = std::make_shared<CaptureSizeHarness<Dialog>>(s);
+    _twinBox = twin->dialog;
+    _readTwin = [t = twin.get()] {
+        return DialogAnswer{t->oXPixel, t->oYPixel, t->oDpi, 0.f, t->percentVariable};
+    };
+    _twin = std::move(twin);
+}
+
 QtDialogUnderTest::QtDialogUnderTest(const DialogArgs& iArgs) : _window(new KOVQtDialogBox()) {
     const CaptureSizeArgs& s = iArgs.size;
     const TabAreaArgs& t = iArgs.tabArea;
@@ -54,25 +65,10 @@ QtDialogUnderTest::QtDialogUnderTest(const DialogArgs& iArgs) : _window(new KOVQ
             _answer.percent = *s.ioPercent;
             percent = &_answer.percent;
         }
-        if (iArgs.kind == DialogKind::Size) {
-            new KOVMMediaCaptureSizeDialog(host, s.iXPixel, s.iYPixel, s.iDpi, &_answer.xPixel,
-                                           &_answer.yPixel, &_answer.dpi, s.iMaxPixel, percent);
-            auto twin = std::make_shared<CaptureSizeHarness<KOVMMediaCaptureSizeDialog>>(s);
-            _twinBox = twin->dialog;
-            _readTwin = [t = twin.get()] {
-                return DialogAnswer{t->oXPixel, t->oYPixel, t->oDpi, 0.f, t->percentVariable};
-            };
-            _twin = std::move(twin);
-        } else {
-            new KOVMMediaCaptureSizeSelectionDialog(host, s.iXPixel, s.iYPixel, s.iDpi, &_answer.xPixel,
-                                                    &_answer.yPixel, &_answer.dpi, s.iMaxPixel, percent);
-            auto twin = std::make_shared<CaptureSizeHarness<KOVMMediaCaptureSizeSelectionDialog>>(s);
-            _twinBox = twin->dialog;
-            _readTwin = [t = twin.get()] {
-                return DialogAnswer{t->oXPixel, t->oYPixel, t->oDpi, 0.f, t->percentVariable};
-            };
-            _twin = std::move(twin);
-        }
+        if (iArgs.kind == DialogKind::Size)
+            MakeCaptureSize<KOVMMediaCaptureSizeDialog>(s, percent);
+        else
+            MakeCaptureSize<KOVMMediaCaptureSizeSelectionDialog>(s, percent);
         break;
     }
     case DialogKind::TabArea: {

@@ -115,6 +115,8 @@ public:
 
 private:
     template <class T> T* WidgetOf(const std::string& iName) const;
+    // The window's size or selection dialog, and its headless twin on the same arguments.
+    template <class Dialog> void MakeCaptureSize(const CaptureSizeArgs& iArgs, int* ioPercent);
     UserAction TwinAction(const GuiAction& iAction) const;
     // The value the window's slider received first in the last action, if any.
     std::optional<float> _dragged;
