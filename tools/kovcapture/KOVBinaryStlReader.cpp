@@ -105,30 +105,35 @@ bool ReadTriangles(int fd, uint32_t count, KOVSceneMesh& mesh, const std::string
     return true;
 }
 
-} // namespace
-
-bool KOVLooksLikeBinaryStl(const unsigned char* head, size_t headSize, uint64_t fileSize) {
-    if (headSize < kPreambleBytes || fileSize < kPreambleBytes)
-        return false;
-    const uint64_t needed = kPreambleBytes + uint64_t(ReadCount(head + kHeaderBytes)) * kTriangleBytes;
+// Whether a file of `fileSize` bytes that begins with `preamble` is binary STL rather than
+// ASCII: one whose size matches its triangle count is binary even when its header begins with
+// "solid".
+bool LooksBinary(const unsigned char (&preamble)[kPreambleBytes], uint64_t fileSize) {
+    const uint64_t needed = kPreambleBytes + uint64_t(ReadCount(preamble + kHeaderBytes)) * kTriangleBytes;
     if (fileSize == needed)
         return true;
-    return std::strncmp(reinterpret_cast<const char*>(head), "solid", 5) != 0;
+    return std::strncmp(reinterpret_cast<const char*>(preamble), "solid", 5) != 0;
 }
 
-KOVScene* KOVReadBinaryStl(const std::string& path, std::string& error,
+// Files that colour their facets say so in the header.
+bool NamesColours(const unsigned char (&preamble)[kPreambleBytes]) {
+    const std::string header(reinterpret_cast<const char*>(preamble), kHeaderBytes);
+    return header.find("COLOR=") != std::string::npos;
+}
+
+} // namespace
+
+KOVScene* KOVReadBinaryStl(const std::string& path, bool& binary, std::string& error,
                            const std::function<void(double)>& progress) {
+    binary = false;
     FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     struct stat info {};
-    if (file.Get() < 0 || ::fstat(file.Get(), &info) != 0) {
-        error = "--model: cannot read '" + path + "': " + std::strerror(errno);
-        return nullptr;
-    }
     unsigned char preamble[kPreambleBytes];
-    if (ReadFully(file.Get(), preamble, sizeof preamble) != static_cast<ssize_t>(sizeof preamble)) {
-        error = "--model: '" + path + "' is too short for a binary STL file";
+    if (file.Get() < 0 || ::fstat(file.Get(), &info) != 0 ||
+        ReadFully(file.Get(), preamble, sizeof preamble) != static_cast<ssize_t>(sizeof preamble) ||
+        NamesColours(preamble) || !LooksBinary(preamble, static_cast<uint64_t>(info.st_size)))
         return nullptr;
-    }
+    binary = true;
     const uint32_t count = ReadCount(preamble + kHeaderBytes);
     const uint64_t needed = kPreambleBytes + uint64_t(count) * kTriangleBytes;
     if (static_cast<uint64_t>(info.st_size) < needed) {

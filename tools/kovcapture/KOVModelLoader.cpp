@@ -17,7 +17,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <fstream>
 #include <memory>
 
 namespace {
@@ -230,24 +229,6 @@ KOVSceneMesh ConvertMesh(const aiScene& scene, const aiMesh& in, bool faceted) {
     return SmoothMesh(scene, in);
 }
 
-// What a binary STL file is read with: our own reader, far leaner than a general importer.
-bool IsBinaryStl(const std::string& path) {
-    if (!KOVHasExtension(path, ".stl"))
-        return false;
-    std::ifstream file(path, std::ios::binary | std::ios::ate);
-    if (!file)
-        return false;
-    const auto size = static_cast<uint64_t>(file.tellg());
-    unsigned char head[84] = {};
-    file.seekg(0);
-    file.read(reinterpret_cast<char*>(head), sizeof head);
-    // Files that colour their facets say so in the header: assimp knows those conventions.
-    const std::string header(reinterpret_cast<const char*>(head), 80);
-    if (header.find("COLOR=") != std::string::npos)
-        return false;
-    return KOVLooksLikeBinaryStl(head, static_cast<size_t>(file.gcount()), size);
-}
-
 // Converts the importer's meshes one by one, freeing each as soon as it is converted, so the
 // peak holds the importer's scene and one converted mesh rather than both scenes whole.
 KOVScene* ConvertScene(aiScene& in, bool faceted) {
@@ -355,8 +336,12 @@ KOVScene* KOVLoadModel(const std::string& path, std::string& error, const KOVLoa
         return nullptr;
     if (KOVHasExtension(path, ".ply") && !KOVCheckPlyCounts(path, error))
         return nullptr;
+    bool binaryStl = false;
+    // Binary STL is read with our own reader, far leaner than a general importer.
     KOVScene* scene =
-        IsBinaryStl(path) ? KOVReadBinaryStl(path, error, progress) : ReadWithAssimp(path, error, progress);
+        KOVHasExtension(path, ".stl") ? KOVReadBinaryStl(path, binaryStl, error, progress) : nullptr;
+    if (!binaryStl)
+        scene = ReadWithAssimp(path, error, progress);
     if (!scene)
         return nullptr;
     if (!KeepDrawable(*scene, path, error)) {
