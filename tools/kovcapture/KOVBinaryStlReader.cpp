@@ -1,5 +1,6 @@
 #include "KOVBinaryStlReader.h"
 
+#include "KOVRegularFile.h"
 #include "KOVScene.h"
 
 #include <cerrno>
@@ -32,37 +33,6 @@ float ReadFloat(const unsigned char* p) {
     return value;
 }
 
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : _fd(fd) {}
-    ~FileDescriptor() {
-        if (_fd >= 0)
-            ::close(_fd);
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int Get() const { return _fd; }
-
-private:
-    int _fd;
-};
-
-// Reads exactly `size` bytes unless the file ends first; returns the bytes read, or -1.
-ssize_t ReadFully(int fd, unsigned char* data, size_t size) {
-    size_t done = 0;
-    while (done < size) {
-        const ssize_t n = ::read(fd, data + done, size - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return -1;
-        if (n == 0)
-            break;
-        done += static_cast<size_t>(n);
-    }
-    return static_cast<ssize_t>(done);
-}
-
 // Appends one triangle with its face normal; false when it has no area (or no finite one).
 bool AppendTriangle(const unsigned char* record, KOVSceneMesh& mesh) {
     float p[9];
@@ -90,7 +60,7 @@ bool ReadTriangles(int fd, uint32_t count, KOVSceneMesh& mesh, const std::string
     uint64_t left = count;
     while (left > 0) {
         const size_t batch = static_cast<size_t>(std::min<uint64_t>(left, kTrianglesPerRead));
-        const ssize_t got = ReadFully(fd, block.data(), batch * kTriangleBytes);
+        const ssize_t got = KOVReadFully(fd, block.data(), batch * kTriangleBytes);
         if (got != static_cast<ssize_t>(batch * kTriangleBytes)) {
             error = "--model: cannot read '" + path +
                     "': " + (got < 0 ? std::strerror(errno) : "the file ended before its last triangle");
@@ -126,11 +96,11 @@ bool NamesColours(const unsigned char (&preamble)[kPreambleBytes]) {
 KOVScene* KOVReadBinaryStl(const std::string& path, bool& binary, std::string& error,
                            const std::function<void(double)>& progress) {
     binary = false;
-    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    KOVFileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     struct stat info {};
     unsigned char preamble[kPreambleBytes];
     if (file.Get() < 0 || ::fstat(file.Get(), &info) != 0 ||
-        ReadFully(file.Get(), preamble, sizeof preamble) != static_cast<ssize_t>(sizeof preamble) ||
+        KOVReadFully(file.Get(), preamble, sizeof preamble) != static_cast<ssize_t>(sizeof preamble) ||
         NamesColours(preamble) || !LooksBinary(preamble, static_cast<uint64_t>(info.st_size)))
         return nullptr;
     binary = true;

@@ -12,26 +12,10 @@
 
 namespace {
 
-struct Descriptor {
-    int fd;
-    ~Descriptor() {
-        if (fd >= 0)
-            ::close(fd);
-    }
-};
-
 // Reads up to `size` bytes; fewer only at the end of the file or on an error.
 size_t ReadUpTo(int fd, char* into, size_t size) {
-    size_t total = 0;
-    while (total < size) {
-        const ssize_t got = ::read(fd, into + total, size - total);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            break;
-        total += static_cast<size_t>(got);
-    }
-    return total;
+    const ssize_t got = KOVReadFully(fd, reinterpret_cast<unsigned char*>(into), size);
+    return got < 0 ? 0 : static_cast<size_t>(got);
 }
 
 uint32_t LittleEndian32(const char* bytes) {
@@ -73,12 +57,12 @@ size_t JsonNestingOf(int fd) {
 
 bool KOVCheckModelFile(const std::string& path, std::string& error) {
     std::string why;
-    const Descriptor file{KOVOpenRegularFile(path, why)};
-    if (file.fd < 0) {
+    const KOVFileDescriptor file(KOVOpenRegularFile(path, why));
+    if (file.Get() < 0) {
         error = "--model: cannot read '" + path + "': " + (why.rfind("is ", 0) == 0 ? "it " + why : why);
         return false;
     }
-    const size_t depth = JsonNestingOf(file.fd);
+    const size_t depth = JsonNestingOf(file.Get());
     if (depth > kKOVMaxModelJsonDepth) {
         error = "--model: '" + path + "' nests its JSON more than " + std::to_string(kKOVMaxModelJsonDepth) +
                 " levels deep; no real glTF asset does, so it is refused";

@@ -44,3 +44,23 @@ int KOVOpenRegularFile(const std::string& path, std::string& why) {
     }
     return fd;
 }
+
+KOVFileDescriptor::~KOVFileDescriptor() {
+    if (_fd >= 0)
+        ::close(_fd);
+}
+
+ssize_t KOVReadFully(int fd, unsigned char* data, size_t size) {
+    size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::read(fd, data + done, size - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return -1;
+        if (n == 0)
+            break;
+        done += static_cast<size_t>(n);
+    }
+    return static_cast<ssize_t>(done);
+}
