@@ -3,9 +3,12 @@
 #include "KOV3DViewpoint.h"
 #include "KOVFileExtension.h"
 #include "KOVScene.h"
+#include "KOVStripPool.h"
 
 #include <algorithm>
 #include <cmath>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -28,44 +31,95 @@ double Dot(const double a[3], const double b[3]) {
     return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
 }
 
-std::vector<KOVMathPointf> PointsOf(const KOVScene& scene) {
-    std::vector<KOVMathPointf> points;
-    for (const KOVSceneMesh& mesh : scene.meshes)
-        for (size_t i = 0; i + 2 < mesh.positions.size(); i += 3)
-            points.emplace_back(mesh.positions[i], mesh.positions[i + 1], mesh.positions[i + 2]);
-    for (const KOVScenePolyline& line : scene.polylines)
-        points.insert(points.end(), line.points.begin(), line.points.end());
-    for (const KOVScenePoint& point : scene.points)
-        points.push_back(point.position);
-    for (const KOVSceneLabel& label : scene.labels)
-        points.push_back(label.anchor);
-    return points;
-}
-
 // Extent of the points in the picture plane of the camera: at unit distance (perspective) or
 // in model units (parallel), relative to the camera's axis.
 struct Extent {
     double xmin = 1e300, xmax = -1e300, ymin = 1e300, ymax = -1e300;
-};
 
-Extent Project(const KOV3DViewpoint& viewpoint, const std::vector<KOVMathPointf>& points) {
-    const KOV3DPictureFrame frame = viewpoint.GetPictureFrame();
-    Extent extent;
-    for (const KOVMathPointf& p : points) {
-        const double d[3] = {p.x - frame.origin[0], p.y - frame.origin[1], p.z - frame.origin[2]};
+    void Include(const Extent& other) {
+        xmin = std::min(xmin, other.xmin);
+        xmax = std::max(xmax, other.xmax);
+        ymin = std::min(ymin, other.ymin);
+        ymax = std::max(ymax, other.ymax);
+    }
+    void Include(const KOV3DPictureFrame& frame, double px, double py, double pz) {
+        const double d[3] = {px - frame.origin[0], py - frame.origin[1], pz - frame.origin[2]};
         double x = Dot(d, frame.right), y = Dot(d, frame.up);
         if (frame.perspective) {
             const double depth = Dot(d, frame.forward);
             if (depth <= 0.)
-                continue;
+                return;
             x /= depth;
             y /= depth;
         }
-        extent.xmin = std::min(extent.xmin, x);
-        extent.xmax = std::max(extent.xmax, x);
-        extent.ymin = std::min(extent.ymin, y);
-        extent.ymax = std::max(extent.ymax, y);
+        xmin = std::min(xmin, x);
+        xmax = std::max(xmax, x);
+        ymin = std::min(ymin, y);
+        ymax = std::max(ymax, y);
     }
+    void Include(const KOV3DPictureFrame& frame, const KOVMathPointf& p) { Include(frame, p.x, p.y, p.z); }
+};
+
+// Vertices per thread below which projecting on more threads costs more than it saves.
+constexpr size_t kVerticesPerThread = 1u << 17;
+
+Extent ProjectVertices(const KOV3DPictureFrame& frame, const float* xyz, size_t count) {
+    Extent extent;
+    for (size_t i = 0; i < count; ++i, xyz += 3)
+        extent.Include(frame, xyz[0], xyz[1], xyz[2]);
+    return extent;
+}
+
+// A mesh's vertices, in slices on several threads when it is large: framing projects every
+// vertex of the scene a few times.
+Extent ProjectMesh(const KOV3DPictureFrame& frame, const std::vector<float>& positions) {
+    const size_t count = positions.size() / 3;
+    const size_t slices = std::clamp<size_t>(count / kVerticesPerThread, 1, static_cast<size_t>(KOVAllowedCores()));
+    const size_t perSlice = (count + slices - 1) / slices;
+    std::vector<Extent> parts(slices);
+    auto project = [&](size_t s) {
+        const size_t first = s * perSlice;
+        if (first < count)
+            parts[s] = ProjectVertices(frame, positions.data() + 3 * first, std::min(perSlice, count - first));
+    };
+    std::vector<std::thread> workers;
+    size_t started = 1;
+    try {
+        for (; started < slices; ++started)
+            workers.emplace_back(project, started);
+    } catch (const std::system_error&) {
+        // Fewer threads than asked: this one projects the slices left over.
+    }
+    project(0);
+    for (size_t s = started; s < slices; ++s)
+        project(s);
+    for (std::thread& worker : workers)
+        worker.join();
+    Extent extent;
+    for (const Extent& part : parts)
+        extent.Include(part);
+    return extent;
+}
+
+// Every point the scene draws: mesh vertices, polyline points, points and label anchors.
+Extent Project(const KOV3DViewpoint& viewpoint, const KOVScene& scene) {
+    const KOV3DPictureFrame frame = viewpoint.GetPictureFrame();
+    Extent extent;
+    for (const KOVSceneMesh& mesh : scene.meshes)
+        extent.Include(ProjectMesh(frame, mesh.positions));
+    for (const KOVScenePolyline& line : scene.polylines)
+        for (const KOVMathPointf& p : line.points)
+            extent.Include(frame, p);
+    for (const KOVScenePoint& point : scene.points)
+        extent.Include(frame, point.position);
+    for (const KOVSceneLabel& label : scene.labels)
+        extent.Include(frame, label.anchor);
+    return extent;
+}
+
+Extent ProjectPoint(const KOV3DViewpoint& viewpoint, const KOVMathPointf& p) {
+    Extent extent;
+    extent.Include(viewpoint.GetPictureFrame(), p);
     return extent;
 }
 
@@ -102,7 +156,7 @@ double NeededHalfHeight(const KOV3DViewpoint& viewpoint, const KOVScene& scene, 
     const double perPixel =
         2. / std::max(pixelHeight, 1); // picture-plane units per pixel, per unit half-height
     for (const KOVSceneLabel& label : scene.labels) {
-        const Extent at = Project(viewpoint, {label.anchor});
+        const Extent at = ProjectPoint(viewpoint, label.anchor);
         if (at.xmax < at.xmin)
             continue;
         double width = 0., height = 0.;
@@ -121,7 +175,7 @@ Extent WithLabels(const KOV3DViewpoint& viewpoint, const KOVScene& scene, Extent
                   int pixelHeight) {
     const double perPixel = 2. * t / std::max(pixelHeight, 1);
     for (const KOVSceneLabel& label : scene.labels) {
-        const Extent at = Project(viewpoint, {label.anchor});
+        const Extent at = ProjectPoint(viewpoint, label.anchor);
         if (at.xmax < at.xmin)
             continue;
         double width = 0., height = 0.;
@@ -196,17 +250,16 @@ bool KOVFrameScene(KOV3DViewpoint& viewpoint, const KOVScene& scene, const KOVPr
     KOVMathPointf min, max;
     if (!scene.GetBounds(min, max))
         return false;
-    const std::vector<KOVMathPointf> points = PointsOf(scene);
     // The bounding sphere sets the distance, so that the eye stays outside the model.
     viewpoint.FrameBox(min, max, view.sight, view.up);
     // Perspective: a sideways move changes the projection a little; a second round settles it.
     for (int round = 0; round < 2; ++round)
-        Centre(viewpoint, Project(viewpoint, points));
-    double needed = NeededHalfHeight(viewpoint, scene, Project(viewpoint, points), aspect, pixelHeight);
+        Centre(viewpoint, Project(viewpoint, scene));
+    double needed = NeededHalfHeight(viewpoint, scene, Project(viewpoint, scene), aspect, pixelHeight);
     // Labels reach out to one side: centre what is drawn, labels included, then fit again.
     for (int round = 0; round < 2 && !scene.labels.empty() && needed > 0. && std::isfinite(needed); ++round) {
-        Centre(viewpoint, WithLabels(viewpoint, scene, Project(viewpoint, points), needed, pixelHeight));
-        needed = NeededHalfHeight(viewpoint, scene, Project(viewpoint, points), aspect, pixelHeight);
+        Centre(viewpoint, WithLabels(viewpoint, scene, Project(viewpoint, scene), needed, pixelHeight));
+        needed = NeededHalfHeight(viewpoint, scene, Project(viewpoint, scene), aspect, pixelHeight);
     }
     if (!(needed > 0.) || !std::isfinite(needed))
         return true;
