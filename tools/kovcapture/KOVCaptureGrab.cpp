@@ -1,5 +1,6 @@
 #include "KOVCaptureGrab.h"
 
+#include "KOVCapturePicture.h"
 #include "KOVMMediaCaptureViewer.h"
 #include "KOVProgressBar.h"
 
@@ -55,8 +56,12 @@ void Configure(KOVMMediaCaptureViewer& capture, const KOVCaptureOptions& o, bool
     capture.SetProgessIndicator(progress ? 1 : 0);
     capture.SetImageList(o.tiles == T::Memory || o.tiles == T::Files ? 1 : 0);
     capture.SetCallbackPixel(o.tiles == T::Callback || sink ? &CollectTile : nullptr);
-    // Tiles going straight into a file need no picture of them in memory.
+    // Tiles going straight into a file need no picture of them in memory, nor an RGB copy of
+    // each: the strips take the colours of the RGBA tiles as they copy them.
     capture.SetTileDeliveryOnly(sink ? 1 : 0);
+    constexpr int fourBytes = 1; // the capture's image format option that keeps RGBA
+    if (sink && KOVFormatCodeOf(o.imageFormat) == KOVPixelFormatRGB)
+        capture.SetImageFormat(fourBytes);
 }
 
 // Takes the tile array over from the library: its references move into `outcome.list` and the

@@ -105,11 +105,11 @@ void KOVStripAssembler::AddTile(const KOVPixelImage& tile, int column, int botto
             std::memcpy(to, from, pixels * b);
             continue;
         }
-        for (size_t p = 0; p < pixels; ++p, to += 3, from += 4) {
-            to[0] = from[0];
-            to[1] = from[1];
-            to[2] = from[2];
-        }
+        // Four bytes at a time: each store runs one byte into the next pixel, which the next
+        // store overwrites; the last pixel takes three.
+        for (size_t p = 0; p + 1 < pixels; ++p, to += 3, from += 4)
+            std::memcpy(to, from, 4);
+        std::memcpy(to, from, 3);
     }
 }
 
