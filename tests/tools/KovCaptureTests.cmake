@@ -25,6 +25,10 @@ if(TARGET kovcapture)
   kov_add_test(kovcapture_model_test
     SOURCES ${kovcapture_dir}/KOVModelLoaderTest.cpp LIBS kov_model_loader assimp::assimp)
   target_include_directories(kovcapture_model_test PRIVATE ${CMAKE_SOURCE_DIR}/tools/kovcapture)
+  kov_add_test(kovcapture_framing_test
+    SOURCES ${kovcapture_dir}/KOVViewFramingTest.cpp ${CMAKE_SOURCE_DIR}/tools/kovcapture/KOVViewFraming.cpp
+    LIBS KOVVisPlatform kov_tool_common)
+  target_include_directories(kovcapture_framing_test PRIVATE ${CMAKE_SOURCE_DIR}/tools/kovcapture)
   kov_add_test(kovcapture_test LABELS gl
     SOURCES ${kovcapture_dir}/KOVCaptureToolTest.cpp ${kovcapture_dir}/KOVCaptureProcess.cpp
             ${kovcapture_dir}/KOVCaptureModelPictureTest.cpp ${kovcapture_dir}/KOVCaptureOutputFileTest.cpp

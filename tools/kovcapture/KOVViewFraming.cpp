@@ -74,13 +74,15 @@ Extent ProjectVertices(const KOV3DPictureFrame& frame, const float* xyz, size_t 
 // vertex of the scene a few times.
 Extent ProjectMesh(const KOV3DPictureFrame& frame, const std::vector<float>& positions) {
     const size_t count = positions.size() / 3;
-    const size_t slices = std::clamp<size_t>(count / kVerticesPerThread, 1, static_cast<size_t>(KOVAllowedCores()));
+    const size_t slices =
+        std::clamp<size_t>(count / kVerticesPerThread, 1, static_cast<size_t>(KOVAllowedCores()));
     const size_t perSlice = (count + slices - 1) / slices;
     std::vector<Extent> parts(slices);
     auto project = [&](size_t s) {
         const size_t first = s * perSlice;
         if (first < count)
-            parts[s] = ProjectVertices(frame, positions.data() + 3 * first, std::min(perSlice, count - first));
+            parts[s] =
+                ProjectVertices(frame, positions.data() + 3 * first, std::min(perSlice, count - first));
     };
     std::vector<std::thread> workers;
     size_t started = 1;
