@@ -27,6 +27,8 @@ import sys
 import tempfile
 import time
 
+from vtk_view import offscreen_view
+
 WINDOW = (1000, 800)
 
 
@@ -76,25 +78,8 @@ def vtk_worker(model, size, samples, keep):
     reader.SetFileName(model)
     normals = vtk.vtkPolyDataNormals()
     normals.SetInputConnection(reader.GetOutputPort())
-    mapper = vtk.vtkPolyDataMapper()
-    mapper.SetInputConnection(normals.GetOutputPort())
-    actor = vtk.vtkActor()
-    actor.SetMapper(mapper)
-    actor.GetProperty().SetColor(0.7, 0.7, 0.75)  # kovcapture's grey for uncoloured models
-    renderer = vtk.vtkRenderer()
-    renderer.AddActor(actor)
-    renderer.SetBackground(1, 1, 1)
-    camera = renderer.GetActiveCamera()
-    camera.SetPosition(1, -1, 1)
-    camera.SetFocalPoint(0, 0, 0)
-    camera.SetViewUp(0, 0, 1)
-    renderer.ResetCamera()
-    window = vtk.vtkRenderWindow()
-    window.SetOffScreenRendering(1)
-    window.SetMultiSamples(samples if samples > 1 else 0)
-    window.SetSize(*WINDOW)
-    window.AddRenderer(renderer)
-    window.Render()
+    # The window must outlive the grab: the renderer does not keep it alive.
+    renderer, window = offscreen_view(vtk, normals.GetOutputPort(), WINDOW, samples)
     large = vtk.vtkRenderLargeImage()
     large.SetInput(renderer)
     large.SetMagnification(magnification)

@@ -30,6 +30,8 @@ import sys
 import tempfile
 import time
 
+from vtk_view import offscreen_view
+
 WINDOW = (1000, 800)
 
 
@@ -104,24 +106,7 @@ def vtk_worker(model, output, scale):
     reader.SetFileName(model)
     reader.Update()
     read = time.perf_counter() - start
-    mapper = vtk.vtkPolyDataMapper()
-    mapper.SetInputConnection(reader.GetOutputPort())
-    actor = vtk.vtkActor()
-    actor.SetMapper(mapper)
-    actor.GetProperty().SetColor(0.7, 0.7, 0.75)
-    renderer = vtk.vtkRenderer()
-    renderer.AddActor(actor)
-    renderer.SetBackground(1, 1, 1)
-    camera = renderer.GetActiveCamera()
-    camera.SetPosition(1, -1, 1)
-    camera.SetFocalPoint(0, 0, 0)
-    camera.SetViewUp(0, 0, 1)
-    renderer.ResetCamera()
-    window = vtk.vtkRenderWindow()
-    window.SetOffScreenRendering(1)
-    window.SetSize(*WINDOW)
-    window.AddRenderer(renderer)
-    window.Render()
+    _, window = offscreen_view(vtk, reader.GetOutputPort(), WINDOW)
     grab_start = time.perf_counter()
     grab = vtk.vtkWindowToImageFilter()
     grab.SetInput(window)

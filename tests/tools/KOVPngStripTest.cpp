@@ -8,6 +8,7 @@
 #include "KOVPngStreamWriter.h"
 #include "KOVPngStripEncoder.h"
 #include "KOVRef.h"
+#include "StripOrder.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -19,7 +20,6 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
-#include <numeric>
 #include <random>
 #include <sstream>
 
@@ -218,12 +218,7 @@ TEST(PngStream, StripsInAnyOrderDecodeToThePixels) {
                         ASSERT_TRUE(writer.Open(dir.file("s.png"), size.first, size.second,
                                                 image->GetBytesPerPixel(), 96.0, level, error, rows))
                             << error;
-                        std::vector<uint32_t> strips(writer.StripCount());
-                        std::iota(strips.begin(), strips.end(), 0u);
-                        if (order == 1)
-                            std::reverse(strips.begin(), strips.end());
-                        if (order == 2)
-                            std::shuffle(strips.begin(), strips.end(), std::mt19937(3));
+                        const std::vector<uint32_t> strips = StripOrder(writer.StripCount(), order, 3);
                         const size_t rowBytes = size_t(size.first) * image->GetBytesPerPixel();
                         for (uint32_t strip : strips) {
                             std::vector<const unsigned char*> lines;

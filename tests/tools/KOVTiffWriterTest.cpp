@@ -6,6 +6,7 @@
 #include "KOVPixelImage.h"
 #include "KOVRef.h"
 #include "KOVStripAssembler.h"
+#include "StripOrder.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +16,6 @@
 #include <algorithm>
 #include <cstring>
 #include <fstream>
-#include <numeric>
 #include <random>
 #include <vector>
 
@@ -104,12 +104,7 @@ TEST(TiffWriter, StripsInAnyOrderReadBackToThePixels) {
                         const std::string path = dir.file("a.tif");
                         ASSERT_TRUE(writer.Open(path, size.first, size.second, code + 1, options, error))
                             << error;
-                        std::vector<uint32_t> strips(writer.StripCount());
-                        std::iota(strips.begin(), strips.end(), 0u);
-                        if (order == 1)
-                            std::reverse(strips.begin(), strips.end());
-                        if (order == 2)
-                            std::shuffle(strips.begin(), strips.end(), std::mt19937(7));
+                        const std::vector<uint32_t> strips = StripOrder(writer.StripCount(), order, 7);
                         const size_t rowBytes = size_t(size.first) * (code + 1);
                         for (uint32_t s : strips) {
                             std::vector<const unsigned char*> lines;

@@ -119,12 +119,6 @@ Extent Project(const KOV3DViewpoint& viewpoint, const KOVScene& scene) {
     return extent;
 }
 
-Extent ProjectPoint(const KOV3DViewpoint& viewpoint, const KOVMathPointf& p) {
-    Extent extent;
-    extent.Include(viewpoint.GetPictureFrame(), p);
-    return extent;
-}
-
 // Moves the camera across its axis so that the extent's centre lies on it; for perspective at
 // the distance of the focus, where the sideways move shifts the picture by that much.
 void Centre(KOV3DViewpoint& viewpoint, const Extent& extent) {
@@ -148,6 +142,17 @@ void LabelPixels(const KOVSceneLabel& label, double& width, double& height) {
     height = label.pixelHeight + 4.;
 }
 
+// Where a label's anchor lands in the picture plane, and its size in pixels; false when the
+// anchor lies behind the eye.
+bool PlaceLabel(const KOV3DViewpoint& viewpoint, const KOVSceneLabel& label, Extent& at, double& width,
+                double& height) {
+    at.Include(viewpoint.GetPictureFrame(), label.anchor);
+    if (at.xmax < at.xmin)
+        return false;
+    LabelPixels(label, width, height);
+    return true;
+}
+
 // Smallest half-height (picture-plane units) at which the points lie within the share of the
 // picture the outline fills, and every label, drawn from its anchor to the right and up at its
 // pixel size, too.
@@ -158,11 +163,10 @@ double NeededHalfHeight(const KOV3DViewpoint& viewpoint, const KOVScene& scene, 
     const double perPixel =
         2. / std::max(pixelHeight, 1); // picture-plane units per pixel, per unit half-height
     for (const KOVSceneLabel& label : scene.labels) {
-        const Extent at = ProjectPoint(viewpoint, label.anchor);
-        if (at.xmax < at.xmin)
-            continue;
+        Extent at;
         double width = 0., height = 0.;
-        LabelPixels(label, width, height);
+        if (!PlaceLabel(viewpoint, label, at, width, height))
+            continue;
         const double room[2] = {FillShare * aspect - width * perPixel, FillShare - height * perPixel};
         const double reach[2] = {at.xmax, at.ymax};
         for (int axis = 0; axis < 2; ++axis)
@@ -177,11 +181,10 @@ Extent WithLabels(const KOV3DViewpoint& viewpoint, const KOVScene& scene, Extent
                   int pixelHeight) {
     const double perPixel = 2. * t / std::max(pixelHeight, 1);
     for (const KOVSceneLabel& label : scene.labels) {
-        const Extent at = ProjectPoint(viewpoint, label.anchor);
-        if (at.xmax < at.xmin)
-            continue;
+        Extent at;
         double width = 0., height = 0.;
-        LabelPixels(label, width, height);
+        if (!PlaceLabel(viewpoint, label, at, width, height))
+            continue;
         extent.xmax = std::max(extent.xmax, at.xmax + width * perPixel);
         extent.ymax = std::max(extent.ymax, at.ymax + height * perPixel);
     }
