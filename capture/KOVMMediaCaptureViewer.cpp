@@ -15,7 +15,7 @@ KOVMMediaCaptureViewer::KOVMMediaCaptureViewer(KOVViewer* viewer, KOVMMediaCaptu
       _imageWidth(0),
       _imageHeight(0), _tileOrigin{0.f, 0.f}, _pixelSize{0.278f, 0.278f}, _tileCountFactor{1.f, 1.f},
       _viewpointIndex(0), _support(nullptr), _uniformBackgroundMode(1), _backgroundAlpha(1.f),
-      _tileDeliveryOnly(0), _screenSizeScaleMode(0) {
+      _tileDeliveryOnly(0), _screenSizeScaleMode(0), _drawAheadMode(0) {
     // Read once per process: hosts set the variable before loading the module, and a flag
     // that changed between grabs would make two captures of one session disagree.
     if (s_odtSpecificAllowed == -1)
@@ -87,6 +87,10 @@ void KOVMMediaCaptureViewer::SetUniformBackgroundAlpha(float alpha) {
 
 void KOVMMediaCaptureViewer::SetScreenSizeScaleMode(int mode) {
     _screenSizeScaleMode = mode ? 1 : 0;
+}
+
+void KOVMMediaCaptureViewer::SetDrawAheadMode(int mode) {
+    _drawAheadMode = mode ? 1 : 0;
 }
 
 void KOVMMediaCaptureViewer::SetUniformBackgroundMode(int mode, float r, float g, float b) {

@@ -72,6 +72,12 @@ public:
     // when stretched), so that a poster shows them as the window does, only sharper. 0, the
     // default, keeps them in screen pixels.
     void SetScreenSizeScaleMode(int mode);
+    // Addition: with 1, the tile loop starts drawing the next tile before it reads the last
+    // one back and hands it on, so that the device draws while the loop copies. The pictures
+    // and the order in which tiles are handed on stay the same; but the cameras then already
+    // stand for the next tile while a pixel callback runs, and its progress report has come
+    // before. 0, the default, draws, hands on and reports one tile after the other.
+    void SetDrawAheadMode(int mode);
 
 private:
     friend class KOVMMediaCaptureViewerInspector; // tests read the fields a grab leaves
@@ -129,6 +135,7 @@ private:
     float _backgroundAlpha;
     int32_t _tileDeliveryOnly;
     int32_t _screenSizeScaleMode;
+    int32_t _drawAheadMode;
 
     // Module-wide: 1 unless "KOVPrintODTForceGeneric" was set when the first capture viewer was
     // built, -1 before that; the last argument of every offscreen support creation.

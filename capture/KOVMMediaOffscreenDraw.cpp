@@ -1,20 +1,30 @@
 #include "KOVMMediaOffscreenDraw.h"
 
-#include "KOVRef.h"
 #include "KOVSupport.h"
+
+KOVMMediaOffscreenDraw::KOVMMediaOffscreenDraw(KOVSupport* drawing, KOVPixelImage* target, int blankingMode,
+                                               int optimised, float secondProjection)
+    : _offscreen(createSupport(drawing, target, nullptr, optimised)) {
+    if (!_offscreen)
+        return;
+    if (_offscreen->GetPendingSpritesMapsFlag()) {
+        _offscreen->SetPendingSpritesMapsFlag(0);
+        _offscreen->SetUpdateSpritesMapsFlag(1);
+    }
+    _offscreen->SetNbJitteringSamples(0);
+    _offscreen->SetBlankingPolygonMode(blankingMode);
+    _offscreen->SetSecondProjectionParameter(secondProjection);
+    _offscreen->StartDraw();
+}
+
+bool KOVMMediaOffscreenDraw::Finish() {
+    if (!_offscreen)
+        return true;
+    _offscreen->FinishDraw();
+    return !_offscreen->LastDrawFailed();
+}
 
 bool KOVMMediaDrawOffscreen(KOVSupport* drawing, KOVPixelImage* target, int blankingMode, int optimised,
                             float secondProjection) {
-    KOVRef<KOVSupport> offscreen(createSupport(drawing, target, nullptr, optimised));
-    if (!offscreen)
-        return true;
-    if (offscreen->GetPendingSpritesMapsFlag()) {
-        offscreen->SetPendingSpritesMapsFlag(0);
-        offscreen->SetUpdateSpritesMapsFlag(1);
-    }
-    offscreen->SetNbJitteringSamples(0);
-    offscreen->SetBlankingPolygonMode(blankingMode);
-    offscreen->SetSecondProjectionParameter(secondProjection);
-    offscreen->Draw();
-    return !offscreen->LastDrawFailed();
+    return KOVMMediaOffscreenDraw(drawing, target, blankingMode, optimised, secondProjection).Finish();
 }

@@ -23,6 +23,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -38,24 +39,37 @@ KOVPixelImage* ReserveComposition(int width, int height, const KOVMMediaImageFor
     return KOVMMediaNewComposition(width, height, format.code);
 }
 
-// Draws the drawing support's viewpoints, as the cameras now stand, into a new tile image. The
-// tile's pixels are the drawing support's stretched by the plan's pixel scale. `drawn` turns
-// false, and no tile comes back, when the support could not draw (memory ran short).
-KOVPixelImage* DrawTile(KOVSupport* drawing, const KOVMMediaTilePlan& plan, int blankingMode, int optimised,
-                        bool& drawn) {
-    drawn = true;
-    auto* tile = new KOVPixelImage(plan.tileW, plan.tileH, KOVPixelFormatRGBA);
-    if (tile->GetFormat() == KOVPixelFormatFailed) {
-        tile->Release();
-        return nullptr;
+// A tile whose drawing has started: its image (null when it could not be made), the drawing
+// and the tile's place in the grid.
+struct StartedTile {
+    KOVRef<KOVPixelImage> image;
+    std::optional<KOVMMediaOffscreenDraw> draw;
+    int column = 0, row = 0;
+
+    // The tile as drawn, or null: no image, or the support could not draw (memory ran short),
+    // which `drawn` tells.
+    KOVRef<KOVPixelImage> Finish(bool& drawn) {
+        drawn = !draw || draw->Finish();
+        draw.reset();
+        return drawn ? std::move(image) : nullptr;
     }
-    drawn = KOVMMediaDrawOffscreen(
-        drawing, tile, blankingMode, optimised,
+};
+
+// Starts drawing the drawing support's viewpoints, as the cameras now stand, into a new tile
+// image. The tile's pixels are the drawing support's stretched by the plan's pixel scale.
+StartedTile StartTile(KOVSupport* drawing, const KOVMMediaTilePlan& plan, int blankingMode, int optimised,
+                      int column, int row) {
+    StartedTile tile;
+    tile.column = column;
+    tile.row = row;
+    tile.image.Reset(new KOVPixelImage(plan.tileW, plan.tileH, KOVPixelFormatRGBA));
+    if (tile.image->GetFormat() == KOVPixelFormatFailed) {
+        tile.image.Reset();
+        return tile;
+    }
+    tile.draw.emplace(
+        drawing, tile.image.get(), blankingMode, optimised,
         static_cast<float>(KOVPixelScale(drawing->GetSecondProjectionParameter()) * plan.pixelScale));
-    if (!drawn) {
-        tile->Release();
-        return nullptr;
-    }
     return tile;
 }
 
@@ -180,7 +194,41 @@ KOVPixelImage* KOVMMediaCaptureViewer::GrabTiles(KOVSupport* drawing, const KOVM
     if (_multiThreadMode)
         threads = std::make_unique<TileCopyThreads>(plan.Count());
 
+    // Where a handed-out tile lies, in physical units: the sum of the extents of the tiles
+    // before it in its row, and of the rows below.
     float x = _tileOrigin.x, y = _tileOrigin.y, ew = 0.f, eh = 0.f;
+    // Reads a started tile back and converts, trims and hands it on, or places it into the
+    // result. False when it could not be drawn.
+    auto handOn = [&](StartedTile& started) {
+        const int c = started.column, r = started.row;
+        if (c > 1) {
+            x += ew;
+        } else if (r > 1) {
+            y += eh;
+            x = _tileOrigin.x;
+        }
+        bool drawn = true;
+        KOVRef<KOVPixelImage> tile = started.Finish(drawn);
+        if (!tile)
+            return drawn;
+        const int curW = plan.OutputWidth(c), curH = plan.OutputHeight(r);
+        format.Convert(tile.get());
+        TrimTile(tile, plan, curW, curH);
+        if (shift.debugMarks)
+            MarkTileCorners(tile.get());
+        const int column = (c - 1) * plan.tileW, line = (r - 1) * plan.tileH;
+        if (perTile)
+            DeliverTile(tile.Detach(), c, r, x, y, ew, eh);
+        else if (threads)
+            threads->Start((static_cast<int64_t>(r) - 1) * plan.columns + (c - 1), tile.Detach(), result.get(),
+                           column, line, curW, curH);
+        else
+            KOVMMediaPlacePicture(*tile.get(), curW, curH, *result.get(), column, line);
+        return true;
+    };
+
+    // Drawn ahead: started, not yet handed on.
+    std::optional<StartedTile> waiting;
     float cy = area.y1 - plan.stepY * 0.5f;
     // A tile that could not be drawn ends the grab: a picture with a hole is no answer.
     bool failed = false;
@@ -189,35 +237,25 @@ KOVPixelImage* KOVMMediaCaptureViewer::GrabTiles(KOVSupport* drawing, const KOVM
         for (int c = 1; c <= plan.columns && !failed; ++c) {
             ReportProgress(plan.Progress(r, c));
             cameras.SetTile(cx, cy);
-            bool drawn = true;
-            auto tile = KOVRef<KOVPixelImage>::Adopt(
-                DrawTile(drawing, plan, _textBlankingMode, s_odtSpecificAllowed, drawn));
-            failed = !drawn;
-            if (tile) {
-                const int curW = plan.OutputWidth(c), curH = plan.OutputHeight(r);
-                format.Convert(tile.get());
-                TrimTile(tile, plan, curW, curH);
-                if (shift.debugMarks)
-                    MarkTileCorners(tile.get());
-                const int column = (c - 1) * plan.tileW, line = (r - 1) * plan.tileH;
-                if (perTile)
-                    DeliverTile(tile.Detach(), c, r, x, y, ew, eh);
-                else if (threads)
-                    threads->Start((static_cast<int64_t>(r) - 1) * plan.columns + (c - 1), tile.Detach(),
-                                   result.get(), column, line, curW, curH);
-                else
-                    KOVMMediaPlacePicture(*tile.get(), curW, curH, *result.get(), column, line);
+            StartedTile tile = StartTile(drawing, plan, _textBlankingMode, s_odtSpecificAllowed, c, r);
+            if (_drawAheadMode) {
+                // The device draws this tile while the last one is read back and handed on.
+                cameras.RestoreAfterTile();
+                failed = waiting && !handOn(*waiting);
+                waiting.emplace(std::move(tile));
+            } else {
+                failed = !handOn(tile);
+                cameras.RestoreAfterTile();
             }
-            cameras.RestoreAfterTile();
             cameras.NextColumn();
-            x += ew;
             cx += plan.stepX;
         }
         cameras.NextRow();
-        y += eh;
-        x = _tileOrigin.x;
         cy -= plan.stepY;
     }
+    if (waiting && !failed)
+        failed = !handOn(*waiting);
+    waiting.reset(); // a tile drawn ahead of a failed one is dropped
 
     if (threads)
         threads->JoinAll(); // before the picture is read or handed back

@@ -16,6 +16,14 @@ class KOV_PLATFORM_API KOVSupport : public KOVBaseUnknown {
 public:
     // Draws every viewpoint of the list, as its camera is now, into the target.
     virtual void Draw() = 0;
+    // Draw in two halves, for a caller that draws several pictures in a row: StartDraw hands
+    // the drawing over to the device, as the cameras are now, and returns; FinishDraw waits
+    // for the picture and puts it into the target, after which LastDrawFailed tells as after
+    // Draw. In between the caller may move the cameras and start another support's draw,
+    // which the device then takes on while it still draws this one. StartDraw then FinishDraw
+    // gives the pixels of Draw. A support that cannot split its drawing draws it all here.
+    virtual void StartDraw() { Draw(); }
+    virtual void FinishDraw() {}
     // Whether the last Draw left the target without a new picture: memory ran short (for the
     // read-back or the scene's upload) or the GL device failed. Never throws for either.
     bool LastDrawFailed() const { return _lastDrawFailed; }

@@ -92,6 +92,9 @@ void KOVApplyPictureOptions(KOVMMediaCaptureViewer& capture, const KOVCaptureOpt
                                      o.background[2]);
     capture.SetUniformBackgroundAlpha(o.transparentBackground ? 0.f : 1.f);
     capture.SetScreenSizeScaleMode(o.scaleScreenSizes ? 1 : 0);
+    // The tools' tile callbacks and progress bars never look at the cameras: the device can
+    // draw the next tile while the last one is copied.
+    capture.SetDrawAheadMode(1);
 }
 
 KOVGrabOutcome KOVRunGrab(KOVViewer& viewer, const KOVCaptureOptions& options, KOVProgressBar* progress,

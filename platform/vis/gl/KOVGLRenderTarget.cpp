@@ -1,51 +1,72 @@
 #include "KOVGLRenderTarget.h"
 
-KOVGLRenderTarget::KOVGLRenderTarget(int width, int height, int samples)
-    : _framebuffer(KOVGLMakeFramebuffer()), _color(KOVGLMakeRenderbuffer()), _depth(KOVGLMakeRenderbuffer()),
-      _width(width), _height(height), _samples(samples > 1 ? samples : 1) {
-    _complete = Attach(_framebuffer, _color, &_depth, _samples);
-    if (_complete && _samples > 1) {
-        _resolveFramebuffer = KOVGLMakeFramebuffer();
-        _resolveColor = KOVGLMakeRenderbuffer();
-        _complete = Attach(_resolveFramebuffer, _resolveColor, nullptr, 1);
-    }
+#include "KOVGLSampleResolve.h"
+
+namespace {
+void Storage(const KOVGLRenderbuffer& buffer, GLenum format, int samples, int width, int height) {
+    glBindRenderbuffer(GL_RENDERBUFFER, buffer.Get());
+    if (samples > 1)
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, format, width, height);
+    else
+        glRenderbufferStorage(GL_RENDERBUFFER, format, width, height);
 }
 
-bool KOVGLRenderTarget::Attach(const KOVGLFramebuffer& framebuffer, const KOVGLRenderbuffer& color,
-                               const KOVGLRenderbuffer* depth, int samples) const {
-    auto storage = [&](const KOVGLRenderbuffer& buffer, GLenum format) {
-        glBindRenderbuffer(GL_RENDERBUFFER, buffer.Get());
-        if (samples > 1)
-            glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, format, _width, _height);
-        else
-            glRenderbufferStorage(GL_RENDERBUFFER, format, _width, _height);
-    };
-    storage(color, GL_RGBA8);
-    if (depth)
-        storage(*depth, GL_DEPTH_COMPONENT24);
-    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer.Get());
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color.Get());
-    if (depth)
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth->Get());
+bool IsBoundFramebufferComplete() {
     return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+}
+} // namespace
+
+KOVGLRenderTarget::KOVGLRenderTarget(int width, int height, int samples)
+    : _framebuffer(KOVGLMakeFramebuffer()), _depth(KOVGLMakeRenderbuffer()), _color(KOVGLMakeRenderbuffer()),
+      _width(width), _height(height), _samples(samples > 1 ? samples : 1) {
+    _complete = _samples > 1 ? AttachMultisampled() : AttachSingleSampled();
+}
+
+bool KOVGLRenderTarget::AttachSingleSampled() {
+    Storage(_color, GL_RGBA8, 1, _width, _height);
+    Storage(_depth, GL_DEPTH_COMPONENT24, 1, _width, _height);
+    glBindFramebuffer(GL_FRAMEBUFFER, _framebuffer.Get());
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, _color.Get());
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, _depth.Get());
+    return IsBoundFramebufferComplete();
+}
+
+bool KOVGLRenderTarget::AttachMultisampled() {
+    _multisampleColor = KOVGLMakeTexture();
+    glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, _multisampleColor.Get());
+    // Fixed locations: the same pattern in every pixel of every target of this count.
+    glTexImage2DMultisample(GL_TEXTURE_2D_MULTISAMPLE, _samples, GL_RGBA8, _width, _height, GL_TRUE);
+    glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, 0);
+    Storage(_depth, GL_DEPTH_COMPONENT24, _samples, _width, _height);
+    glBindFramebuffer(GL_FRAMEBUFFER, _framebuffer.Get());
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D_MULTISAMPLE,
+                           _multisampleColor.Get(), 0);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, _depth.Get());
+    if (!IsBoundFramebufferComplete())
+        return false;
+    _resolveFramebuffer = KOVGLMakeFramebuffer();
+    Storage(_color, GL_RGBA8, 1, _width, _height);
+    glBindFramebuffer(GL_FRAMEBUFFER, _resolveFramebuffer.Get());
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, _color.Get());
+    return IsBoundFramebufferComplete();
 }
 
 void KOVGLRenderTarget::Bind() const {
     glBindFramebuffer(GL_FRAMEBUFFER, _framebuffer.Get());
 }
 
+void KOVGLRenderTarget::Resolve(const KOVGLSampleResolve& resolve) const {
+    if (_samples <= 1)
+        return;
+    // Each pixel's own samples only: nothing crosses from one pixel to the next, so tiles
+    // resolve to the pixels of the same region of a larger picture.
+    glBindFramebuffer(GL_FRAMEBUFFER, _resolveFramebuffer.Get());
+    resolve.Draw(_multisampleColor.Get(), _samples, _width, _height);
+}
+
 void KOVGLRenderTarget::ReadPixels(std::vector<unsigned char>& rgba) const {
     rgba.resize(static_cast<size_t>(_width) * static_cast<size_t>(_height) * 4);
-    GLuint source = _framebuffer.Get();
-    if (_samples > 1) {
-        // The resolve averages each pixel's own samples: nothing crosses from one pixel to the
-        // next, so tiles resolve to the pixels of the same region of a larger picture.
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, _framebuffer.Get());
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, _resolveFramebuffer.Get());
-        glBlitFramebuffer(0, 0, _width, _height, 0, 0, _width, _height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-        source = _resolveFramebuffer.Get();
-    }
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, source);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, _samples > 1 ? _resolveFramebuffer.Get() : _framebuffer.Get());
     glReadBuffer(GL_COLOR_ATTACHMENT0);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, _width, _height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());

@@ -5,10 +5,12 @@
 #include <cstddef>
 #include <vector>
 
-// An offscreen framebuffer: RGBA8 colour and 24-bit depth renderbuffers. With more than one
-// sample the picture is drawn into multisampled renderbuffers and resolved into single-sampled
-// colour before it is read. The sample pattern is fixed per pixel, so a region drawn into a
-// small target with a camera moved by whole pixels gets the same samples as in a large one.
+class KOVGLSampleResolve;
+
+// An offscreen framebuffer: RGBA8 colour and 24-bit depth. With more than one sample the
+// picture is drawn into a multisampled colour texture and resolved into single-sampled colour
+// before it is read. The sample pattern is fixed per pixel, so a region drawn into a small
+// target with a camera moved by whole pixels gets the same samples as in a large one.
 class KOVGLRenderTarget {
 public:
     KOVGLRenderTarget(int width, int height, int samples);
@@ -18,19 +20,21 @@ public:
     int GetHeight() const { return _height; }
     int GetSamples() const { return _samples; }
     void Bind() const;
-    // width * height RGBA pixels, bottom line first (resolved when multisampled).
+    // Queues the resolve of what was drawn; nothing to do with one sample.
+    void Resolve(const KOVGLSampleResolve& resolve) const;
+    // width * height RGBA pixels, bottom line first, once resolved.
     void ReadPixels(std::vector<unsigned char>& rgba) const;
 
 private:
-    bool Attach(const KOVGLFramebuffer& framebuffer, const KOVGLRenderbuffer& color,
-                const KOVGLRenderbuffer* depth, int samples) const;
+    bool AttachSingleSampled();
+    bool AttachMultisampled();
 
     KOVGLFramebuffer _framebuffer;
-    KOVGLRenderbuffer _color;
     KOVGLRenderbuffer _depth;
-    // Single-sampled resolve target; empty handles when _samples is 1.
+    // Single-sampled colour: what is drawn into, or what the samples resolve into.
     KOVGLFramebuffer _resolveFramebuffer;
-    KOVGLRenderbuffer _resolveColor;
+    KOVGLRenderbuffer _color;
+    KOVGLTexture _multisampleColor; // empty when _samples is 1
     int _width;
     int _height;
     int _samples;

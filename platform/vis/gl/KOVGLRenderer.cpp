@@ -16,11 +16,14 @@
 #endif
 
 namespace {
-// Framebuffers kept for reuse (the tiles of a grab come in up to four sizes), within a budget
-// of pixels: one tile of the largest offscreen buffer, not several. Pixels, not samples: a
-// multisampled tile made anew for every tile of a poster would cost more than its drawing.
-constexpr size_t KeptTargets = 4;
-constexpr long long KeptTargetPixels = 4096LL * 4096LL;
+// Framebuffers kept for reuse (the tiles of a grab come in up to four sizes, two of each when
+// the next tile is drawn while the last is read), within a budget of pixels: two tiles of the
+// largest offscreen buffer, not more; a larger picture's framebuffer goes once it is drawn.
+// Pixels, not samples: a multisampled tile made anew for every tile of a poster would cost
+// more than its drawing.
+constexpr size_t KeptTargets = 8;
+constexpr long long LargestKeptTarget = 4096LL * 4096LL;
+constexpr long long KeptTargetPixels = 2 * LargestKeptTarget;
 // Lines and points are drawn this much nearer (normalised depth) than the faces they lie on,
 // points nearer than lines through them: equal depths would be decided by rounding, which
 // differs between a tile and the full picture. A constant in normalised depth is the same for
@@ -69,7 +72,7 @@ KOVGLRenderer::KOVGLRenderer()
                                       KOVGLShaderSources::PointGeometry, KOVGLShaderSources::PointFragment)),
       _textProgram(
           KOVGLBuildProgram(KOVGLShaderSources::TextVertex, nullptr, KOVGLShaderSources::TextFragment)),
-      _gradientProgram(KOVGLBuildProgram(KOVGLShaderSources::GradientVertex, nullptr,
+      _gradientProgram(KOVGLBuildProgram(KOVGLShaderSources::FullScreenVertex, nullptr,
                                          KOVGLShaderSources::GradientFragment)),
       _emptyVertexArray(KOVGLMakeVertexArray()), _textVertexArray(KOVGLMakeVertexArray()),
       _textBuffer(KOVGLMakeBuffer()), _font(KOV_DEFAULT_FONT) {
@@ -95,20 +98,23 @@ KOVGLRenderer::~KOVGLRenderer() = default;
 
 bool KOVGLRenderer::IsValid() const {
     // A missing font only costs the labels; missing programs cost the pictures.
-    return _meshProgram && _lineProgram && _pointProgram && _textProgram && _gradientProgram;
+    return _meshProgram && _lineProgram && _pointProgram && _textProgram && _gradientProgram &&
+           _resolve.IsValid();
 }
 
-KOVGLRenderTarget* KOVGLRenderer::AcquireTarget(int width, int height, int samples) {
+std::shared_ptr<KOVGLRenderTarget> KOVGLRenderer::AcquireTarget(int width, int height, int samples) {
     for (size_t i = 0; i < _targets.size(); ++i) {
-        if (_targets[i]->GetWidth() == width && _targets[i]->GetHeight() == height &&
+        // Held elsewhere: a pending picture is still to be read from it.
+        const bool pending = _targets[i].use_count() > 1;
+        if (!pending && _targets[i]->GetWidth() == width && _targets[i]->GetHeight() == height &&
             _targets[i]->GetSamples() == samples) {
-            std::unique_ptr<KOVGLRenderTarget> found = std::move(_targets[i]);
+            std::shared_ptr<KOVGLRenderTarget> found = std::move(_targets[i]);
             _targets.erase(_targets.begin() + static_cast<std::ptrdiff_t>(i));
             _targets.insert(_targets.begin(), std::move(found));
-            return _targets.front().get();
+            return _targets.front();
         }
     }
-    auto target = std::make_unique<KOVGLRenderTarget>(width, height, samples);
+    auto target = std::make_shared<KOVGLRenderTarget>(width, height, samples);
     if (!target->IsComplete())
         return nullptr;
     _targets.insert(_targets.begin(), std::move(target));
@@ -121,17 +127,27 @@ KOVGLRenderTarget* KOVGLRenderer::AcquireTarget(int width, int height, int sampl
             break;
         }
     }
-    return _targets.front().get();
+    return _targets.front();
 }
 
 bool KOVGLRenderer::Render(int width, int height, const std::vector<KOVGLViewDraw>& views,
                            const KOVGLDrawOptions& options, std::vector<unsigned char>& rgba) {
+    const std::unique_ptr<KOVGLPendingPicture> picture = Start(width, height, views, options);
+    if (!picture)
+        return false;
+    picture->Read(rgba);
+    return true;
+}
+
+std::unique_ptr<KOVGLPendingPicture> KOVGLRenderer::Start(int width, int height,
+                                                          const std::vector<KOVGLViewDraw>& views,
+                                                          const KOVGLDrawOptions& options) {
     const int samples = options.samples < 1             ? 1
                         : options.samples > _maxSamples ? _maxSamples
                                                         : options.samples;
-    KOVGLRenderTarget* target = AcquireTarget(width, height, samples);
+    std::shared_ptr<KOVGLRenderTarget> target = AcquireTarget(width, height, samples);
     if (!target)
-        return false;
+        return nullptr;
     target->Bind();
     glDisable(GL_SCISSOR_TEST);
     glViewport(0, 0, width, height);
@@ -144,10 +160,10 @@ bool KOVGLRenderer::Render(int width, int height, const std::vector<KOVGLViewDra
         if (view.viewpoint && view.width > 0 && view.height > 0)
             DrawView(view, options);
     glDisable(GL_SCISSOR_TEST);
-    target->ReadPixels(rgba);
-    if (PixelsOf(*target) > KeptTargetPixels)
+    target->Resolve(_resolve);
+    if (PixelsOf(*target) > LargestKeptTarget)
         _targets.erase(_targets.begin());
-    return true;
+    return std::make_unique<KOVGLPendingPicture>(std::move(target), KOVGLIsTransparent(options));
 }
 
 void KOVGLRenderer::DrawView(const KOVGLViewDraw& view, const KOVGLDrawOptions& options) {

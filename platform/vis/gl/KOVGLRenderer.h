@@ -3,7 +3,9 @@
 #include "KOVGLCamera.h"
 #include "KOVGLFont.h"
 #include "KOVGLHandle.h"
+#include "KOVGLPendingPicture.h"
 #include "KOVGLRenderTarget.h"
+#include "KOVGLSampleResolve.h"
 #include "KOVGLSceneCache.h"
 
 #include <memory>
@@ -51,9 +53,14 @@ public:
     // line first). False when no framebuffer of that size can be made.
     bool Render(int width, int height, const std::vector<KOVGLViewDraw>& views,
                 const KOVGLDrawOptions& options, std::vector<unsigned char>& rgba);
+    // The same in two halves: the drawing is handed over to the device, and the picture read
+    // back later from what comes back here. Null when no framebuffer of that size can be made.
+    std::unique_ptr<KOVGLPendingPicture> Start(int width, int height, const std::vector<KOVGLViewDraw>& views,
+                                               const KOVGLDrawOptions& options);
 
 private:
-    KOVGLRenderTarget* AcquireTarget(int width, int height, int samples);
+    // A framebuffer of that size no pending picture holds.
+    std::shared_ptr<KOVGLRenderTarget> AcquireTarget(int width, int height, int samples);
     void DrawView(const KOVGLViewDraw& view, const KOVGLDrawOptions& options);
     void DrawBackground(const KOVGLViewDraw& view, const KOVGLCamera& camera,
                         const KOVGLDrawOptions& options);
@@ -72,9 +79,12 @@ private:
     KOVGLVertexArray _emptyVertexArray;
     KOVGLVertexArray _textVertexArray;
     KOVGLBuffer _textBuffer;
+    KOVGLSampleResolve _resolve;
     KOVGLFont _font;
     KOVGLSceneCache _scenes;
-    // Most recently used first; tiles of one grab come in two or three sizes.
-    std::vector<std::unique_ptr<KOVGLRenderTarget>> _targets;
+    // Most recently used first; tiles of one grab come in two or three sizes, two of each
+    // while one is read back and the next drawn. A pending picture shares its framebuffer,
+    // which outlives being dropped from here until the picture is read.
+    std::vector<std::shared_ptr<KOVGLRenderTarget>> _targets;
     int _maxSamples = 1;
 };

@@ -47,6 +47,11 @@ KOVGLSupport::KOVGLSupport(KOVPixelImage* target, float layoutWidth, float layou
 }
 
 KOVGLSupport::~KOVGLSupport() {
+    // A picture started and never finished gives its framebuffer back in the context.
+    if (_pending)
+        if (KOVGLContext* context = KOVGLContext::Get())
+            context->MakeCurrent();
+    _pending.reset();
     _target->Release();
 }
 
@@ -109,7 +114,7 @@ KOVGLDrawOptions KOVGLSupport::MakeOptions() const {
     return options;
 }
 
-bool KOVGLSupport::RenderPicture(std::vector<unsigned char>& rgba) const {
+bool KOVGLSupport::RenderJitteredPicture(std::vector<unsigned char>& rgba) const {
     KOVGLContext* context = KOVGLContext::Get();
     if (!context || !context->MakeCurrent())
         return false;
@@ -118,42 +123,86 @@ bool KOVGLSupport::RenderPicture(std::vector<unsigned char>& rgba) const {
     KOVGLDrawOptions options = MakeOptions();
     const int samples =
         GetNbJitteringSamples() > MaxJitterSamples ? MaxJitterSamples : GetNbJitteringSamples();
-    if (samples <= 0) {
+    std::vector<uint32_t> sum;
+    std::vector<unsigned char> pass;
+    for (int i = 0; i < samples; ++i) {
+        KOVGLJitterOffset(i, options.jitterX, options.jitterY);
         KOVGLStatistics::CountDraw();
-        if (!context->Renderer().Render(width, height, views, options, rgba))
+        if (!context->Renderer().Render(width, height, views, options, pass))
             return false;
-    } else {
-        std::vector<uint32_t> sum;
-        std::vector<unsigned char> pass;
-        for (int i = 0; i < samples; ++i) {
-            KOVGLJitterOffset(i, options.jitterX, options.jitterY);
-            KOVGLStatistics::CountDraw();
-            if (!context->Renderer().Render(width, height, views, options, pass))
-                return false;
-            sum.resize(pass.size(), 0);
-            for (size_t k = 0; k < pass.size(); ++k)
-                sum[k] += pass[k];
-        }
-        rgba.resize(sum.size());
-        const uint32_t n = static_cast<uint32_t>(samples);
-        for (size_t k = 0; k < sum.size(); ++k)
-            rgba[k] = static_cast<unsigned char>((sum[k] + n / 2) / n);
+        sum.resize(pass.size(), 0);
+        for (size_t k = 0; k < pass.size(); ++k)
+            sum[k] += pass[k];
     }
-    if (KOVGLIsTransparent(options))
-        KOVGLUnpremultiply(rgba);
+    rgba.resize(sum.size());
+    const uint32_t n = static_cast<uint32_t>(samples);
+    for (size_t k = 0; k < sum.size(); ++k)
+        rgba[k] = static_cast<unsigned char>((sum[k] + n / 2) / n);
     return true;
 }
 
+bool KOVGLSupport::StorePicture(std::vector<unsigned char>& rgba, bool premultiplied) const {
+    if (premultiplied)
+        KOVGLUnpremultiply(rgba);
+    return KOVGLStorePicture(rgba, IsMirroringActive() != 0, *_target);
+}
+
+// A host under a memory limit must see a failed draw, not die of an exception thrown through
+// its own code: each half catches what running short throws.
 void KOVGLSupport::Draw() {
-    // A host under a memory limit must see a failed draw, not die of an exception thrown
-    // through its own code.
+    if (GetNbJitteringSamples() <= 0) {
+        StartDraw();
+        FinishDraw();
+        return;
+    }
     bool drawn = false;
     try {
         std::vector<unsigned char> rgba;
-        drawn = RenderPicture(rgba) && KOVGLStorePicture(rgba, IsMirroringActive() != 0, *_target);
+        drawn = RenderJitteredPicture(rgba) && StorePicture(rgba, KOVGLIsTransparent(MakeOptions()));
     } catch (const std::bad_alloc&) {
     } catch (const std::length_error&) {
     }
     KOVGLReportErrors("drawing a support's picture");
+    SetLastDrawFailed(!drawn);
+}
+
+void KOVGLSupport::StartDraw() {
+    if (GetNbJitteringSamples() > 0) {
+        Draw();
+        return;
+    }
+    bool started = false;
+    try {
+        KOVGLContext* context = KOVGLContext::Get();
+        if (context && context->MakeCurrent()) {
+            _pending.reset(); // a draw started again replaces the one not finished
+            KOVGLStatistics::CountDraw();
+            _pending = context->Renderer().Start(_target->GetWidth(), _target->GetHeight(), LayOutViews(),
+                                                 MakeOptions());
+            started = _pending != nullptr;
+        }
+    } catch (const std::bad_alloc&) {
+    } catch (const std::length_error&) {
+    }
+    KOVGLReportErrors("drawing a support's picture");
+    SetLastDrawFailed(!started);
+}
+
+void KOVGLSupport::FinishDraw() {
+    if (!_pending)
+        return; // nothing started, or drawn at once: LastDrawFailed tells already
+    bool drawn = false;
+    try {
+        KOVGLContext* context = KOVGLContext::Get();
+        if (context && context->MakeCurrent()) {
+            std::vector<unsigned char> rgba;
+            _pending->Read(rgba);
+            drawn = StorePicture(rgba, _pending->IsPremultiplied());
+        }
+    } catch (const std::bad_alloc&) {
+    } catch (const std::length_error&) {
+    }
+    _pending.reset();
+    KOVGLReportErrors("reading a support's picture back");
     SetLastDrawFailed(!drawn);
 }

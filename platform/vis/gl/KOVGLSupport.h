@@ -1,8 +1,10 @@
 #pragma once
 
+#include "KOVGLPendingPicture.h"
 #include "KOVGLRenderer.h"
 #include "KOVSupport.h"
 
+#include <memory>
 #include <vector>
 
 class KOVPixelImage;
@@ -17,6 +19,9 @@ public:
     static KOVGLSupport* CreateWindowSupport(int width, int height);
 
     void Draw() override;
+    // Jittered pictures take several passes, each read back: those are drawn at once.
+    void StartDraw() override;
+    void FinishDraw() override;
     KOVPixelImage* GetTarget() const override { return _target; }
 
 protected:
@@ -29,11 +34,14 @@ private:
 
     std::vector<KOVGLViewDraw> LayOutViews() const;
     KOVGLDrawOptions MakeOptions() const;
-    // One picture (jitter samples averaged) as RGBA bottom line first; false on a GL failure.
-    bool RenderPicture(std::vector<unsigned char>& rgba) const;
+    // One picture of jitter samples averaged, as RGBA bottom line first; false on a GL failure.
+    bool RenderJitteredPicture(std::vector<unsigned char>& rgba) const;
+    // The picture read back (un-premultiplied), stored into the target; false when it cannot be.
+    bool StorePicture(std::vector<unsigned char>& rgba, bool premultiplied) const;
 
     KOVPixelImage* _target;
     float _layoutWidth;
     float _layoutHeight;
     bool _optimised;
+    std::unique_ptr<KOVGLPendingPicture> _pending; // between StartDraw and FinishDraw
 };
