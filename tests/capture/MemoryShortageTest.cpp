@@ -28,6 +28,7 @@ struct ShortageCase {
     KOVTestLayout layout;
     int width, height;
     int multithread;
+    int drawAhead = 0;
 };
 
 class ReadBackShortage : public MemoryShortage, public ::testing::WithParamInterface<ShortageCase> {};
@@ -39,6 +40,7 @@ TEST_P(ReadBackShortage, GivesNullAndPutsTheViewerBack) {
     auto grab = [&] {
         KOVMMediaCaptureViewer capture(view.Viewer());
         capture.SetMultiThreadMode(c.multithread);
+        capture.SetDrawAheadMode(c.drawAhead);
         return KOVRef<KOVPixelImage>(capture.GrabTiledViewer(c.width, c.height));
     };
     KOVRef<KOVPixelImage> before = grab(); // shaders and the scene are in place from here on
@@ -59,6 +61,8 @@ const ShortageCase kShortages[] = {
     {"SinglePass", KOVTestLayout::Single, kWindowW, kWindowH, 0},
     {"Tiled", KOVTestLayout::Single, 2 * kWindowW, 2 * kWindowH, 0},
     {"TiledMultithread", KOVTestLayout::Single, 2 * kWindowW, 2 * kWindowH, 1},
+    // The next tile is drawing when a read-back fails: it is dropped with the grab.
+    {"TiledDrawAhead", KOVTestLayout::Single, 2 * kWindowW, 2 * kWindowH, 0, 1},
     {"SideBySide", KOVTestLayout::SideBySide, kWindowW, kWindowH, 0}, // each viewpoint in one pass
 };
 

@@ -272,3 +272,39 @@ TEST_F(Support, WithoutViewpointsNothingIsDrawn) {
 }
 
 } // namespace
+
+// Pictures drawn in two halves, the next started before the last is read back and finished in
+// any order, are the pictures each support draws alone; one started and never finished gives
+// its framebuffer back when it dies.
+TEST_F(Support, DrawsStartedTogetherGiveEachItsOwnPicture) {
+    Window().SetNbMultisamples(4);
+    const float zooms[3] = {1.f, 2.5f, 0.6f};
+    std::vector<KOVRef<KOVPixelImage>> alone;
+    for (float zoom : zooms) {
+        _camera->SetZoom(zoom);
+        alone.push_back(KOVGLDrawPicture(Window(), W, H));
+        ASSERT_TRUE(alone.back());
+    }
+    std::vector<KOVRef<KOVPixelImage>> targets;
+    std::vector<KOVRef<KOVSupport>> supports;
+    for (float zoom : zooms) {
+        _camera->SetZoom(zoom);
+        targets.emplace_back(new KOVPixelImage(W, H, KOVPixelFormatRGBA));
+        supports.emplace_back(createSupport(&Window(), targets.back().get(), nullptr, 1));
+        ASSERT_TRUE(supports.back());
+        supports.back()->StartDraw();
+        ASSERT_FALSE(supports.back()->LastDrawFailed());
+    }
+    _camera->SetZoom(4.f); // moved on: the started pictures keep the cameras they began with
+    for (int i : {1, 0}) {
+        supports[static_cast<size_t>(i)]->FinishDraw();
+        EXPECT_FALSE(supports[static_cast<size_t>(i)]->LastDrawFailed());
+        EXPECT_TRUE(KOVImagesMatch(*targets[static_cast<size_t>(i)], *alone[static_cast<size_t>(i)], 0.0, 0,
+                                   "support-started-" + std::to_string(i)));
+    }
+    supports[2].Reset(); // started, never finished
+    _camera->SetZoom(zooms[2]);
+    KOVRef<KOVPixelImage> again = KOVGLDrawPicture(Window(), W, H);
+    ASSERT_TRUE(again);
+    EXPECT_TRUE(KOVImagesMatch(*again, *alone[2], 0.0, 0, "support-after-unfinished"));
+}
