@@ -74,9 +74,9 @@ public:
     void SetScreenSizeScaleMode(int mode);
     // Addition: with 1, the tile loop starts drawing the next tile before it reads the last
     // one back and hands it on, so that the device draws while the loop copies. The pictures
-    // and the order in which tiles are handed on stay the same; but the cameras then already
-    // stand for the next tile while a pixel callback runs, and its progress report has come
-    // before. 0, the default, draws, hands on and reports one tile after the other.
+    // and the order in which tiles are handed on stay the same; but while a pixel callback
+    // runs, the cameras already stand for the next tile and that tile's progress has been
+    // reported. 0, the default, draws, hands on and reports one tile after the other.
     void SetDrawAheadMode(int mode);
 
 private:
