@@ -220,8 +220,8 @@ KOVPixelImage* KOVMMediaCaptureViewer::GrabTiles(KOVSupport* drawing, const KOVM
         if (perTile)
             DeliverTile(tile.Detach(), c, r, x, y, ew, eh);
         else if (threads)
-            threads->Start((static_cast<int64_t>(r) - 1) * plan.columns + (c - 1), tile.Detach(), result.get(),
-                           column, line, curW, curH);
+            threads->Start((static_cast<int64_t>(r) - 1) * plan.columns + (c - 1), tile.Detach(),
+                           result.get(), column, line, curW, curH);
         else
             KOVMMediaPlacePicture(*tile.get(), curW, curH, *result.get(), column, line);
         return true;
