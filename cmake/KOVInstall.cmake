@@ -22,8 +22,8 @@ function(kov_platform_library target export_name)
     INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 endfunction()
 
-# What a host needs to embed the capture: the viewer and the dialogs, and the platform interfaces
-# they take, included as <KOVVisTiling/NAME.h>. The headers they include come along, found by
+# What a host needs to embed the capture: the viewer and the dialogs, the platform interfaces
+# they take, and the scene and poster layers above them, included as <KOVVisTiling/NAME.h>. The headers they include come along, found by
 # following their #include "..." lines, so a new header of the public ones cannot be forgotten;
 # internals stay out. The example host, built against the installed tree in CI, proves it.
 set(KOV_PUBLIC_HEADER_ROOTS
@@ -34,8 +34,14 @@ set(KOV_PUBLIC_HEADER_ROOTS
   platform/vis/KOVRef.h platform/vis/KOVPixelImage.h platform/vis/KOVViewer.h platform/vis/KOVPixelScale.h
   platform/vis/KOV3DViewpoint.h platform/vis/KOV2DViewpoint.h platform/vis/KOVScene.h
   platform/vis/KOVSupport.h platform/vis/KOVVisInfiniteEnvPrintOverload.h platform/vis/KOVVisBackend.h
-  platform/dlg/KOVDialog.h platform/settings/KOVSettingRepository.h)
-set(KOV_PUBLIC_HEADER_FOLDERS module capture dialogs platform/vis platform/dlg platform/settings)
+  platform/dlg/KOVDialog.h platform/settings/KOVSettingRepository.h
+  scene/KOVCaptureOptions.h scene/KOVCaptureScene.h scene/KOVCaptureLayout.h scene/KOVViewFraming.h
+  scene/KOVWindowFit.h scene/KOVModelLoader.h scene/KOVDemoPart.h scene/KOVFeatureEdges.h scene/KOVMeshBuilder.h
+  scene/KOVFileExtension.h scene/KOVStripPool.h scene/KOVProgressBar.h
+  poster/KOVCaptureGrab.h poster/KOVPosterCapture.h poster/KOVCapturePicture.h poster/KOVReferenceRender.h
+  poster/KOVCaptureOutput.h poster/KOVTileAssembly.h poster/KOVOutputFormat.h poster/KOVTileDirectory.h
+  poster/KOVTileCount.h poster/KOVPngFile.h poster/KOVTiffWriter.h poster/KOVStripSink.h)
+set(KOV_PUBLIC_HEADER_FOLDERS module capture dialogs platform/vis platform/dlg platform/settings scene poster)
 
 # The roots and every header of the folders above they include, directly or not.
 function(kov_public_header_closure out)

@@ -12,23 +12,14 @@ if(TARGET kovcapture)
   kov_add_test(kovcapture_nogl_test
     SOURCES ${kovcapture_dir}/KOVCaptureArgsTest.cpp ${kovcapture_dir}/KOVPngFileTest.cpp
             ${kovcapture_dir}/KOVPngStripTest.cpp ${kovcapture_dir}/KOVTiffWriterTest.cpp
-            ${CMAKE_SOURCE_DIR}/tools/kovcapture/KOVStripAssembler.cpp
             ${kovcapture_dir}/KOVTileAssemblyTest.cpp ${kovcapture_dir}/KOVCaptureProcess.cpp
-            ${kovcapture_dir}/KOVCaptureModelRefusalTest.cpp
-            ${CMAKE_SOURCE_DIR}/tools/kovcapture/KOVTileAssembly.cpp
-            ${CMAKE_SOURCE_DIR}/tools/kovcapture/KOVCapturePicture.cpp
-            ${kovcapture_dir}/KOVWindowFitTest.cpp ${CMAKE_SOURCE_DIR}/tools/kovcapture/KOVWindowFit.cpp
-    LIBS util kov_capture_frame ZLIB::ZLIB TIFF::TIFF)
-  target_include_directories(kovcapture_nogl_test PRIVATE ${CMAKE_SOURCE_DIR}/tools/kovcapture)
+            ${kovcapture_dir}/KOVCaptureModelRefusalTest.cpp ${kovcapture_dir}/KOVWindowFitTest.cpp
+    LIBS util kov_poster_internals ZLIB::ZLIB TIFF::TIFF)
   # The model loader in-process, on small files of each format it reads itself or tunes.
   find_package(assimp REQUIRED)
   kov_add_test(kovcapture_model_test
-    SOURCES ${kovcapture_dir}/KOVModelLoaderTest.cpp LIBS kov_model_loader assimp::assimp)
-  target_include_directories(kovcapture_model_test PRIVATE ${CMAKE_SOURCE_DIR}/tools/kovcapture)
-  kov_add_test(kovcapture_framing_test
-    SOURCES ${kovcapture_dir}/KOVViewFramingTest.cpp ${CMAKE_SOURCE_DIR}/tools/kovcapture/KOVViewFraming.cpp
-    LIBS KOVVisPlatform kov_tool_common)
-  target_include_directories(kovcapture_framing_test PRIVATE ${CMAKE_SOURCE_DIR}/tools/kovcapture)
+    SOURCES ${kovcapture_dir}/KOVModelLoaderTest.cpp LIBS kov_scene_internals assimp::assimp)
+  kov_add_test(kovcapture_framing_test SOURCES ${kovcapture_dir}/KOVViewFramingTest.cpp LIBS KOVVisTilingScene)
   kov_add_test(kovcapture_test LABELS gl
     SOURCES ${kovcapture_dir}/KOVCaptureToolTest.cpp ${kovcapture_dir}/KOVCaptureProcess.cpp
             ${kovcapture_dir}/KOVCaptureModelPictureTest.cpp ${kovcapture_dir}/KOVCaptureOutputFileTest.cpp

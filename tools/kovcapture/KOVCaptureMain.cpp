@@ -1,5 +1,6 @@
 // kovcapture: builds a viewer on a model and captures its picture at any size through the
 // tiling library, or, with --reference, renders the same view directly for comparison.
+#include "KOVCaptureArgs.h"
 #include "KOVCaptureGrab.h"
 #include "KOVCaptureLayout.h"
 #include "KOVCaptureOptions.h"

@@ -1,4 +1,4 @@
-#include "KOVCaptureOptions.h"
+#include "KOVCaptureArgs.h"
 
 #include "KOVCommandLine.h"
 #include "KOVFileExtension.h"
@@ -494,20 +494,6 @@ bool Parser::Run(int argc, const char* const* argv) {
 }
 
 } // namespace
-
-int KOVCaptureOptions::ViewpointCount() const {
-    switch (layout) {
-    case Layout::Single:
-        return 1;
-    case Layout::SideBySide:
-    case Layout::Stacked:
-    case Layout::Mixed:
-        return 2;
-    case Layout::TwoByTwo:
-        return 4;
-    }
-    return 1;
-}
 
 bool KOVParseCaptureOptions(int argc, const char* const* argv, KOVCaptureOptions& options,
                             std::string& error) {

@@ -2,8 +2,9 @@
 
 #include <string>
 
-// What the user asked kovcapture for, after parsing and checking. Every value here is valid:
-// the parser refuses anything else with a message naming the offending text.
+// A capture job as kovcapture's command line describes it (the scene, its layout and view, the
+// picture and how it is delivered), after parsing and checking. Every value here is valid:
+// kovcapture's parser refuses anything else with a message naming the offending text.
 struct KOVCaptureOptions {
     enum class Layout { Single, SideBySide, Stacked, TwoByTwo, Mixed };
     enum class Tiles { Compose, Memory, Files, Callback };
@@ -53,11 +54,3 @@ struct KOVCaptureOptions {
 
     int ViewpointCount() const;
 };
-
-// Parses argv. On failure returns false and sets `error` to one line that names the option and
-// the offending value, e.g. "--size: '12x' is not WIDTHxHEIGHT".
-bool KOVParseCaptureOptions(int argc, const char* const* argv, KOVCaptureOptions& options,
-                            std::string& error);
-
-// The text of --help.
-std::string KOVCaptureUsage();

@@ -100,3 +100,17 @@ std::vector<KOVRef<KOVViewpoint>> KOVAddLayoutViewpoints(KOVViewer& viewer, cons
     }
     return viewpoints;
 }
+
+int KOVCaptureOptions::ViewpointCount() const {
+    switch (layout) {
+    case Layout::Single:
+        return 1;
+    case Layout::SideBySide:
+    case Layout::Stacked:
+    case Layout::Mixed:
+        return 2;
+    case Layout::TwoByTwo:
+        return 4;
+    }
+    return 1;
+}
