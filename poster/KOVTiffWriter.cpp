@@ -131,6 +131,9 @@ uint32_t KOVTiffWriter::RowsPerStrip() const {
 uint32_t KOVTiffWriter::StripCount() const {
     return _state ? _state->strips : 0;
 }
+int KOVTiffWriter::Channels() const {
+    return _state ? _state->channels : 0;
+}
 bool KOVTiffWriter::IsBigTiff() const {
     return _state && _state->big;
 }

@@ -37,6 +37,7 @@ public:
 
     uint32_t RowsPerStrip() const override;
     uint32_t StripCount() const override;
+    int Channels() const override;
     bool IsBigTiff() const;
 
     // Compresses and writes strip `index` from its lines, top first (the last strip may have

@@ -26,6 +26,7 @@ public:
 
     uint32_t RowsPerStrip() const override { return _rowsPerStrip; }
     uint32_t StripCount() const override { return _strips; }
+    int Channels() const override { return _channels; }
     bool WriteStrip(uint32_t index, const unsigned char* const* lines, uint32_t lineCount) override;
 
     // Writes the file (every strip must have come) and renames it into place.

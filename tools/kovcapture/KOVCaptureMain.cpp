@@ -356,6 +356,11 @@ int Run(const KOVCaptureOptions& options) {
             return fail(picture.code, picture.reason);
     }
 
+    // A grab may return another format than asked (a single pass without tiling gives RGB):
+    // the file holds the one asked for.
+    if (!picture.image->ChangeFormat(KOVFormatCodeOf(options.imageFormat)))
+        return fail(kNoImage, MemoryShortReason("convert the picture to the --format asked for",
+                                                picture.image->GetByteCount()));
     progress.EndPhase();
     progress.BeginPhase("writing");
     start = std::chrono::steady_clock::now();
