@@ -12,7 +12,8 @@ namespace {
 
 // Lines [first, first + count) of the file, top first, from an image that holds its lines
 // bottom first.
-void LinesOf(const KOVPixelImage& image, uint32_t first, uint32_t count, std::vector<const unsigned char*>& lines) {
+void LinesOf(const KOVPixelImage& image, uint32_t first, uint32_t count,
+             std::vector<const unsigned char*>& lines) {
     const auto height = static_cast<uint32_t>(image.GetHeight());
     const size_t rowBytes = size_t(image.GetWidth()) * size_t(image.GetBytesPerPixel());
     lines.resize(count);
@@ -35,7 +36,8 @@ void WriteStripOf(const KOVPixelImage& image, KOVStripSink& sink, uint32_t index
         return;
     }
     const int bottom = static_cast<int>(height - first - count);
-    KOVRef<KOVPixelImage> part(image.CreateSubImage(0, bottom, image.GetWidth(), bottom + static_cast<int>(count)));
+    KOVRef<KOVPixelImage> part(
+        image.CreateSubImage(0, bottom, image.GetWidth(), bottom + static_cast<int>(count)));
     if (!part || !part->ChangeFormat(sink.Channels() - 1))
         return;
     LinesOf(*part, 0, count, lines);

@@ -32,7 +32,9 @@ KOVRef<KOVPixelImage> ReadTestTiff(const std::string& path) {
     TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width);
     TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height);
     TIFFGetField(tiff, TIFFTAG_SAMPLESPERPIXEL, &channels);
-    const int code = channels == 1 ? KOVPixelFormatGrey : channels == 3 ? KOVPixelFormatRGB : KOVPixelFormatRGBA;
+    const int code = channels == 1   ? KOVPixelFormatGrey
+                     : channels == 3 ? KOVPixelFormatRGB
+                                     : KOVPixelFormatRGBA;
     KOVRef<KOVPixelImage> image(new KOVPixelImage(static_cast<int>(width), static_cast<int>(height), code));
     const size_t rowBytes = size_t(width) * size_t(image->GetBytesPerPixel());
     std::vector<unsigned char> line(static_cast<size_t>(TIFFScanlineSize(tiff)));
@@ -40,7 +42,8 @@ KOVRef<KOVPixelImage> ReadTestTiff(const std::string& path) {
     for (uint32_t row = 0; ok && row < height; ++row) {
         ok = TIFFReadScanline(tiff, line.data(), row) == 1;
         if (ok) // files run top first, images bottom first
-            std::memcpy(image->GetPixelsToModify() + size_t(height - 1 - row) * rowBytes, line.data(), rowBytes);
+            std::memcpy(image->GetPixelsToModify() + size_t(height - 1 - row) * rowBytes, line.data(),
+                        rowBytes);
     }
     TIFFClose(tiff);
     EXPECT_TRUE(ok) << path << ": unreadable TIFF lines";

@@ -35,7 +35,8 @@ struct Format {
     const char* name;
     int code;
 };
-const Format kFormats[] = {{"grey", KOVPixelFormatGrey}, {"rgb", KOVPixelFormatRGB}, {"rgba", KOVPixelFormatRGBA}};
+const Format kFormats[] = {
+    {"grey", KOVPixelFormatGrey}, {"rgb", KOVPixelFormatRGB}, {"rgba", KOVPixelFormatRGBA}};
 const char* const kWriters[] = {"png", "tif", "bmp"};
 
 KOVRef<KOVPixelImage> Capture(const Grid& grid, const std::string& format, const std::string& name) {
@@ -73,7 +74,8 @@ TEST_P(KovcaptureFormats, FileHoldsTheComposedPictureInItsFormat) {
     const std::string writer = std::get<2>(GetParam());
     const KOVPixelImage* composed = Composed(grid);
     ASSERT_TRUE(composed);
-    KOVRef<KOVPixelImage> expected(composed->CreateSubImage(0, 0, composed->GetWidth(), composed->GetHeight()));
+    KOVRef<KOVPixelImage> expected(
+        composed->CreateSubImage(0, 0, composed->GetWidth(), composed->GetHeight()));
     ASSERT_TRUE(expected && expected->ChangeFormat(format.code));
     const KOVRef<KOVPixelImage> actual = Capture(grid, format.name, "picture." + writer);
     ASSERT_TRUE(actual);
