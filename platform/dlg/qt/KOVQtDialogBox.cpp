@@ -20,6 +20,9 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QShowEvent>
+
+#include <algorithm>
 
 namespace {
 
@@ -91,6 +94,7 @@ bool KOVQtDialogBox::Build() {
     setWindowTitle(QString::fromStdString(_box->GetTitle().str()));
 
     auto* outer = new QVBoxLayout(this);
+    _outer = outer;
     auto* grid = new QGridLayout();
     std::map<KOVDialog*, QWidget*> widgets;
     for (KOVDialog* child : _box->GetChildren())
@@ -201,6 +205,24 @@ void KOVQtDialogBox::AddButtons(QLayout* iLayout) {
                 [this] { RunUserAction(Answer::Cancel, [this] { _box->UserPressCancel(); }); });
     }
     iLayout->addWidget(row);
+}
+
+void KOVQtDialogBox::AddNote(QWidget* iWidget) {
+    if (!_outer)
+        return;
+    iWidget->setParent(this);
+    // Above the button row, the layout's last item.
+    _outer->insertWidget(std::max(0, _outer->count() - 1), iWidget);
+}
+
+void KOVQtDialogBox::showEvent(QShowEvent* iEvent) {
+    QDialog::showEvent(iEvent);
+    if (!parentWidget())
+        return;
+    const QRect owner = parentWidget()->window()->frameGeometry();
+    QRect own = frameGeometry();
+    own.moveCenter(owner.center());
+    move(own.topLeft());
 }
 
 bool KOVQtDialogBox::IsBoxAlive() const {

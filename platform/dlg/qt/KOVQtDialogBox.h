@@ -16,6 +16,8 @@ class KOVQtControl;
 class QCloseEvent;
 class QGridLayout;
 class QPushButton;
+class QShowEvent;
+class QVBoxLayout;
 
 // A real window for a dialog box of the headless toolkit. The caller builds its box under
 // Host(), as under a main window, then calls Build(): every frame, label, editor, slider, combo
@@ -45,11 +47,17 @@ public:
     // Also told of every change the core reports, after the widgets followed it (a log, a test).
     void SetChangeObserver(KOVDialog::ChangeListener iObserver) { _observer = std::move(iObserver); }
 
+    // A widget of the host's own (a note, a preview) below the box's controls, above its
+    // buttons; the box takes it. Call after Build().
+    void AddNote(QWidget* iWidget);
+
     // Escape closes the window, as the title bar's close button does.
     void reject() override;
 
 protected:
     void closeEvent(QCloseEvent* iEvent) override;
+    // Opens centred on the window it belongs to, wherever the window manager put that.
+    void showEvent(QShowEvent* iEvent) override;
 
 private:
     QWidget* BuildNode(KOVDialog* iNode, QWidget* iParent);
@@ -67,6 +75,7 @@ private:
     std::vector<std::unique_ptr<KOVQtControl>> _mirrors;
     std::map<KOVDialog*, KOVQtControl*> _mirrorOf;
     std::map<std::string, QWidget*> _widgetOf;
+    QVBoxLayout* _outer = nullptr;
     QPushButton* _okButton = nullptr;
     QPushButton* _cancelButton = nullptr;
     Answer _answer = Answer::Open;

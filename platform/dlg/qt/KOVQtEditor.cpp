@@ -8,7 +8,8 @@
 
 namespace {
 
-// Keeps Return inside the field: it confirms the entry (editingFinished) and goes no further.
+// Keeps a Return that confirms a changed entry inside the field (editingFinished); a Return with
+// nothing to confirm goes on to the dialog, which presses its default button.
 class ReturnConfirms : public QObject {
 public:
     using QObject::QObject;
@@ -18,9 +19,10 @@ protected:
         if (iEvent->type() != QEvent::KeyPress)
             return false;
         const int key = static_cast<QKeyEvent*>(iEvent)->key();
-        if (key != Qt::Key_Return && key != Qt::Key_Enter)
+        auto* edit = static_cast<QLineEdit*>(iObject);
+        if ((key != Qt::Key_Return && key != Qt::Key_Enter) || !edit->isModified())
             return false;
-        emit static_cast<QLineEdit*>(iObject)->editingFinished();
+        emit edit->editingFinished();
         return true;
     }
 };
@@ -71,9 +73,22 @@ void KOVQtEditor::ShowCoreText() {
     if (!Editor())
         return;
     ClearRefusal();
-    _edit->setText(QString::fromStdString(Editor()->GetText()));
+    _edit->setText(ShownText(*Editor()));
     _edit->setModified(false);
     FitWidth();
+}
+
+QString KOVQtEditor::ShownText(const KOVDlgEditor& iEditor) {
+    const QString core = QString::fromStdString(iEditor.GetText());
+    if (!iEditor.IsDecimal())
+        return core;
+    const float value = iEditor.GetFloatValue();
+    for (int digits = 0; digits < iEditor.GetPrecision(); ++digits) {
+        const QString shorter = QString::number(value, 'f', digits);
+        if (shorter.toFloat() == value)
+            return shorter;
+    }
+    return core;
 }
 
 void KOVQtEditor::ClearRefusal() {

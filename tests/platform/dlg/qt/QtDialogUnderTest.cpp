@@ -5,6 +5,7 @@
 #include "KOVMMediaCaptureSizeDialog.h"
 #include "KOVMMediaCaptureSizeSelectionDialog.h"
 #include "KOVMMediaCaptureSizeTabAreaSelectionDialog.h"
+#include "KOVQtEditor.h"
 #include "KOVQtSlider.h"
 #include "KOVQtUserHands.h"
 
@@ -14,6 +15,7 @@
 
 #include <cmath>
 #include <functional>
+#include <string>
 
 namespace {
 
@@ -217,8 +219,12 @@ void QtDialogUnderTest::ExpectInStep(const std::string& iStep) const {
         if (auto* e = dynamic_cast<KOVDlgEditor*>(ours)) {
             auto* edit = qobject_cast<QLineEdit*>(widget);
             ASSERT_NE(edit, nullptr);
-            EXPECT_EQ(edit->text().toStdString(), e->GetText())
+            EXPECT_EQ(edit->text(), KOVQtEditor::ShownText(*e))
                 << e->GetName().str() << " shows another text";
+            // Shortened to the digits that matter, the text still stands for the core's value.
+            if (e->IsDecimal()) {
+                EXPECT_EQ(edit->text().toFloat(), std::stof(e->GetText())) << e->GetName().str();
+            }
         } else if (auto* s = dynamic_cast<KOVDlgSlider*>(ours)) {
             auto* slider = qobject_cast<QSlider*>(widget);
             ASSERT_NE(slider, nullptr);
