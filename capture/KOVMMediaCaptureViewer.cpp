@@ -45,6 +45,20 @@ KOVPixelImage** KOVMMediaCaptureViewer::GetImageList(int* columns, int* rows, in
 
 void KOVMMediaCaptureViewer::SetCallbackPixel(KOVMMediaPixelCallback callback) {
     _pixelCallback = callback;
+    if (callback)
+        _pixelHandler = nullptr;
+}
+
+void KOVMMediaCaptureViewer::SetProgressHandler(KOVMMediaProgressHandler handler, void* context) {
+    _progressHandler = handler;
+    _progressContext = context;
+}
+
+void KOVMMediaCaptureViewer::SetPixelHandler(KOVMMediaPixelHandler handler, void* context) {
+    _pixelHandler = handler;
+    _pixelContext = context;
+    if (handler)
+        _pixelCallback = nullptr;
 }
 
 void KOVMMediaCaptureViewer::SetCaptureViewerViewport(int xmin, int ymin, int xmax, int ymax) {

@@ -4,6 +4,7 @@
 #include "KOVVisTilingExport.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 class KOVViewer;
@@ -20,6 +21,17 @@ enum KOVMMediaCaptureMode : int32_t {
 
 using KOVMMediaProgressCallback = void (*)(int);
 using KOVMMediaPixelCallback = void (*)(int columns, int rows, KOVPixelImage* tile, float x, float y);
+
+// Addition: what a handler returns, to let the grab go on or to stop it.
+enum KOVMMediaGrabControl : int32_t {
+    KOVMMediaGrabContinue = 0,
+    KOVMMediaGrabStop = 1,
+};
+// Addition: the progress and pixel callbacks with the host's own pointer (`context`, passed back
+// as given), each able to stop the grab by returning KOVMMediaGrabStop.
+using KOVMMediaProgressHandler = int (*)(int value, void* context);
+using KOVMMediaPixelHandler = int (*)(int columns, int rows, KOVPixelImage* tile, float x, float y,
+                                      void* context);
 
 // Captures the picture of a viewer (or of a bare drawing support) at any size: in one pass
 // when the request is small, otherwise tile by tile with moved and zoomed cameras, composing
@@ -79,6 +91,21 @@ public:
     // reported. 0, the default, draws, hands on and reports one tile after the other.
     void SetDrawAheadMode(int mode);
 
+    // Addition: a progress handler with the host's context. It gets the values the plain
+    // callback gets, whether or not SetProgessIndicator is on, and in a grab done in one pass 0
+    // before the drawing and 100 after it. Beside the plain callback, which still gets its own
+    // calls. Null removes it.
+    void SetProgressHandler(KOVMMediaProgressHandler handler, void* context);
+    // Addition: a pixel handler with the host's context, in place of the plain pixel callback
+    // (setting one removes the other). It gets each tile as the plain callback would, the
+    // tile's reference included. Null removes it.
+    void SetPixelHandler(KOVMMediaPixelHandler handler, void* context);
+    // Addition: whether a handler stopped the last grab. A stopped grab returns null, puts
+    // every camera, viewport, support, background and mirroring back as a finished grab does,
+    // hands out nothing more, leaves no tile list (tiles already handed to a pixel callback
+    // are the host's) and removes the tile files it wrote.
+    bool WasStopped() const { return _stopped; }
+
 private:
     friend class KOVMMediaCaptureViewerInspector; // tests read the fields a grab leaves
 
@@ -101,8 +128,16 @@ private:
                              int height);
     void DeliverDebugSinglePass(KOVPixelImage* image);
     void DeliverTile(KOVPixelImage* tile, int column, int row, float x, float y, float& ew, float& eh);
-    void ReportProgress(int value) const;
+    // False once the grab is stopped (by a handler now or before).
+    bool ReportProgress(int value);
+    // The handler alone: the single pass's values, which the plain callback never had.
+    bool ReportProgressToHandler(int value);
+    bool HasPixelCallback() const { return _pixelCallback || _pixelHandler; }
+    // Hands a tile (one reference for the receiver) to the pixel callback or handler.
+    void HandPixels(KOVPixelImage* tile, float x, float y);
     void WriteTileFile(KOVPixelImage* tile, int column, int row);
+    // What a stopped grab leaves: no tile list, no tile files of its own.
+    void DiscardStoppedGrab();
 
     KOVViewer* _viewer;
     Viewport _initialViewport;
@@ -136,6 +171,12 @@ private:
     int32_t _tileDeliveryOnly;
     int32_t _screenSizeScaleMode;
     int32_t _drawAheadMode;
+    KOVMMediaProgressHandler _progressHandler = nullptr;
+    void* _progressContext = nullptr;
+    KOVMMediaPixelHandler _pixelHandler = nullptr;
+    void* _pixelContext = nullptr;
+    bool _stopped = false;                      // a handler stopped the running (or last) grab
+    std::vector<std::string> _tileFilesWritten; // by the running grab, removed if it is stopped
 
     // Module-wide: 1 unless "KOVPrintODTForceGeneric" was set when the first capture viewer was
     // built, -1 before that; the last argument of every offscreen support creation.

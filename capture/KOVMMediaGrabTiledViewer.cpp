@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -179,14 +180,35 @@ KOVPixelImage* KOVMMediaCaptureViewer::GrabTiledViewer(int width, int height) {
     // A host under a memory limit gets null, never an exception through its own code: every
     // camera and support the grab changed is put back on the way out.
     _drawFailed = false;
+    _stopped = false;
+    _tileFilesWritten.clear();
     try {
         auto result = KOVRef<KOVPixelImage>::Adopt(GrabViewpoints(width, height));
-        return _drawFailed ? nullptr : result.Detach();
+        if (_stopped)
+            DiscardStoppedGrab();
+        return _drawFailed || _stopped ? nullptr : result.Detach();
     } catch (const std::bad_alloc&) {
         return nullptr;
     } catch (const std::length_error&) {
         return nullptr;
     }
+}
+
+void KOVMMediaCaptureViewer::DiscardStoppedGrab() {
+    if (_imageListMode && _imageList) {
+        // A single viewpoint's list, not taken over by a combined one.
+        const size_t count = static_cast<size_t>(std::max(0, _tileColumns)) * std::max(0, _tileRows);
+        for (size_t i = 0; i < count; ++i)
+            if (_imageList[i])
+                _imageList[i]->Release();
+        std::free(_imageList);
+    }
+    _imageList = nullptr;
+    _tileColumns = 0;
+    _tileRows = 0;
+    for (const std::string& path : _tileFilesWritten)
+        std::remove(path.c_str());
+    _tileFilesWritten.clear();
 }
 
 KOVPixelImage* KOVMMediaCaptureViewer::GrabViewpoints(int width, int height) {
@@ -283,6 +305,8 @@ KOVPixelImage* KOVMMediaCaptureViewer::GrabViewpoints(int width, int height) {
         if (_imageListMode)
             _imageList = nullptr;
         auto picture = KOVRef<KOVPixelImage>::Adopt(GrabbingViewer(wk, hk));
+        if (_stopped)
+            break; // the cameras are put back on the way out, the tiles of the list dropped
         if (combined)
             combined->TakeOver(static_cast<int>(k), {g.x, g.y, g.w, g.h}, _imageList, _tileColumns, _tileRows,
                                _tileOrigin.x, _tileOrigin.y);
@@ -295,7 +319,7 @@ KOVPixelImage* KOVMMediaCaptureViewer::GrabViewpoints(int width, int height) {
     KOVRef<KOVPixelImage> result;
     // Tiles that went to the host leave the composition blank; a host that asked for the tiles
     // alone gets no blank picture of the full size.
-    const bool deliveryOnly = _tileDeliveryOnly && (_pixelCallback || _imageListMode);
+    const bool deliveryOnly = _tileDeliveryOnly && (HasPixelCallback() || _imageListMode);
     if (composed && (deliveryOnly ? static_cast<bool>(composition.Result()) : composition.EnsureResult()))
         result = std::move(composition.Result());
     if (result) {
@@ -311,6 +335,8 @@ KOVPixelImage* KOVMMediaCaptureViewer::GrabViewpoints(int width, int height) {
             result.ReplaceIfNotNull(result->CreateZoomedImage(width, height, 1));
     }
 
+    if (_stopped)
+        return nullptr;
     if (combined) {
         _imageList = combined->Assemble(gwI, ghI, _tileFileFailures);
         _imageWidth = W;

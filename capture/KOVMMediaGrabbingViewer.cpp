@@ -130,6 +130,8 @@ KOVSupport* KOVMMediaCaptureViewer::PrepareDrawingSupport(float gw, float gh, bo
 
 KOVPixelImage* KOVMMediaCaptureViewer::GrabSinglePass(KOVSupport* drawing, const KOVMMediaCaptureArea& area,
                                                       int width, int height, bool withoutTiling) {
+    if (!ReportProgressToHandler(0))
+        return nullptr;
     auto image = KOVRef<KOVPixelImage>::Adopt(
         new KOVPixelImage(static_cast<int>(area.gw), static_cast<int>(area.gh),
                           withoutTiling ? KOVPixelFormatRGB : KOVPixelFormatRGBA));
@@ -160,15 +162,17 @@ KOVPixelImage* KOVMMediaCaptureViewer::GrabSinglePass(KOVSupport* drawing, const
     }
     if (KOVMMediaEnvironment::IsSet("PRINT_TILING_DEBUG"))
         DeliverDebugSinglePass(image.get());
+    if (!ReportProgressToHandler(100))
+        return nullptr;
     return image.Detach();
 }
 
 void KOVMMediaCaptureViewer::DeliverDebugSinglePass(KOVPixelImage* image) {
     if (_imageListMode && KOVMMediaEnvironment::TileFilesEnabled())
         WriteTileFile(image, 1, 1);
-    if (_pixelCallback) {
+    if (HasPixelCallback()) {
         image->AddRef(); // the callback owns this reference
-        _pixelCallback(_tileColumns, _tileRows, image, _tileOrigin.x, _tileOrigin.y);
+        HandPixels(image, _tileOrigin.x, _tileOrigin.y);
         _pixelSize = {image->GetXPixelSize(), image->GetYPixelSize()};
     }
 }

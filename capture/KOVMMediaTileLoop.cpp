@@ -158,9 +158,25 @@ private:
 
 } // namespace
 
-void KOVMMediaCaptureViewer::ReportProgress(int value) const {
+bool KOVMMediaCaptureViewer::ReportProgress(int value) {
     if (_progressIndicator && _progressCallback)
         _progressCallback(value);
+    return ReportProgressToHandler(value);
+}
+
+bool KOVMMediaCaptureViewer::ReportProgressToHandler(int value) {
+    if (_progressHandler && !_stopped && _progressHandler(value, _progressContext) == KOVMMediaGrabStop)
+        _stopped = true;
+    return !_stopped;
+}
+
+void KOVMMediaCaptureViewer::HandPixels(KOVPixelImage* tile, float x, float y) {
+    if (_pixelHandler) {
+        if (_pixelHandler(_tileColumns, _tileRows, tile, x, y, _pixelContext) == KOVMMediaGrabStop)
+            _stopped = true;
+    } else if (_pixelCallback) {
+        _pixelCallback(_tileColumns, _tileRows, tile, x, y);
+    }
 }
 
 KOVPixelImage* KOVMMediaCaptureViewer::GrabTiles(KOVSupport* drawing, const KOVMMediaCaptureArea& area,
@@ -177,7 +193,7 @@ KOVPixelImage* KOVMMediaCaptureViewer::GrabTiles(KOVSupport* drawing, const KOVM
 
     KOVMMediaTileCameras cameras(drawing, area, plan);
     const KOVMMediaImageFormat format = KOVMMediaImageFormat::From(_imageFormat);
-    const bool perTile = _pixelCallback != nullptr || _imageListMode != 0;
+    const bool perTile = HasPixelCallback() || _imageListMode != 0;
     auto result = KOVRef<KOVPixelImage>::Adopt(perTile ? nullptr : ReserveComposition(width, height, format));
     if (perTile || !result)
         _multiThreadMode = 0;
@@ -232,10 +248,12 @@ KOVPixelImage* KOVMMediaCaptureViewer::GrabTiles(KOVSupport* drawing, const KOVM
     float cy = area.y1 - plan.stepY * 0.5f;
     // A tile that could not be drawn ends the grab: a picture with a hole is no answer.
     bool failed = false;
-    for (int r = 1; r <= plan.rows && !failed; ++r) {
+    // A stop asked for by a handler ends it the same way, before the next tile.
+    for (int r = 1; r <= plan.rows && !failed && !_stopped; ++r) {
         float cx = area.x0 + plan.stepX * 0.5f;
-        for (int c = 1; c <= plan.columns && !failed; ++c) {
-            ReportProgress(plan.Progress(r, c));
+        for (int c = 1; c <= plan.columns && !failed && !_stopped; ++c) {
+            if (!ReportProgress(plan.Progress(r, c)))
+                break;
             cameras.SetTile(cx, cy);
             StartedTile tile = StartTile(drawing, plan, _textBlankingMode, s_odtSpecificAllowed, c, r);
             if (_drawAheadMode) {
@@ -253,18 +271,17 @@ KOVPixelImage* KOVMMediaCaptureViewer::GrabTiles(KOVSupport* drawing, const KOVM
         cameras.NextRow();
         cy -= plan.stepY;
     }
-    if (waiting && !failed)
+    if (waiting && !failed && !_stopped)
         failed = !handOn(*waiting);
-    waiting.reset(); // a tile drawn ahead of a failed one is dropped
+    waiting.reset(); // a tile drawn ahead of a failed one or of a stop is dropped
 
     if (threads)
         threads->JoinAll(); // before the picture is read or handed back
     threads.reset();
     cameras.RestoreAll();
     _drawFailed = _drawFailed || failed;
-    if (perTile || failed)
+    if (perTile || failed || _stopped || !ReportProgress(100))
         return nullptr;
-    ReportProgress(100);
     return result.Detach();
 }
 
@@ -273,6 +290,8 @@ void KOVMMediaCaptureViewer::WriteTileFile(KOVPixelImage* tile, int column, int 
         KOVMMediaTileFiles::Path(KOVMMediaEnvironment::TileDirectory(), _viewpointIndex, column, row);
     if (const int error = KOVMMediaTileFiles::Write(tile, path))
         _tileFileFailures.push_back({path.str(), error});
+    else
+        _tileFilesWritten.push_back(path.str());
 }
 
 void KOVMMediaCaptureViewer::DeliverTile(KOVPixelImage* tile, int column, int row, float x, float y,
@@ -282,9 +301,9 @@ void KOVMMediaCaptureViewer::DeliverTile(KOVPixelImage* tile, int column, int ro
         tile->Release();
         return;
     }
-    if (_pixelCallback) {
+    if (HasPixelCallback()) {
         tile->AddRef(); // the callback owns this reference
-        _pixelCallback(_tileColumns, _tileRows, tile, x, y);
+        HandPixels(tile, x, y);
         int w = 0, h = 0;
         tile->GetSize(w, h);
         ew = tile->GetXPixelSize() * static_cast<float>(w);

@@ -312,3 +312,42 @@ std::vector<int>& ProgressRecorder::Values() {
     static std::vector<int> values;
     return values;
 }
+
+namespace {
+
+std::vector<float> CameraValues(KOVViewpoint* vp) {
+    std::vector<float> v{vp->GetZoom()};
+    if (vp->IsAKindOf(KOV3DViewpoint::ClassName())) {
+        auto* v3 = static_cast<KOV3DViewpoint*>(vp);
+        const KOVMathPointf o = v3->GetOrigin();
+        const KOVMathDirectionf s = v3->GetSightDirection(), d = v3->GetProjectionDirection();
+        v.insert(v.end(), {o.x, o.y, o.z, s.x, s.y, s.z, d.x, d.y, d.z, float(v3->HasProjectionDirection())});
+    } else {
+        auto* v2 = static_cast<KOV2DViewpoint*>(vp);
+        v.insert(v.end(),
+                 {v2->GetOrigin().x, v2->GetOrigin().y, float(v2->GetAnchor()), float(v2->GetZoomType())});
+    }
+    return v;
+}
+
+} // namespace
+
+ViewerState StateOf(const KOVTestViewer& view) {
+    ViewerState state;
+    KOVSupport* support = view.Viewer()->GetSupport();
+    for (int i = 0; i < support->GetViewpointCount(); ++i)
+        state.supportOrder.push_back(support->GetViewpoint(i));
+    for (KOVViewpoint* vp : view.Viewpoints()) {
+        state.cameras.push_back(CameraValues(vp));
+        int x, y, w, h;
+        vp->GetGLViewport(x, y, w, h);
+        state.viewports.push_back({x, y, w, h});
+    }
+    return state;
+}
+
+void ExpectSameState(const ViewerState& a, const ViewerState& b) {
+    EXPECT_EQ(a.supportOrder, b.supportOrder);
+    EXPECT_EQ(a.cameras, b.cameras);
+    EXPECT_EQ(a.viewports, b.viewports);
+}

@@ -83,6 +83,16 @@ private:
     long _liveObjects = 0;
 };
 
+// Everything of a viewer a grab must put back: its support's viewpoints in order, every camera
+// and its GL viewport.
+struct ViewerState {
+    std::vector<KOVViewpoint*> supportOrder;
+    std::vector<std::vector<float>> cameras;
+    std::vector<std::vector<int>> viewports;
+};
+ViewerState StateOf(const KOVTestViewer& view);
+void ExpectSameState(const ViewerState& a, const ViewerState& b);
+
 // Puts a grid of tiles (row by row from the bottom, left to right) together into one picture of
 // width x height; null when a tile is missing or the tiles do not fill the picture exactly.
 KOVRef<KOVPixelImage> AssembleTiles(KOVPixelImage* const* tiles, int columns, int rows, int width,
