@@ -121,6 +121,8 @@ std::string KOVFormatReport(const KOVCaptureReport& r) {
     } else {
         json["output"] = r.output.empty() ? nlohmann::ordered_json() : nlohmann::ordered_json(r.output);
     }
+    if (!r.camera.empty())
+        json["camera"] = r.camera;
     // A file name that is no UTF-8 cannot go into JSON as it is: its stray bytes are replaced
     // (U+FFFD) rather than making the line unreadable.
     return json.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);

@@ -48,6 +48,7 @@ struct KOVCaptureReport {
     std::vector<std::string> otherTileFiles; // tiles the combined grid did not take
     bool listTiles = false;
     std::string tileDirectory; // --tiles files
+    std::string camera;        // the --view viewpoint's camera in --camera's words, or empty
 };
 
 std::string KOVFormatReport(const KOVCaptureReport& report);

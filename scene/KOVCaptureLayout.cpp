@@ -3,6 +3,7 @@
 #include "KOV2DViewpoint.h"
 #include "KOV3DViewpoint.h"
 #include "KOVScene.h"
+#include "KOVViewCamera.h"
 #include "KOVViewFraming.h"
 #include "KOVViewer.h"
 
@@ -26,10 +27,18 @@ KOVViewpoint* New3DViewpoint(const KOVCaptureOptions& options, const KOVLayoutCe
     auto* viewpoint = new KOV3DViewpoint();
     viewpoint->SetProjectionType(options.perspective ? KOV3DViewpoint::Perspective
                                                      : KOV3DViewpoint::Parallel);
-    if (model) {
-        const char up = options.up ? options.up : KOVDefaultUpAxis(options.model);
+    const char up = options.up ? options.up : KOVDefaultUpAxis(options.model);
+    // The camera and the orbit are the asked view's; the other cells of a layout keep theirs.
+    const bool asked = view == options.view;
+    if (asked && options.camera) {
+        KOVApplyViewCamera(*options.camera, *viewpoint);
+        viewpoint->SetZoom(viewpoint->GetZoom() * options.zoom);
+    } else if (model) {
         KOVFrameScene(*viewpoint, *model, KOVPresetViewOf(view, up), cell.width, cell.height, options.zoom);
     }
+    if (asked && (options.orbitAzimuth != 0. || options.orbitElevation != 0.))
+        KOVOrbitViewpoint(*viewpoint, KOVPresetViewOf("front", up).up, options.orbitAzimuth,
+                          options.orbitElevation);
     viewpoint->SetScene(model);
     return viewpoint;
 }
@@ -99,6 +108,24 @@ std::vector<KOVRef<KOVViewpoint>> KOVAddLayoutViewpoints(KOVViewer& viewer, cons
         viewpoints.emplace_back(viewpoint);
     }
     return viewpoints;
+}
+
+KOV3DViewpoint* KOVAskedViewpoint(const std::vector<KOVRef<KOVViewpoint>>& viewpoints) {
+    KOV3DViewpoint* asked = nullptr;
+    int top = 0, left = 0;
+    for (const KOVRef<KOVViewpoint>& viewpoint : viewpoints) {
+        auto* camera = dynamic_cast<KOV3DViewpoint*>(viewpoint.get());
+        int x = 0, y = 0, w = 0, h = 0;
+        if (camera)
+            camera->GetGLViewport(x, y, w, h);
+        // GL viewports count from the bottom: the top row reaches highest.
+        if (camera && (!asked || y + h > top || (y + h == top && x < left))) {
+            asked = camera;
+            top = y + h;
+            left = x;
+        }
+    }
+    return asked;
 }
 
 int KOVCaptureOptions::ViewpointCount() const {

@@ -25,3 +25,9 @@ std::vector<KOVLayoutCell> KOVLayoutCells(KOVCaptureOptions::Layout layout, int 
 // on `drawing`. Returns one reference to each viewpoint added, in the viewer's order.
 std::vector<KOVRef<KOVViewpoint>> KOVAddLayoutViewpoints(KOVViewer& viewer, const KOVCaptureOptions& options,
                                                          KOVScene* model, KOVScene* drawing);
+
+class KOV3DViewpoint;
+
+// The viewpoint --view, --camera and --orbit speak of: the top-left 3D one of the layout's
+// viewpoints (the only one of a single view), or null.
+KOV3DViewpoint* KOVAskedViewpoint(const std::vector<KOVRef<KOVViewpoint>>& viewpoints);

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "KOVViewCamera.h"
+
+#include <optional>
 #include <string>
 
 // A capture job as kovcapture's command line describes it (the scene, its layout and view, the
@@ -25,6 +28,11 @@ struct KOVCaptureOptions {
     Layout layout = Layout::Single;
     std::string view = "iso";
     bool perspective = true;
+    // --camera: the asked view's camera instead of its preset; its unset keys keep the preset
+    // camera's defaults (projection from `perspective`, 30 degrees, zoom 1), times `zoom`.
+    std::optional<KOVViewCamera> camera;
+    double orbitAzimuth = 0.; // --orbit, degrees, on top of the asked view (KOVOrbitViewpoint)
+    double orbitElevation = 0.;
     int width = 0; // output size; 0 until resolved to the window size
     int height = 0;
     bool hasViewport = false;

@@ -1,8 +1,8 @@
 // --camera and --orbit in words: what the text sets, what it refuses, and that a printed camera
 // parses back to the very same bits (the viewer's "Copy as kovcapture command" relies on it).
+#include "KOVViewCamera.h"
 #include "KOV3DViewpoint.h"
 #include "KOVRef.h"
-#include "KOVViewCamera.h"
 
 #include <gtest/gtest.h>
 
@@ -17,11 +17,11 @@ bool SameBits(float a, float b) {
 }
 
 void ExpectSameCamera(const KOV3DViewpoint& a, const KOV3DViewpoint& b) {
-    const float fa[] = {a.GetOrigin().x,        a.GetOrigin().y,        a.GetOrigin().z,
+    const float fa[] = {a.GetOrigin().x,         a.GetOrigin().y,         a.GetOrigin().z,
                         a.GetSightDirection().x, a.GetSightDirection().y, a.GetSightDirection().z,
                         a.GetUpDirection().x,    a.GetUpDirection().y,    a.GetUpDirection().z,
                         a.GetFocusDistance(),    a.GetFieldAngle(),       a.GetZoom()};
-    const float fb[] = {b.GetOrigin().x,        b.GetOrigin().y,        b.GetOrigin().z,
+    const float fb[] = {b.GetOrigin().x,         b.GetOrigin().y,         b.GetOrigin().z,
                         b.GetSightDirection().x, b.GetSightDirection().y, b.GetSightDirection().z,
                         b.GetUpDirection().x,    b.GetUpDirection().y,    b.GetUpDirection().z,
                         b.GetFocusDistance(),    b.GetFieldAngle(),       b.GetZoom()};
@@ -97,7 +97,8 @@ TEST(ViewCamera, PrintedCameraParsesBackBitForBit) {
         original->SetOrigin({coordinate(random), coordinate(random), coordinate(random)});
         const KOVMathDirectionf sight(unit(random), unit(random), unit(random));
         original->SetSightDirection(sight);
-        original->SetUpDirection(KOVMathDirectionf(KOVMathVectorf(sight) ^ KOVMathVectorf(unit(random), unit(random), unit(random))));
+        original->SetUpDirection(KOVMathDirectionf(KOVMathVectorf(sight) ^
+                                                   KOVMathVectorf(unit(random), unit(random), unit(random))));
         original->SetFocusDistance(positive(random));
         original->SetFieldAngle(std::uniform_real_distribution<float>(0.01f, 3.1f)(random));
         original->SetZoom(positive(random));

@@ -1,5 +1,6 @@
 // kovcapture: builds a viewer on a model and captures its picture at any size through the
 // tiling library, or, with --reference, renders the same view directly for comparison.
+#include "KOV3DViewpoint.h"
 #include "KOVCaptureArgs.h"
 #include "KOVCaptureGrab.h"
 #include "KOVCaptureLayout.h"
@@ -20,6 +21,7 @@
 #include "KOVSystem.h"
 #include "KOVTileCount.h"
 #include "KOVTileDirectory.h"
+#include "KOVViewCamera.h"
 #include "KOVViewer.h"
 #include "KOVVisBackend.h"
 #include "KOVVisTilingVersion.h"
@@ -299,6 +301,8 @@ int Run(const KOVCaptureOptions& options) {
         return fail(kNoImage, error);
 
     report.viewpoints = static_cast<int>(viewpoints.size());
+    if (const KOV3DViewpoint* asked = KOVAskedViewpoint(viewpoints))
+        report.camera = KOVFormatViewCamera(KOVViewCameraOf(*asked));
     report.width = options.width;
     report.height = options.height;
     KOVOutputSettings settings;

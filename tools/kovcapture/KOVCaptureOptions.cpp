@@ -3,6 +3,7 @@
 #include "KOVCommandLine.h"
 #include "KOVFileExtension.h"
 #include "KOVOutputFormat.h"
+#include "KOVViewCamera.h"
 #include "KOVWindowFit.h"
 
 #include <cerrno>
@@ -227,6 +228,24 @@ std::map<std::string, Parser::Option> Parser::Table() {
               for (const char* name : {"iso", "front", "back", "left", "right", "top", "bottom"})
                   views[name] = [&o, name] { o.view = name; };
               return ParseChoice("--view", v, views);
+          }}},
+        {"--camera",
+         {true,
+          [this, &o](const std::string& v) {
+              KOVViewCamera camera;
+              std::string why;
+              if (!KOVParseViewCamera(v, camera, why))
+                  return Fail("--camera: " + why);
+              o.camera = camera;
+              return true;
+          }}},
+        {"--orbit",
+         {true,
+          [this, &o](const std::string& v) {
+              std::string why;
+              if (!KOVParseOrbit(v, o.orbitAzimuth, o.orbitElevation, why))
+                  return Fail("--orbit: " + why);
+              return true;
           }}},
         {"--projection",
          {true,
@@ -529,6 +548,25 @@ Scene
   --view V               iso, front, back, left, right, top, bottom (default iso);
                          the top-left viewpoint of a layout, the others show other sides
   --projection P         perspective or parallel (default perspective)
+  --camera C             the camera of the --view viewpoint (the top-left one of a layout)
+                         instead of its preset, as KEY=VALUE parts joined by ':':
+                           eye=X,Y,Z:target=X,Y,Z:up=X,Y,Z
+                         the eye, the point it looks at (the focus distance is theirs) and
+                         the picture's up (any vector off the line of sight); or
+                           eye=X,Y,Z:sight=X,Y,Z:focus=F:up=X,Y,Z
+                         with the direction looked along and the focus distance F. Optional:
+                         projection=perspective|parallel (default --projection), field=DEG
+                         (vertical field of view at zoom 1, default 30), zoom=Z (default 1;
+                         perspective shows tan(field/2)/Z of the distance above and below the
+                         centre, parallel F*tan(field/2)/Z model units). --zoom multiplies
+                         it; no framing is done. Model coordinates, as in the file.
+                         kovviewer's "Copy as kovcapture command" writes this option
+  --orbit AZ,EL          turn the --view viewpoint's camera (preset or --camera) about the
+                         point it looks at (its framing target: eye + focus x sight): first AZ
+                         degrees about the model's up axis (--up), counter-clockwise seen from
+                         above, so the eye goes round to the model's right; then EL degrees
+                         about the picture's horizontal axis, raising the eye (EL > 0 looks
+                         down on the model). Each -360 to 360; zoom and framing stay
   --up A                 the model's up axis, x, y or z; the views are relative to it
                          (front looks along the horizontal axis after up: -z for y up,
                          +y for z up, +z for x up). Default from the format: y for glTF/GLB,
@@ -601,7 +639,9 @@ Output
                          grid), viewpoints, read_seconds, grab_seconds (the grab alone) and
                          write_seconds (the job's phases), peak_rss_mib,
                          output (the path; with --tiles files the list of tile files, with
-                         tile_directory, untaken_tile_files and image when -o is given)
+                         tile_directory, untaken_tile_files and image when -o is given),
+                         camera (the --view viewpoint's camera in --camera's words, written
+                         so that --camera with it draws the very same picture)
   -h, --help             this text
   --version              the version of kovcapture and of the library it runs with
 

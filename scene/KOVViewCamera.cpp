@@ -180,7 +180,8 @@ bool CameraText::Take(const std::string& key, const std::string& value) {
     }
     if (key == "field") {
         if (!numeric || !(number > 0.) || !(number < 180.))
-            return Fail("field=" + value + ": " + Quote(value) + " is not an angle in degrees between 0 and 180");
+            return Fail("field=" + value + ": " + Quote(value) +
+                        " is not an angle in degrees between 0 and 180");
         _camera.fieldAngle = static_cast<float>(number * kPi / 180.);
         return true;
     }
@@ -218,7 +219,8 @@ bool CameraText::Finish() {
         return Fail("up=" + _given["up"] + ": " + Quote(_given["up"]) + " has no direction");
     const Vec s = Unit({_sight[0], _sight[1], _sight[2]}), u = Unit({_up[0], _up[1], _up[2]});
     if (std::sqrt(Dot(Cross(s, u), Cross(s, u))) < 1e-6)
-        return Fail("up=" + _given["up"] + ": the up direction is the line of sight, so the picture has no up");
+        return Fail("up=" + _given["up"] +
+                    ": the up direction is the line of sight, so the picture has no up");
     _camera.eye = {static_cast<float>(_eye[0]), static_cast<float>(_eye[1]), static_cast<float>(_eye[2])};
     _camera.sight = DirectionOf(_sight);
     _camera.up = DirectionOf(_up);
@@ -239,7 +241,8 @@ bool KOVParseViewCamera(const std::string& text, KOVViewCamera& camera, std::str
 std::string KOVFormatViewCamera(const KOVViewCamera& camera) {
     std::string text = "eye=" + Triple(camera.eye.x, camera.eye.y, camera.eye.z) +
                        ":sight=" + Triple(camera.sight.x, camera.sight.y, camera.sight.z) +
-                       ":focus=" + Number(camera.focus) + ":up=" + Triple(camera.up.x, camera.up.y, camera.up.z);
+                       ":focus=" + Number(camera.focus) +
+                       ":up=" + Triple(camera.up.x, camera.up.y, camera.up.z);
     if (camera.perspective)
         text += std::string(":projection=") + (*camera.perspective ? "perspective" : "parallel");
     if (camera.fieldAngle) {
@@ -272,7 +275,8 @@ void KOVApplyViewCamera(const KOVViewCamera& camera, KOV3DViewpoint& viewpoint) 
     viewpoint.ResetProjectionDirection();
     viewpoint.SetFocusDistance(camera.focus);
     if (camera.perspective)
-        viewpoint.SetProjectionType(*camera.perspective ? KOV3DViewpoint::Perspective : KOV3DViewpoint::Parallel);
+        viewpoint.SetProjectionType(*camera.perspective ? KOV3DViewpoint::Perspective
+                                                        : KOV3DViewpoint::Parallel);
     if (camera.fieldAngle)
         viewpoint.SetFieldAngle(*camera.fieldAngle);
     if (camera.zoom)
@@ -287,8 +291,8 @@ void KOVOrbitViewpoint(KOV3DViewpoint& viewpoint, const KOVMathDirectionf& verti
     pose = Rotated(pose, pivot, Unit(Of(vertical)), azimuth * kPi / 180.);
     const Vec right = Unit(Cross(pose.sight, pose.up));
     pose = Rotated(pose, pivot, right, -elevation * kPi / 180.);
-    viewpoint.SetOrigin({static_cast<float>(pose.eye.x), static_cast<float>(pose.eye.y),
-                         static_cast<float>(pose.eye.z)});
+    viewpoint.SetOrigin(
+        {static_cast<float>(pose.eye.x), static_cast<float>(pose.eye.y), static_cast<float>(pose.eye.z)});
     viewpoint.SetSightDirection(KOVMathDirectionf(static_cast<float>(pose.sight.x),
                                                   static_cast<float>(pose.sight.y),
                                                   static_cast<float>(pose.sight.z)));
