@@ -1,11 +1,11 @@
 #include "KOVCaptureOutput.h"
 
 #include "KOVOutputFormat.h"
-#include "KOVOutputLeftovers.h"
 #include "KOVPathNames.h"
 
 #include "KOVPixelImage.h"
 #include "KOVPngFile.h"
+#include "KOVReplacingFile.h"
 #include "KOVSystem.h"
 #include "KOVTiffWriter.h"
 
@@ -68,7 +68,9 @@ KOVTiffOptions KOVTiffOptionsOf(const KOVOutputSettings& settings) {
 bool KOVPrepareOutputPath(const std::string& path, std::string& error) {
     if (!KOVMakeDirectories(KOVDirectoryOf(path), error))
         return false;
-    KOVRemoveOutputLeftovers(path);
+    // Only names of the exact form the writers make: "poster.png.part-999999" may be anything
+    // of the user's, whatever wrote files so named before.
+    KOVReplacingFile::RemoveLeftoversOf(path);
     return true;
 }
 

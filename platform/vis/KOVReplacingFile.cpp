@@ -3,6 +3,7 @@
 #include "KOVPathNames.h"
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <dirent.h>
 #include <fcntl.h>
@@ -14,11 +15,16 @@
 namespace {
 
 constexpr const char* kTemporarySuffix = ".tmp";
+constexpr size_t kRandomDigits = 16;
 
 // "." + name + "." + random hex + ".tmp" beside the final path: hidden, and recognisable as
-// ours by IsTemporaryOf.
+// ours by IsTemporaryOf. A name so long that this would pass the longest a directory entry
+// may be (NAME_MAX) gives only its beginning, so that every name that can be written can be
+// written this way.
 std::string temporaryPrefixOf(const std::string& path) {
-    return "." + KOVBaseNameOf(path) + ".";
+    constexpr size_t room = NAME_MAX - (2 + kRandomDigits + 4);
+    const std::string base = KOVBaseNameOf(path);
+    return "." + base.substr(0, room) + ".";
 }
 
 bool syncDirectory(const std::string& directory) {
@@ -124,11 +130,15 @@ bool KOVReplacingFile::Commit(Durability durability) {
 }
 
 bool KOVReplacingFile::IsTemporaryOf(const std::string& path, const std::string& entryName) {
+    // Exactly the form the constructor makes: a user's ".NAME.notes.tmp" is no temporary.
     const std::string prefix = temporaryPrefixOf(path);
     const std::string suffix = kTemporarySuffix;
-    return entryName.size() > prefix.size() + suffix.size() &&
-           entryName.compare(0, prefix.size(), prefix) == 0 &&
-           entryName.compare(entryName.size() - suffix.size(), suffix.size(), suffix) == 0;
+    if (entryName.size() != prefix.size() + kRandomDigits + suffix.size() ||
+        entryName.compare(0, prefix.size(), prefix) != 0 ||
+        entryName.compare(entryName.size() - suffix.size(), suffix.size(), suffix) != 0)
+        return false;
+    const std::string digits = entryName.substr(prefix.size(), kRandomDigits);
+    return digits.find_first_not_of("0123456789abcdef") == std::string::npos;
 }
 
 int KOVReplacingFile::RemoveLeftoversOf(const std::string& path) {

@@ -97,9 +97,7 @@ TEST_P(KovcaptureOutputFile, ClearsWhatKilledRunsLeftAndKeepsALiveWritersFile) {
     const std::string stale = "." + output + ".0123456789abcdef.tmp";
     const std::string staleLink = "." + output + ".fedcba9876543210.tmp";
     const std::string live = "." + output + ".00000000ffffffff.tmp";
-    const std::string oldPart = output + ".part-999999999"; // no such process
     std::ofstream(dir.file(stale)) << "half a picture";
-    std::ofstream(dir.file(oldPart)) << "half a picture";
     ASSERT_EQ(::symlink("victim.txt", dir.file(staleLink).c_str()), 0);
     std::ofstream(dir.file(live)) << "being written";
     const int held = ::open(dir.file(live).c_str(), O_RDONLY);
@@ -109,10 +107,52 @@ TEST_P(KovcaptureOutputFile, ClearsWhatKilledRunsLeftAndKeepsALiveWritersFile) {
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_FALSE(Exists(dir.file(stale)));
     EXPECT_FALSE(Exists(dir.file(staleLink)));
-    EXPECT_FALSE(Exists(dir.file(oldPart)));
     EXPECT_TRUE(Exists(dir.file(live))) << "a live writer's file is not a leftover";
     EXPECT_EQ(ReadText(dir.file("victim.txt")), kSecret);
     ::close(held);
+}
+
+// Names that only look like a writer's temporary may be anything of the user's: they stay.
+TEST_P(KovcaptureOutputFile, KeepsUserFilesThatLookLikeTemporaries) {
+    const std::string output = GetParam();
+    TempDir dir;
+    const std::string lookAlikes[] = {
+        "." + output + ".notes.tmp",              // not a random number
+        "." + output + ".0123456789abcdeg.tmp",   // not hex
+        "." + output + ".0123456789abcde.tmp",    // one digit short
+        "." + output + ".0123456789abcdef0.tmp",  // one digit more
+        "." + output + ".0123456789ABCDEF.tmp",   // the writers write lower case
+        "." + output + ".0123456789abcdef.tmp~",  // an editor's backup of one
+        output + ".part-999999999",               // no such process, but no telling whose
+        output + ".part-1",
+    };
+    for (const std::string& name : lookAlikes)
+        std::ofstream(dir.file(name)) << kSecret;
+    const KOVProcessResult run = KOVRunCapture({"--window", "64x48", "-o", output}, dir.path());
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    for (const std::string& name : lookAlikes)
+        EXPECT_EQ(ReadText(dir.file(name)), kSecret) << name;
+}
+
+// The temporary beside an output adds 22 bytes to its name: an output name of up to the
+// longest a directory entry may hold is written all the same, and its leftovers are known.
+TEST_P(KovcaptureOutputFile, NamesUpToTheLongestEntryAreWritten) {
+    const std::string extension = std::string(GetParam()).substr(3);
+    TempDir dir;
+    for (size_t length : {233u, 234u, 250u, 255u}) {
+        const std::string output = std::string(length - extension.size(), 'n') + extension;
+        const KOVProcessResult run = KOVRunCapture({"--window", "64x48", "-o", output}, dir.path());
+        EXPECT_EQ(run.exitCode, 0) << length << ": " << run.err;
+        EXPECT_TRUE(IsRegularFile(dir.file(output))) << length;
+    }
+    const std::string longest = std::string(255 - extension.size(), 'n') + extension;
+    // What a killed writer of that name left: the name's beginning, shortened to fit.
+    const std::string stale = "." + longest.substr(0, 255 - 22) + ".0123456789abcdef.tmp";
+    std::ofstream(dir.file(stale)) << "half a picture";
+    ASSERT_TRUE(Exists(dir.file(stale)));
+    const KOVProcessResult run = KOVRunCapture({"--window", "64x48", "-o", longest}, dir.path());
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_FALSE(Exists(dir.file(stale)));
 }
 
 // A report that never reached its reader once ended in exit 0.
