@@ -31,6 +31,11 @@ constexpr uint64_t kClassicLimit = (uint64_t(1) << 32) - (uint64_t(64) << 20);
 tmsize_t ReadProc(thandle_t handle, void* data, tmsize_t size) {
     return ::read(static_cast<int>(reinterpret_cast<intptr_t>(handle)), data, static_cast<size_t>(size));
 }
+// Why the last write of this thread failed (0: none did). libtiff reports a failed write as
+// "Write error at scanline N" and formats it after errno may have changed: the reason is kept
+// here for the message.
+thread_local int t_writeError = 0;
+
 tmsize_t WriteProc(thandle_t handle, void* data, tmsize_t size) {
     const int fd = static_cast<int>(reinterpret_cast<intptr_t>(handle));
     const auto* bytes = static_cast<const unsigned char*>(data);
@@ -39,8 +44,10 @@ tmsize_t WriteProc(thandle_t handle, void* data, tmsize_t size) {
         const ssize_t n = ::write(fd, bytes + done, static_cast<size_t>(size - done));
         if (n < 0 && errno == EINTR)
             continue;
-        if (n <= 0)
+        if (n <= 0) {
+            t_writeError = n < 0 ? errno : ENOSPC; // a regular file takes nothing only when full
             return done > 0 ? done : -1;
+        }
         done += n;
     }
     return done;
@@ -68,6 +75,13 @@ void UnmapProc(thandle_t, void*, toff_t) {}
 // libtiff reports through global handlers; the message of the failing call is what the
 // user needs, so the last one is kept per thread.
 thread_local std::string t_tiffMessage;
+
+// The reason of the failing call: the system's when a write failed, else libtiff's message.
+std::string FailureReason() {
+    if (t_writeError != 0)
+        return std::strerror(t_writeError);
+    return t_tiffMessage.empty() ? std::string(std::strerror(errno)) : t_tiffMessage;
+}
 void OnTiffError(const char* module, const char* format, va_list args) {
     char text[512];
     std::vsnprintf(text, sizeof text, format, args);
@@ -256,11 +270,13 @@ bool KOVTiffWriter::WriteStripOrThrow(uint32_t index, const unsigned char* const
     std::lock_guard<std::mutex> lock(s.writing);
     if (s.failed)
         return false;
+    t_tiffMessage.clear();
+    t_writeError = 0;
     if (ok)
         ok = TIFFWriteRawStrip(s.tiff, index, packed.data(), static_cast<tmsize_t>(packed.size())) ==
              static_cast<tmsize_t>(packed.size());
     if (!ok) {
-        s.failure = t_tiffMessage.empty() ? std::string(std::strerror(errno)) : t_tiffMessage;
+        s.failure = FailureReason();
         s.failed = true;
     } else {
         ++s.written;
@@ -279,14 +295,13 @@ bool KOVTiffWriter::Finish(std::string& error) {
         s.failed = true;
     }
     t_tiffMessage.clear();
+    t_writeError = 0;
     const bool written = !s.failed && TIFFWriteDirectory(s.tiff);
+    const std::string reason = s.failed ? s.failure : written ? std::string() : FailureReason();
     TIFFCleanup(s.tiff);
     s.tiff = nullptr;
     if (!written) {
-        error = "cannot write " + s.path + ": " +
-                (s.failed                ? s.failure
-                 : t_tiffMessage.empty() ? std::strerror(errno)
-                                         : t_tiffMessage);
+        error = "cannot write " + s.path + ": " + reason;
         return false;
     }
     if (!s.file->Commit()) {

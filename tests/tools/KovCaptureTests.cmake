@@ -23,7 +23,8 @@ if(TARGET kovcapture)
   kov_add_test(kovcapture_test LABELS gl
     SOURCES ${kovcapture_dir}/KOVCaptureToolTest.cpp ${kovcapture_dir}/KOVCaptureProcess.cpp
             ${kovcapture_dir}/KOVCaptureModelPictureTest.cpp ${kovcapture_dir}/KOVCaptureOutputFileTest.cpp
-            ${kovcapture_dir}/KOVCaptureTileFilesTest.cpp ${kovcapture_dir}/KOVCaptureFormatTest.cpp LIBS util)
+            ${kovcapture_dir}/KOVCaptureTileFilesTest.cpp ${kovcapture_dir}/KOVCaptureFormatTest.cpp
+            ${kovcapture_dir}/KOVCaptureFailureTest.cpp LIBS util)
   # Anti-aliasing, transparency, up axes and framing, on the house models of tests/data/models.
   kov_add_test(kovcapture_poster_test LABELS gl
     SOURCES ${kovcapture_dir}/KOVCapturePosterTest.cpp ${kovcapture_dir}/KOVCaptureProcess.cpp LIBS util)
