@@ -99,6 +99,8 @@ private:
     bool _sizeGiven = false;
     bool _tileDirGiven = false;
     bool _fitGiven = false;
+    std::string _backgroundText; // --background as given
+    bool _ownBackgroundGiven = false;
 };
 
 bool Parser::ParseSize(const std::string& name, const std::string& value, int minSide, int maxSide, int& w,
@@ -276,10 +278,16 @@ std::map<std::string, Parser::Option> Parser::Table() {
                   "--mode", v,
                   {{"offscreen", [&o] { o.captureMode = 0; }}, {"window", [&o] { o.captureMode = 1; }}});
           }}},
-        {"--background", {true, [this](const std::string& v) { return ParseBackground(v); }}},
+        {"--background",
+         {true,
+          [this](const std::string& v) {
+              _backgroundText = v;
+              return ParseBackground(v);
+          }}},
         {"--no-uniform-background",
          {false,
-          [&o](const std::string&) {
+          [this, &o](const std::string&) {
+              _ownBackgroundGiven = true;
               o.uniformBackground = false;
               o.transparentBackground = false;
               return true;
@@ -431,6 +439,13 @@ bool Parser::CheckCombination() {
     if (o.transparentBackground && KOVOutputKindOf(o.output) == KOVOutputKind::Bmp)
         return Fail("--background: 'none' needs a PNG or TIFF output (" + Quote(o.output) +
                     " is BMP, which keeps no alpha)");
+    if (o.transparentBackground && o.tiles == T::Files)
+        return Fail("--background: 'none' cannot be combined with --tiles files (the tile files are "
+                    "24-bit BMP, which keep no alpha); use --tiles memory or callback");
+    // Each says what fills the background: whichever came last would win unseen.
+    if (!_backgroundText.empty() && _ownBackgroundGiven)
+        return Fail("--background: " + Quote(_backgroundText) +
+                    " cannot be combined with --no-uniform-background (the viewer's own gradient)");
     if (o.reference && o.tiles != T::Compose)
         return Fail("--reference: renders without tiles, so it cannot be combined with --tiles");
     if (_tileDirGiven && o.tiles != T::Files)
@@ -596,8 +611,9 @@ Capture
                          the viewer's own (default offscreen)
   --background R,G,B     uniform background colour, components 0 to 1 (default 1,1,1);
                          none: transparent, alpha 0 where nothing is drawn (PNG or TIFF,
-                         rgba)
-  --no-uniform-background  keep the viewer's own background (a vertical gradient)
+                         rgba; not with --tiles files, whose BMP tiles keep no alpha)
+  --no-uniform-background  keep the viewer's own background (a vertical gradient); not
+                         with --background
   --multithread          copy finished tiles on copy threads
   --text-blanking 0|1    filled box behind labels (default 1)
   --screen-sizes S       scale: label heights, line widths, point sizes and blanking margins
