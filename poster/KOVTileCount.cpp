@@ -2,6 +2,8 @@
 
 #include "KOVSupport.h"
 
+#include <algorithm>
+
 namespace {
 
 int64_t PiecesOf(int length, int piece) {
@@ -10,22 +12,35 @@ int64_t PiecesOf(int length, int piece) {
     return (static_cast<int64_t>(length) + piece - 1) / piece;
 }
 
-} // namespace
-
-int64_t KOVLeastTileCount(int width, int height, int bufferWidth, int bufferHeight) {
-    return PiecesOf(width, bufferWidth) * PiecesOf(height, bufferHeight);
+// The smaller of two bounds, where 0 is none.
+int Tighter(int a, int b) {
+    return a <= 0 ? b : b <= 0 ? a : std::min(a, b);
 }
 
-bool KOVCheckTileCount(int width, int height, std::string& error) {
+std::string SizeText(int w, int h) {
+    return std::to_string(w) + "x" + std::to_string(h);
+}
+
+} // namespace
+
+int64_t KOVLeastTileCount(int width, int height, int tileWidth, int tileHeight) {
+    return PiecesOf(width, tileWidth) * PiecesOf(height, tileHeight);
+}
+
+bool KOVCheckTileCount(int width, int height, const KOVTileArea& area, std::string& error) {
     int bufferWidth = 0, bufferHeight = 0;
     GetMaxPBufferSize(bufferWidth, bufferHeight);
-    const int64_t tiles = KOVLeastTileCount(width, height, bufferWidth, bufferHeight);
+    const int tileWidth = Tighter(area.width, bufferWidth), tileHeight = Tighter(area.height, bufferHeight);
+    const int64_t tiles = KOVLeastTileCount(width, height, tileWidth, tileHeight);
     if (tiles <= kKOVMaxTileCount)
         return true;
-    error = "--size " + std::to_string(width) + "x" + std::to_string(height) + " takes at least " +
-            std::to_string(tiles) + " tiles with offscreen buffers of at most " +
-            std::to_string(bufferWidth) + "x" + std::to_string(bufferHeight) +
-            " pixels (KOV_MAX_PBUFFER_SIZE, or the driver's limit); " + "kovcapture draws at most " +
-            std::to_string(kKOVMaxTileCount);
+    const bool areaBounds = tileWidth < bufferWidth || tileHeight < bufferHeight || bufferWidth <= 0;
+    error = "--size " + SizeText(width, height) + " takes at least " + std::to_string(tiles) +
+            " tiles of at most " + SizeText(tileWidth, tileHeight) + " pixels, and kovcapture draws at most " +
+            std::to_string(kKOVMaxTileCount) +
+            (areaBounds ? ": a tile shows at most the " + SizeText(area.width, area.height) + " " + area.name +
+                              " at its own size; give a larger " + area.name + " or a smaller --size"
+                        : ": the offscreen buffer is at most " + SizeText(bufferWidth, bufferHeight) +
+                              " (KOV_MAX_PBUFFER_SIZE, or the driver's limit)");
     return false;
 }

@@ -4,14 +4,23 @@
 #include <string>
 
 // Beyond this many tiles a capture is refused before it starts: each tile is a draw and a
-// read-back, and an offscreen buffer limited to a few pixels (KOV_MAX_PBUFFER_SIZE=1x1) would
-// otherwise keep the machine busy for hours on a picture of ordinary size.
+// read-back, and an offscreen buffer limited to a few pixels (KOV_MAX_PBUFFER_SIZE=1x1), or a
+// window of a few pixels, would otherwise keep the machine busy for hours on a picture of
+// ordinary size.
 constexpr int64_t kKOVMaxTileCount = 65536;
 
-// The fewest tiles a picture of width x height pixels takes with offscreen buffers of at most
-// bufferWidth x bufferHeight (0: no limit, one tile).
-int64_t KOVLeastTileCount(int width, int height, int bufferWidth, int bufferHeight);
+// The fewest tiles a picture of width x height pixels takes with tiles of at most
+// tileWidth x tileHeight (0: no limit, one tile).
+int64_t KOVLeastTileCount(int width, int height, int tileWidth, int tileHeight);
 
-// Refuses, naming the size, the buffer and the count, a capture of more than kKOVMaxTileCount
-// tiles with the platform's largest offscreen buffer.
-bool KOVCheckTileCount(int width, int height, std::string& error);
+// The part of the window a grab captures: a tile of the tiled grab shows at most this much at
+// its own size.
+struct KOVTileArea {
+    int width = 0, height = 0; // 0: no bound
+    std::string name;          // what the user gave for it, e.g. "--window"
+};
+
+// Refuses, naming the size, what bounds a tile and the count, a capture of more than
+// kKOVMaxTileCount tiles of at most the area's size and the platform's largest offscreen
+// buffer.
+bool KOVCheckTileCount(int width, int height, const KOVTileArea& area, std::string& error);

@@ -7,9 +7,15 @@
 
 #include <ostream>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace {
+
+bool Exists(const std::string& path) {
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0;
+}
 
 struct WriteFailureCase {
     const char* name;
@@ -44,5 +50,43 @@ const WriteFailureCase kWriteFailures[] = {
 
 INSTANTIATE_TEST_SUITE_P(Writers, KovcaptureWriteFailure, ::testing::ValuesIn(kWriteFailures),
                          [](const ::testing::TestParamInfo<WriteFailureCase>& info) { return info.param.name; });
+
+struct RefusedBeforeTheGrabCase {
+    const char* name;
+    std::vector<std::string> args;
+    std::vector<std::pair<std::string, std::string>> env;
+    const char* mentioned;
+};
+
+void PrintTo(const RefusedBeforeTheGrabCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class KovcaptureRefusedBeforeTheGrab : public ::testing::TestWithParam<RefusedBeforeTheGrabCase> {};
+
+// Requests that would run for an hour or end in a failure only after the whole grab are
+// refused at once (exit 2), naming what to change; no file is left.
+TEST_P(KovcaptureRefusedBeforeTheGrab, ExitsTwoNamingWhatToChange) {
+    const RefusedBeforeTheGrabCase& c = GetParam();
+    TempDir dir;
+    const KOVProcessResult run = KOVRunCapture(c.args, dir.path(), c.env);
+    EXPECT_EQ(run.exitCode, 2) << run.err;
+    EXPECT_NE(run.err.find(c.mentioned), std::string::npos) << run.err;
+    EXPECT_FALSE(Exists(dir.file("out.png")));
+}
+
+const RefusedBeforeTheGrabCase kRefusedBeforeTheGrab[] = {
+    // 3.5 million tiles of the window's size: about an hour.
+    {"TinyWindow", {"--window", "16x16", "--size", "30000x30000", "-o", "out.png"}, {}, "larger --window"},
+    {"TinyAreaOfInterest",
+     {"--window", "100x100", "--viewport", "0,0,2,2", "--size", "3000x3000", "-o", "out.png"},
+     {},
+     "larger --viewport"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Requests, KovcaptureRefusedBeforeTheGrab, ::testing::ValuesIn(kRefusedBeforeTheGrab),
+                         [](const ::testing::TestParamInfo<RefusedBeforeTheGrabCase>& info) {
+                             return info.param.name;
+                         });
 
 } // namespace

@@ -595,7 +595,9 @@ Scene
                          more than DEG degrees, and open borders (default 30); off: none
 
 Capture
-  --size WxH             output size in pixels (default: the window size)
+  --size WxH             output size in pixels (default: the window size). A tile shows at
+                         most the window (or the --viewport area) at its own size, and a
+                         capture of more than 65536 tiles is refused
   --fit F                how a --size in other proportions than the window is drawn:
                          frame    the window takes the proportions of --size, keeping about
                                   its area (1000x800 becomes 1193x671 for 16:9): more of the
@@ -632,8 +634,7 @@ Capture
                                   (when given, the files are read back and assembled)
   --tile-dir DIR         directory of the tile files (default: a new directory under the
                          platform's temporary directory); only with --tiles files. It is
-                         locked for the run: a second capture into it is refused. A capture
-                         of more than 65536 tiles is refused
+                         locked for the run: a second capture into it is refused
   --reference            render the same picture directly, without the tiling library (for
                          comparisons): the same window, framed or stretched as the capture
                          is, each viewpoint drawn once into its part of the full picture
