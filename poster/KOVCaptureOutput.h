@@ -10,7 +10,8 @@ class KOVPixelImage;
 bool KOVMakeDirectories(const std::string& path, std::string& error);
 
 // Readies `path` for a new output file: its missing directories made, the temporary files an
-// interrupted earlier write left beside it removed (only those: nothing else is touched). False with a reason in `error`.
+// interrupted earlier write left beside it removed (only those: nothing else is touched). False with a reason
+// in `error`.
 bool KOVPrepareOutputPath(const std::string& path, std::string& error);
 
 struct KOVTiffOptions;

@@ -35,12 +35,13 @@ bool KOVCheckTileCount(int width, int height, const KOVTileArea& area, std::stri
     if (tiles <= kKOVMaxTileCount)
         return true;
     const bool areaBounds = tileWidth < bufferWidth || tileHeight < bufferHeight || bufferWidth <= 0;
-    error = "--size " + SizeText(width, height) + " takes at least " + std::to_string(tiles) +
-            " tiles of at most " + SizeText(tileWidth, tileHeight) + " pixels, and kovcapture draws at most " +
-            std::to_string(kKOVMaxTileCount) +
-            (areaBounds ? ": a tile shows at most the " + SizeText(area.width, area.height) + " " + area.name +
-                              " at its own size; give a larger " + area.name + " or a smaller --size"
-                        : ": the offscreen buffer is at most " + SizeText(bufferWidth, bufferHeight) +
-                              " (KOV_MAX_PBUFFER_SIZE, or the driver's limit)");
+    error =
+        "--size " + SizeText(width, height) + " takes at least " + std::to_string(tiles) +
+        " tiles of at most " + SizeText(tileWidth, tileHeight) + " pixels, and kovcapture draws at most " +
+        std::to_string(kKOVMaxTileCount) +
+        (areaBounds ? ": a tile shows at most the " + SizeText(area.width, area.height) + " " + area.name +
+                          " at its own size; give a larger " + area.name + " or a smaller --size"
+                    : ": the offscreen buffer is at most " + SizeText(bufferWidth, bufferHeight) +
+                          " (KOV_MAX_PBUFFER_SIZE, or the driver's limit)");
     return false;
 }

@@ -32,7 +32,8 @@ class KovcaptureWriteFailure : public ::testing::TestWithParam<WriteFailureCase>
 // writer with the system's reason, never a library's line number.
 TEST_P(KovcaptureWriteFailure, NamesTheSystemsReason) {
     TempDir dir;
-    std::string command = "trap '' XFSZ; ulimit -f 200; exec '" KOVCAPTURE_PATH "' --window 200x160 --size 2000x1600";
+    std::string command =
+        "trap '' XFSZ; ulimit -f 200; exec '" KOVCAPTURE_PATH "' --window 200x160 --size 2000x1600";
     for (const std::string& arg : GetParam().args)
         command += " '" + arg + "'";
     const KOVProcessResult run = KOVRunProcess("/bin/sh", {"-c", command}, {}, dir.path());
@@ -49,7 +50,9 @@ const WriteFailureCase kWriteFailures[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Writers, KovcaptureWriteFailure, ::testing::ValuesIn(kWriteFailures),
-                         [](const ::testing::TestParamInfo<WriteFailureCase>& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<WriteFailureCase>& info) {
+                             return info.param.name;
+                         });
 
 struct RefusedBeforeTheGrabCase {
     const char* name;

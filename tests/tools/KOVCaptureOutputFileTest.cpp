@@ -117,13 +117,13 @@ TEST_P(KovcaptureOutputFile, KeepsUserFilesThatLookLikeTemporaries) {
     const std::string output = GetParam();
     TempDir dir;
     const std::string lookAlikes[] = {
-        "." + output + ".notes.tmp",              // not a random number
-        "." + output + ".0123456789abcdeg.tmp",   // not hex
-        "." + output + ".0123456789abcde.tmp",    // one digit short
-        "." + output + ".0123456789abcdef0.tmp",  // one digit more
-        "." + output + ".0123456789ABCDEF.tmp",   // the writers write lower case
-        "." + output + ".0123456789abcdef.tmp~",  // an editor's backup of one
-        output + ".part-999999999",               // no such process, but no telling whose
+        "." + output + ".notes.tmp",             // not a random number
+        "." + output + ".0123456789abcdeg.tmp",  // not hex
+        "." + output + ".0123456789abcde.tmp",   // one digit short
+        "." + output + ".0123456789abcdef0.tmp", // one digit more
+        "." + output + ".0123456789ABCDEF.tmp",  // the writers write lower case
+        "." + output + ".0123456789abcdef.tmp~", // an editor's backup of one
+        output + ".part-999999999",              // no such process, but no telling whose
         output + ".part-1",
     };
     for (const std::string& name : lookAlikes)
