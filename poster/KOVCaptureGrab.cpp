@@ -1,61 +1,75 @@
 #include "KOVCaptureGrab.h"
 
 #include "KOVCapturePicture.h"
+#include "KOVJobProgress.h"
 #include "KOVMMediaCaptureViewer.h"
-#include "KOVProgressBar.h"
+#include "KOVViewer.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 
 namespace {
 
-// The pixel callback takes no user data, so the tiles of the running grab are collected
-// through this pointer, set only while GrabTiledViewer runs.
-std::vector<KOVDeliveredTile>* s_deliveredTiles = nullptr;
-const KOVTileSink* s_tileSink = nullptr; // or handed on as they come
-
-// The callback owns one reference to each tile it receives.
-void CollectTile(int /*columns*/, int /*rows*/, KOVPixelImage* tile, float x, float y) {
-    if (!tile)
-        return;
-    if (s_tileSink) {
-        (*s_tileSink)(*tile, x, y);
-        tile->Release();
-        return;
-    }
-    if (!s_deliveredTiles) {
-        tile->Release();
-        return;
-    }
-    KOVDeliveredTile delivered;
-    delivered.tile.Reset(tile);
-    delivered.x = x;
-    delivered.y = y;
-    s_deliveredTiles->push_back(std::move(delivered));
-}
-
-class ScopedHooks {
-public:
-    ScopedHooks(std::vector<KOVDeliveredTile>* tiles, const KOVTileSink* sink, KOVProgressBar* bar) {
-        s_deliveredTiles = tiles;
-        s_tileSink = sink;
-        KOVProgressBar::SetCurrent(bar);
-    }
-    ~ScopedHooks() {
-        s_deliveredTiles = nullptr;
-        s_tileSink = nullptr;
-        KOVProgressBar::SetCurrent(nullptr);
-    }
-    ScopedHooks(const ScopedHooks&) = delete;
-    ScopedHooks& operator=(const ScopedHooks&) = delete;
+// What the grab's handlers reach through their context: where the tiles go and who follows
+// the progress. Each viewpoint is grabbed on its own and reports 0 to 100; a value below the
+// last one starts the next viewpoint.
+struct GrabContext {
+    std::vector<KOVDeliveredTile>* delivered = nullptr;
+    const KOVTileSink* sink = nullptr; // or handed on as they come
+    KOVJobProgress* progress = nullptr;
+    int viewpointCount = 1;
+    int viewpoint = 1;
+    int last = 0;
+    int64_t tilesHanded = 0;
 };
 
-void Configure(KOVMMediaCaptureViewer& capture, const KOVCaptureOptions& o, bool progress, bool sink) {
+int Decision(const GrabContext& context) {
+    return context.progress && context.progress->StopRequested() ? KOVMMediaGrabStop : KOVMMediaGrabContinue;
+}
+
+int OnProgress(int value, void* data) {
+    auto& context = *static_cast<GrabContext*>(data);
+    if (!context.progress)
+        return KOVMMediaGrabContinue;
+    if (value < context.last && context.viewpoint < context.viewpointCount)
+        ++context.viewpoint;
+    context.last = value;
+    const double share = std::clamp(value, 0, 100) / 100.0;
+    context.progress->Advance((context.viewpoint - 1 + share) / context.viewpointCount, context.viewpoint);
+    return Decision(context);
+}
+
+// The handler owns one reference to each tile it receives.
+int OnTile(int columns, int rows, KOVPixelImage* tile, float x, float y, void* data) {
+    auto& context = *static_cast<GrabContext*>(data);
+    if (!tile)
+        return Decision(context);
+    if (context.progress)
+        context.progress->TileHandedOut(++context.tilesHanded, static_cast<int64_t>(columns) * rows);
+    if (context.sink) {
+        (*context.sink)(*tile, x, y);
+        tile->Release();
+    } else if (context.delivered) {
+        KOVDeliveredTile delivered;
+        delivered.tile.Reset(tile);
+        delivered.x = x;
+        delivered.y = y;
+        context.delivered->push_back(std::move(delivered));
+    } else {
+        tile->Release();
+    }
+    return Decision(context);
+}
+
+void Configure(KOVMMediaCaptureViewer& capture, const KOVCaptureOptions& o, GrabContext& context) {
     using T = KOVCaptureOptions::Tiles;
+    const bool sink = context.sink != nullptr;
     KOVApplyPictureOptions(capture, o);
-    capture.SetProgessIndicator(progress ? 1 : 0);
+    capture.SetProgressHandler(&OnProgress, &context);
     capture.SetImageList(o.tiles == T::Memory || o.tiles == T::Files ? 1 : 0);
-    capture.SetCallbackPixel(o.tiles == T::Callback || sink ? &CollectTile : nullptr);
+    capture.SetPixelHandler(o.tiles == T::Callback || sink ? &OnTile : nullptr, &context);
     // Tiles going straight into a file need no picture of them in memory, nor an RGB copy of
     // each: the strips take the colours of the RGBA tiles as they copy them.
     capture.SetTileDeliveryOnly(sink ? 1 : 0);
@@ -97,24 +111,27 @@ void KOVApplyPictureOptions(KOVMMediaCaptureViewer& capture, const KOVCaptureOpt
     capture.SetDrawAheadMode(1);
 }
 
-KOVGrabOutcome KOVRunGrab(KOVViewer& viewer, const KOVCaptureOptions& options, KOVProgressBar* progress,
+KOVGrabOutcome KOVRunGrab(KOVViewer& viewer, const KOVCaptureOptions& options, KOVJobProgress* progress,
                           const KOVTileSink* sink) {
-    const bool showProgress = progress && progress->IsActive();
-    KOVMMediaCaptureViewer capture(&viewer, static_cast<KOVMMediaCaptureMode>(options.captureMode),
-                                   showProgress ? &KOVProgressBar::Callback : nullptr);
-    Configure(capture, options, showProgress, sink != nullptr);
-
     KOVGrabOutcome outcome;
-    {
-        ScopedHooks hooks(&outcome.delivered, sink, showProgress ? progress : nullptr);
-        const auto start = std::chrono::steady_clock::now();
-        outcome.image.Reset(capture.GrabTiledViewer(options.width, options.height));
-        outcome.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    }
+    GrabContext context;
+    context.delivered = &outcome.delivered;
+    context.sink = sink;
+    context.progress = progress;
+    context.viewpointCount = std::max(1, viewer.GetViewpointCount());
+    KOVMMediaCaptureViewer capture(&viewer, static_cast<KOVMMediaCaptureMode>(options.captureMode));
+    Configure(capture, options, context);
+
+    const auto start = std::chrono::steady_clock::now();
+    outcome.image.Reset(capture.GrabTiledViewer(options.width, options.height));
+    outcome.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    outcome.stopped = capture.WasStopped();
     outcome.tileFileFailures = capture.GetTileFileFailures();
     if (options.tiles == KOVCaptureOptions::Tiles::Memory || options.tiles == KOVCaptureOptions::Tiles::Files)
         TakeImageList(capture, outcome);
     else
         capture.GetImageList(&outcome.columns, &outcome.rows, nullptr, nullptr);
+    if (outcome.stopped)
+        outcome.delivered.clear(); // a stopped grab gives nothing
     return outcome;
 }

@@ -10,7 +10,7 @@
 #include <vector>
 
 class KOVMMediaCaptureViewer;
-class KOVProgressBar;
+class KOVJobProgress;
 class KOVViewer;
 
 // What one GrabTiledViewer call gave: the image it returned and the tiles it handed out.
@@ -24,6 +24,7 @@ struct KOVGrabOutcome {
     std::vector<KOVDeliveredTile> delivered;                // --tiles callback, in delivery order
     double seconds = 0.0;                                   // the grab alone
     std::vector<KOVMMediaTileFileFailure> tileFileFailures; // --tiles files: tiles not in place
+    bool stopped = false; // the progress asked to stop: no image, no tiles, no tile files
 };
 
 // Takes each tile of a grab as it is handed out, at its position in the tile's physical units.
@@ -36,6 +37,7 @@ void KOVApplyPictureOptions(KOVMMediaCaptureViewer& capture, const KOVCaptureOpt
 // Grabs the viewer through the capture library with the options' settings. For --tiles files
 // the caller has already pointed the library's tile directory at its own. With a sink the
 // tiles go to it as they come and no picture of them is made (a single pass still gives its
-// image).
-KOVGrabOutcome KOVRunGrab(KOVViewer& viewer, const KOVCaptureOptions& options, KOVProgressBar* progress,
+// image). `progress`, when given, follows the grab over all the viewer's viewpoints (the
+// caller begins and ends the phase), is told of each tile handed out, and can stop it.
+KOVGrabOutcome KOVRunGrab(KOVViewer& viewer, const KOVCaptureOptions& options, KOVJobProgress* progress,
                           const KOVTileSink* sink = nullptr);

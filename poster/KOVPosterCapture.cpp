@@ -1,10 +1,10 @@
 #include "KOVPosterCapture.h"
 
 #include "KOVCapturePicture.h"
+#include "KOVJobProgress.h"
 #include "KOVMMediaEnvironment.h"
 #include "KOVOutputFormat.h"
 #include "KOVPngStreamWriter.h"
-#include "KOVProgressBar.h"
 #include "KOVStripAssembler.h"
 #include "KOVStripPool.h"
 #include "KOVSystem.h"
@@ -23,7 +23,7 @@ bool KOVIsPosterCapture(const KOVCaptureOptions& options) {
 }
 
 bool KOVCapturePoster(KOVViewer& viewer, const KOVCaptureOptions& options, const KOVOutputSettings& settings,
-                      KOVProgressBar& progress, KOVCaptureReport& report, std::string& error) {
+                      KOVJobProgress& progress, KOVCaptureReport& report, std::string& error, bool* stopped) {
     if (!KOVPrepareOutputPath(options.output, error))
         return false;
     const int code = KOVFormatCodeOf(options.imageFormat);
@@ -46,10 +46,17 @@ bool KOVCapturePoster(KOVViewer& viewer, const KOVCaptureOptions& options, const
     };
     progress.BeginPhase("capturing", 1);
     KOVGrabOutcome outcome = KOVRunGrab(viewer, options, &progress, &tileSink);
-    progress.EndPhase();
     report.grabSeconds = outcome.seconds;
     report.columns = outcome.columns;
     report.rows = outcome.rows;
+    if (outcome.stopped || progress.StopRequested()) {
+        // The writer removes its unfinished file as it goes.
+        if (stopped)
+            *stopped = true;
+        error = "the capture was stopped; nothing was written";
+        return false;
+    }
+    progress.EndPhase();
 
     progress.BeginPhase("writing");
     const auto start = std::chrono::steady_clock::now();

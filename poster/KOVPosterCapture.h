@@ -6,7 +6,7 @@
 
 #include <string>
 
-class KOVProgressBar;
+class KOVJobProgress;
 class KOVViewer;
 
 // Whether the capture is written as a poster, strip by strip while the tiles come: a TIFF or
@@ -17,6 +17,8 @@ bool KOVIsPosterCapture(const KOVCaptureOptions& options);
 // Grabs the viewer with its tiles handed straight into the file named by -o (TIFF strips
 // written as they fill, PNG strips compressed as they fill and laid out at the end), so that
 // the picture is never held whole; a grab done in one pass is written from its image. Fills the
-// grab's fields of `report`. False with a reason in `error` (the file is then left untouched).
+// grab's fields of `report`. False with a reason in `error` (the file is then left untouched,
+// and no temporary stays beside it), `stopped` set when the progress asked to stop.
 bool KOVCapturePoster(KOVViewer& viewer, const KOVCaptureOptions& options, const KOVOutputSettings& settings,
-                      KOVProgressBar& progress, KOVCaptureReport& report, std::string& error);
+                      KOVJobProgress& progress, KOVCaptureReport& report, std::string& error,
+                      bool* stopped = nullptr);

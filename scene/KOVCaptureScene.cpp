@@ -2,19 +2,19 @@
 
 #include "KOVDemoPart.h"
 #include "KOVFeatureEdges.h"
+#include "KOVJobProgress.h"
 #include "KOVModelLoader.h"
-#include "KOVProgressBar.h"
 #include "KOVScene.h"
 #include "KOVViewFraming.h"
 
 KOVScene* KOVLoadCaptureScene(const KOVCaptureOptions& iOptions, std::string& oError,
-                              KOVProgressBar* iProgress) {
+                              KOVJobProgress* iProgress) {
     if (!iOptions.model.empty()) {
         if (iProgress)
             iProgress->BeginPhase("reading");
         KOVScene* scene = KOVLoadModel(iOptions.model, oError, [iProgress](double f) {
             if (iProgress)
-                iProgress->Fraction(f);
+                iProgress->Advance(f);
         });
         if (scene) {
             if (iProgress)

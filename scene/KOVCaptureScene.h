@@ -4,7 +4,7 @@
 
 #include <string>
 
-class KOVProgressBar;
+class KOVJobProgress;
 class KOVScene;
 
 // The scene kovcapture and kovviewer both draw, so that a capture in the viewer is kovcapture's
@@ -14,7 +14,7 @@ class KOVScene;
 // the demo part when there is no model. Null with a reason in oError. A model's reading shows on
 // iProgress when given.
 KOVScene* KOVLoadCaptureScene(const KOVCaptureOptions& iOptions, std::string& oError,
-                              KOVProgressBar* iProgress = nullptr);
+                              KOVJobProgress* iProgress = nullptr);
 
 // The scene of a layout's 2D cell: the demo part's drawing, or the model seen from the top,
 // whichever axis its file holds up.

@@ -375,7 +375,7 @@ int Run(const KOVCaptureOptions& options) {
     progress.BeginPhase("writing");
     start = std::chrono::steady_clock::now();
     if (!KOVWriteImageFile(*picture.image, options.output, settings, error,
-                           [&](double f) { progress.Fraction(f); }))
+                           [&](double f) { progress.Advance(f); }))
         return fail(kNoImage, error);
     progress.EndPhase();
     report.writeSeconds = SecondsSince(start);

@@ -4,8 +4,6 @@
 #include <cmath>
 #include <unistd.h>
 
-KOVProgressBar* KOVProgressBar::s_current = nullptr;
-
 namespace {
 constexpr int kWidth = 40;
 }
@@ -23,7 +21,6 @@ void KOVProgressBar::BeginPhase(const std::string& name, int viewpointCount) {
     _inPhase = true;
     _viewpointCount = std::max(1, viewpointCount);
     _viewpoint = 1;
-    _last = -1;
     _shown = -1;
     _start = std::chrono::steady_clock::now();
     Draw(0);
@@ -50,19 +47,13 @@ void KOVProgressBar::Interrupt() {
     _inPhase = false;
 }
 
-void KOVProgressBar::Update(int value) {
-    value = std::clamp(value, 0, 100);
-    // Each viewpoint's grab counts up again from the start.
-    if (value < _last && _viewpoint < _viewpointCount)
-        ++_viewpoint;
-    _last = value;
-    _shown = -1; // the viewpoint number may have changed
-    Draw(value);
-}
-
-void KOVProgressBar::Fraction(double fraction) {
+void KOVProgressBar::Advance(double fraction, int viewpoint) {
     if (!(fraction >= 0.0))
         fraction = 0.0;
+    const int shownViewpoint = std::clamp(viewpoint, 1, _viewpointCount);
+    if (shownViewpoint != _viewpoint)
+        _shown = -1; // the viewpoint number changes on the line
+    _viewpoint = shownViewpoint;
     Draw(static_cast<int>(std::floor(std::min(fraction, 1.0) * 100.0)));
 }
 
@@ -79,9 +70,4 @@ void KOVProgressBar::Draw(int percent) {
     else
         std::fprintf(_stream, "\r%-9s [%s] %3d%%", _phase.c_str(), bar.c_str(), percent);
     std::fflush(_stream);
-}
-
-void KOVProgressBar::Callback(int value) {
-    if (s_current)
-        s_current->Update(value);
 }
