@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <utility>
@@ -61,7 +62,8 @@ void KOVMMediaCombinedTileList::TakeOver(int viewpointIndex, const GLViewport& v
 KOVMMediaCombinedTileList::ViewpointTiles* KOVMMediaCombinedTileList::ViewpointAt(int px, int py) {
     for (ViewpointTiles& vp : _viewpoints) {
         const GLViewport& v = vp.viewport;
-        if (v.x <= px && px < v.x + v.w && v.y <= py && py < v.y + v.h)
+        // In 64 bits: a viewport at the end of the int range ends beyond it.
+        if (v.x <= px && px < int64_t(v.x) + v.w && v.y <= py && py < int64_t(v.y) + v.h)
             return &vp;
     }
     return nullptr;
@@ -93,10 +95,13 @@ KOVPixelImage** KOVMMediaCombinedTileList::Assemble(int gwI, int ghI,
             // Every cell keeps its own entry, so the grid stays a grid even where a cell's
             // centre falls in no viewpoint.
             KOVPixelImage*& entry = list[static_cast<size_t>(r) * _totalColumns + c];
-            // The centre is found in whole pixels first: the division truncates on purpose.
+            // The centre is found in whole pixels first: the division truncates on purpose. The
+            // product is formed in 64 bits, as a wide area times a fine grid passes the int range.
             // NOLINTBEGIN(bugprone-integer-division)
-            const int px = static_cast<int>(static_cast<float>(gwI * (2 * c + 1) / _totalColumns) * 0.5f);
-            const int py = static_cast<int>(static_cast<float>(ghI * (2 * r + 1) / _totalRows) * 0.5f);
+            const int px = static_cast<int>(
+                static_cast<float>(int64_t(gwI) * (2 * int64_t(c) + 1) / _totalColumns) * 0.5f);
+            const int py =
+                static_cast<int>(static_cast<float>(int64_t(ghI) * (2 * int64_t(r) + 1) / _totalRows) * 0.5f);
             // NOLINTEND(bugprone-integer-division)
             ViewpointTiles* vp = ViewpointAt(px, py);
             if (!vp || vp->columns < 1 || vp->rows < 1)

@@ -8,15 +8,15 @@
 int KOVMMediaFullPicture::MaxPixel(const char* maxPixelText) {
     if (!maxPixelText)
         return 30000;
-    // Only a whole decimal number of pixels counts: atoi would take "20000px" as 20000, wrap
-    // what lies beyond the int range and read junk as 0; anything else refuses the grab, as
-    // text that is not a number always did.
-    if (*maxPixelText < '0' || *maxPixelText > '9')
-        return 0;
+    // Read as atoi reads it (leading blanks, a sign, anything after the digits ignored), so a
+    // host's " 20000" or "20000px" bounds as it always did. Only what atoi leaves undefined, a
+    // number beyond the int range, is refused; text without a number gives 0, as with atoi.
     errno = 0;
     char* end = nullptr;
     const long value = std::strtol(maxPixelText, &end, 10);
-    if (errno != 0 || *end != '\0' || value > INT_MAX)
+    if (end == maxPixelText)
+        return 0;
+    if (errno == ERANGE || value > INT_MAX || value < INT_MIN)
         return 0;
     return static_cast<int>(value);
 }
@@ -37,8 +37,11 @@ KOVMMediaFullPicture KOVMMediaFullPicture::Make(int width, int height, const int
     if (aoi[2] == aoi[0] || aoi[3] == aoi[1] || maxPixel <= 0 || gwI < 1 || ghI < 1)
         return picture;
     // Truncated in double: a huge request scaled up passes the int range, and is bounded below.
-    const double w = std::trunc(static_cast<float>(width) / static_cast<float>(aoi[2] - aoi[0]) * gw);
-    const double h = std::trunc(static_cast<float>(height) / static_cast<float>(aoi[3] - aoi[1]) * gh);
+    // The sides in 64 bits: an area from INT_MIN to INT_MAX is wider than an int holds.
+    const auto areaW = static_cast<float>(int64_t(aoi[2]) - aoi[0]);
+    const auto areaH = static_cast<float>(int64_t(aoi[3]) - aoi[1]);
+    const double w = std::trunc(static_cast<float>(width) / areaW * gw);
+    const double h = std::trunc(static_cast<float>(height) / areaH * gh);
     picture.W = w > 0.0 && w <= maxPixel ? static_cast<int>(w) : 0;
     picture.H = h > 0.0 && h <= maxPixel ? static_cast<int>(h) : 0;
     if (w > maxPixel || h > maxPixel) {
@@ -91,7 +94,7 @@ KOVMMediaReframe KOVMMediaReframe::Make(int x, int y, int w, int h, float gw, fl
     r.ry = gh / static_cast<float>(h);
     const float centreX = 0.5f * static_cast<float>(gwI), centreY = 0.5f * static_cast<float>(ghI);
     const float areaX = static_cast<float>(x) + 0.5f * static_cast<float>(w);
-    const float areaY = static_cast<float>(ghI - y) - 0.5f * static_cast<float>(h); // y down
+    const float areaY = static_cast<float>(int64_t(ghI) - y) - 0.5f * static_cast<float>(h); // y down
     r.px = (centreX - areaX) * r.rx + centreX;
     r.py = (centreY - areaY) * r.ry + centreY;
     return r;

@@ -13,7 +13,7 @@ struct KOVMMediaFullPicture {
     bool valid = false; // false: an empty area of interest or a bound of no pixels
 
     // The bound on the larger side from the text of its environment variable (null: unset,
-    // 30000); 0 when the text is not a whole number from 0 to INT_MAX in decimal digits.
+    // 30000), read as atoi reads it; 0 when the text holds no number or one beyond the int range.
     static int MaxPixel(const char* maxPixelText);
 
     // areaOfInterest: xmin, ymin, xmax, ymax with y downward, all zero for none.

@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -74,6 +75,10 @@ std::vector<GrabbedViewpoint> CollectViewpoints(KOVI3DMultiViewpointViewer* mult
         list.push_back(std::move(g));
     }
     return list;
+}
+
+bool InsideDrawingArea(const GrabbedViewpoint& g, int gwI, int ghI) {
+    return g.x >= 0 && g.y >= 0 && int64_t(g.x) + g.w <= gwI && int64_t(g.y) + g.h <= ghI;
 }
 
 // Aims the camera of a viewpoint shown in (x, y, w, h) so that, given the whole drawing area,
@@ -269,6 +274,10 @@ KOVPixelImage* KOVMMediaCaptureViewer::GrabViewpoints(int width, int height) {
         KOVViewpoint* vp = g.viewpoint;
         // An empty GL viewport shows nothing: there is nothing to frame or grab.
         if (g.w < 1 || g.h < 1)
+            continue;
+        // Nor does one reaching outside the drawing area: its area would be refused by the
+        // capture, and its edges may lie beyond the int range.
+        if (!InsideDrawingArea(g, gwI, ghI))
             continue;
         // Every saved camera carries its GL viewport, so this also undoes the reframing.
         const AtScopeEnd putBack([&] {

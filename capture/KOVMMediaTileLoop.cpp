@@ -312,7 +312,7 @@ void KOVMMediaCaptureViewer::DeliverTile(KOVPixelImage* tile, int column, int ro
     }
     if (_imageListMode && _imageList) {
         tile->AddRef();
-        _imageList[(row - 1) * _tileColumns + (column - 1)] = tile;
+        _imageList[(static_cast<int64_t>(row) - 1) * _tileColumns + (column - 1)] = tile;
     }
     tile->Release(); // the loop's own reference
 }

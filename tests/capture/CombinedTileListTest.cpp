@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -69,6 +70,33 @@ TEST_F(CombinedTileList, OneViewpointKeepsItsGrid) {
     ASSERT_EQ(combined.Rows(), 2);
     EXPECT_EQ(Numbers(grid, 6), (std::vector<int>{1, 2, 3, 4, 5, 6}));
     ReleaseCombined(grid, 6);
+}
+
+// Cell centres and viewport ends are worked out in 64 bits: a wide drawing area in a fine grid,
+// or a viewport at the end of the int range, passes the int range on the way.
+TEST_F(CombinedTileList, WideAreasAndViewportsAtTheEndOfTheIntRange) {
+    {
+        constexpr int kColumns = 1100, kWide = 1 << 21; // kWide * (2 * 1099 + 1) > INT_MAX
+        KOVMMediaCombinedTileList combined;
+        TileList a = MakeList(kColumns, 1, 1);
+        combined.TakeOver(0, {0, 0, kWide, 800}, a.list, kColumns, 1, 0.f, 0.f);
+        KOVPixelImage** grid = combined.Assemble(kWide, 800, _failures);
+        ASSERT_EQ(combined.Columns(), kColumns);
+        std::vector<int> inOrder(kColumns);
+        for (int i = 0; i < kColumns; ++i)
+            inOrder[i] = i + 1;
+        EXPECT_EQ(Numbers(grid, kColumns), inOrder);
+        ReleaseCombined(grid, kColumns);
+    }
+    for (const KOVMMediaCombinedTileList::GLViewport far :
+         {KOVMMediaCombinedTileList::GLViewport{INT_MAX - 10, 0, 100, 800}, {0, INT_MAX - 10, 1000, 100}}) {
+        KOVMMediaCombinedTileList combined;
+        TileList a = MakeList(1, 1, 1);
+        combined.TakeOver(0, far, a.list, 1, 1, 0.f, 0.f);
+        KOVPixelImage** grid = combined.Assemble(1000, 800, _failures);
+        EXPECT_EQ(Numbers(grid, 1), (std::vector<int>{0})) << "no cell lies in a viewport outside the area";
+        ReleaseCombined(grid, 1);
+    }
 }
 
 TEST_F(CombinedTileList, SideBySideViewpointsAddTheirColumns) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 namespace {
 
 struct SizeCase {
@@ -98,11 +100,79 @@ const SizeCase kSizes[] = {
     {"BoundOfZero", 5000, 5000, {0, 0, 100, 100}, 1000, 500, "0", false, 0, 0, {}},
     {"BoundThatIsNotANumber", 5000, 5000, {0, 0, 100, 100}, 1000, 500, "big", false, 0, 0, {}},
     {"NegativeBound", 5000, 5000, {0, 0, 100, 100}, 1000, 500, "-5", false, 0, 0, {}},
-    // The bound is a whole number of pixels or nothing: atoi took "20000px" as 20000 and
-    // wrapped 2^32 + 30000 to 30000.
-    {"BoundWithTrailingJunk", 5000, 5000, {0, 0, 100, 100}, 1000, 500, "20000px", false, 0, 0, {}},
-    {"BoundWithLeadingSpace", 5000, 5000, {0, 0, 100, 100}, 1000, 500, " 20000", false, 0, 0, {}},
+    // The bound is read as atoi reads it: leading blanks, a sign and text after the number
+    // are taken; only a number beyond the int range (which atoi leaves undefined) is refused.
+    {"BoundWithTrailingText",
+     5000,
+     5000,
+     {0, 0, 100, 100},
+     1000,
+     500,
+     "20000px",
+     true,
+     20000,
+     10000,
+     {0, 8000, 2000, 10000}},
+    {"BoundWithLeadingBlanks",
+     5000,
+     5000,
+     {0, 0, 100, 100},
+     1000,
+     500,
+     " \t20000",
+     true,
+     20000,
+     10000,
+     {0, 8000, 2000, 10000}},
+    {"BoundWithTrailingBlank",
+     5000,
+     5000,
+     {0, 0, 100, 100},
+     1000,
+     500,
+     "20000 ",
+     true,
+     20000,
+     10000,
+     {0, 8000, 2000, 10000}},
+    {"BoundWithAPlusSign",
+     5000,
+     5000,
+     {0, 0, 100, 100},
+     1000,
+     500,
+     "+20000",
+     true,
+     20000,
+     10000,
+     {0, 8000, 2000, 10000}},
+    {"BoundOfABlankOnly", 5000, 5000, {0, 0, 100, 100}, 1000, 500, " ", false, 0, 0, {}},
     {"BoundBeyondTheIntRange", 5000, 5000, {0, 0, 100, 100}, 1000, 500, "4294997296", false, 0, 0, {}},
+    {"BoundBelowTheIntRange", 5000, 5000, {0, 0, 100, 100}, 1000, 500, "-4294967296", false, 0, 0, {}},
+    // Sides counted in 64 bits: INT_MAX - INT_MIN does not fit an int. Scaled down to no
+    // pixels, the picture is refused.
+    {"AreaOfInterestWiderThanTheIntRange",
+     400,
+     320,
+     {INT_MIN, 0, INT_MAX, 100},
+     200,
+     160,
+     nullptr,
+     false,
+     0,
+     0,
+     {}},
+    {"AreaOfInterestTallerThanTheIntRange",
+     400,
+     320,
+     {0, INT_MIN, 100, INT_MAX},
+     200,
+     160,
+     nullptr,
+     false,
+     0,
+     0,
+     {}},
     {"BoundAtTheIntLimit",
      1000,
      750,
@@ -163,6 +233,8 @@ const ReframeCase kReframes[] = {
     // is not moved at all.
     {"WholeAreaOfOddSize", 0, 0, 1193, 671, 1193, 671, 1.f, 1.f, 596.5f, 335.5f},
     {"RightOfTwoOfOddWidth", 596, 0, 597, 671, 1193, 671, 1.f, 1.f, 298.5f, 335.5f},
+    // A viewport at the foot of the int range: its distance from the top passes the range.
+    {"AtTheFootOfTheIntRange", 0, INT_MIN, 1000, 800, 1000, 800, 1.f, 1.f, 500, -2147482880.f},
 };
 
 INSTANTIATE_TEST_SUITE_P(Layouts, ReframeTable, ::testing::ValuesIn(kReframes),

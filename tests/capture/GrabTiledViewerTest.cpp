@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -145,6 +146,33 @@ TEST_F(GrabTiledViewer, ViewpointWithAnEmptyGLViewportIsGrabbedAsItIsDrawn) {
     }
 }
 
+// A viewpoint reaching outside the drawing area has nothing in it to grab, wherever it lies:
+// at the ends of the int range its edges pass the range.
+TEST_F(GrabTiledViewer, ViewpointOutsideTheDrawingAreaAddsNothing) {
+    KOVRef<KOVPixelImage> mainAlone;
+    {
+        const int whole[4] = {0, 0, 100, 80};
+        TwoCameraViewer alone(whole, false);
+        KOVMMediaCaptureViewer capture(alone.viewer.get());
+        mainAlone.Reset(capture.GrabTiledViewer(200, 160));
+    }
+    ASSERT_TRUE(mainAlone);
+    const int outside[][4] = {
+        {INT_MAX - 50, 0, 100, 80}, {0, INT_MIN, 100, 80}, {INT_MIN, INT_MIN, 100, 80}, {60, 0, 100, 80}};
+    for (const int* viewport : outside) {
+        SCOPED_TRACE(std::to_string(viewport[0]) + ", " + std::to_string(viewport[1]));
+        TwoCameraViewer v(viewport);
+        KOVMMediaCaptureViewer capture(v.viewer.get());
+        KOVRef<KOVPixelImage> grabbed(capture.GrabTiledViewer(200, 160));
+        ASSERT_TRUE(grabbed);
+        EXPECT_TRUE(KOVImagesMatch(*grabbed, *mainAlone, 0.0, 0, "viewport-outside"));
+        int x = 0, y = 0, w = 0, h = 0;
+        v.other->GetGLViewport(x, y, w, h);
+        EXPECT_EQ(std::vector<int>({x, y, w, h}), std::vector<int>(viewport, viewport + 4))
+            << "viewport put back";
+    }
+}
+
 TEST_F(GrabTiledViewer, EachViewpointReportsItsOwnProgress) {
     KOVTestViewer view(100, 80, KOVTestLayout::SideBySide, KOV3DViewpoint::Perspective);
     ProgressRecorder recorder;
@@ -191,6 +219,9 @@ const RefusedCase kRefused[] = {
     {"ZeroHeightArea", {0, 60, 100, 60}, nullptr},
     {"BoundOfZero", {0, 0, 100, 100}, "0"},
     {"BoundNotANumber", {0, 0, 100, 100}, "many"},
+    {"BoundBeyondTheIntRange", {0, 0, 100, 100}, "4294997296"},
+    {"AreaWiderThanTheIntRange", {INT_MIN, 0, INT_MAX, 100}, nullptr},
+    {"AreaTallerThanTheIntRange", {0, INT_MIN, 100, INT_MAX}, nullptr},
 };
 
 INSTANTIATE_TEST_SUITE_P(Requests, RefusedRequest, ::testing::ValuesIn(kRefused),
