@@ -163,9 +163,10 @@ float KOVMMediaCaptureSizeRules::TypedDpi(float iDpi, float iWidth, float iHeigh
         dpi = static_cast<float>(iMaxX * kCm / iWidth);
     if (static_cast<float>(iHeight * dpi) / kCm > iMaxY)
         dpi = static_cast<float>(iMaxY * kCm / iHeight);
-    // The lowering would go below 1 (to 0 for a maximum of no pixels, and lengths without
-    // end): a resolution is never below 1 pixel per inch, as a typed one of 0 or less is not.
-    if (!(dpi >= 1.0f))
+    // Lowered to fit, a resolution may well end below 1 pixel per inch (0.5 for a maximum of
+    // 5 pixels over 25.4 cm); only a maximum of no pixels lowers it to 0, which would make
+    // every length infinite, and that counts as 1, as a typed 0 or less does.
+    if (!(dpi > 0.0f))
         dpi = 1.0f;
     return dpi;
 }

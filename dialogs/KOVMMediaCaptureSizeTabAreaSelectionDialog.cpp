@@ -96,8 +96,9 @@ KOVMMediaCaptureSizeTabAreaSelectionDialog::KOVMMediaCaptureSizeTabAreaSelection
     int* oXPixel, int* oYPixel, float* ioXDpi, float* ioYDpi, int iMaxPixel, int* ioPercent)
     : KOVDlgDialog(iParent, "PixelOption", kBoxStyle),
       KOVMMediaCaptureSizeQuantities(oXPixel, oYPixel, ioPercent), _ioXDpi(ioXDpi), _ioYDpi(ioYDpi) {
-    // A saved percentage above 100 times the shorter side would make a reference of no pixels.
-    const int64_t largestPercent = int64_t(std::min(R::SafeSize(iXPixel), R::SafeSize(iYPixel))) * 100;
+    // A saved percentage above 200 times the shorter side would round that reference side to
+    // no pixels.
+    const int64_t largestPercent = int64_t(std::min(R::SafeSize(iXPixel), R::SafeSize(iYPixel))) * 200;
     const Defaults::Loaded saved =
         Defaults::Load(_ioPercent, int(std::min<int64_t>(largestPercent, std::numeric_limits<int>::max())));
     // A saved resolution replaces the caller's; where none was saved the caller's still holds.

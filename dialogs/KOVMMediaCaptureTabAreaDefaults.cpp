@@ -18,13 +18,12 @@ KOVSettingRepository* FetchRepository() {
     return KOVSettingRepository::GetRepository(kRepository, 0, 1, nullptr);
 }
 
-// A saved resolution is a divisor of the dialog's lengths: one that is missing, below the
-// 1 pixel per inch no edit goes under (1e-45 would make every length infinite) or not finite
-// is not used.
+// A saved resolution is a divisor of the dialog's lengths: one that is missing, 0 or less or
+// not finite is not used. Any other is taken as it is, 0.5 pixels per inch included.
 bool ReadResolution(KOVSettingRepository& iRepository, const char* iKey, float& oDpi) {
     float dpi = 0.0f;
     iRepository.ReadSetting(iKey, &dpi, 1);
-    if (!(dpi >= 1.0f) || !std::isfinite(dpi))
+    if (!(dpi > 0.0f) || !std::isfinite(dpi))
         return false;
     oDpi = dpi;
     return true;

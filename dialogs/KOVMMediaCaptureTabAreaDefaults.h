@@ -23,9 +23,9 @@ struct KOVMMediaCaptureTabAreaDefaults {
 
     // Reads the flag and, when it is 1, the resolutions and the saved percentage, which goes
     // straight into *ioPercent (left alone when null or when no percentage is saved).
-    // "SaveSettings" holding anything but 1 counts as not in use. Values no edit of the box
-    // gives count as not saved: a resolution below 1 pixel per inch, a percentage below 1 or
-    // above iLargestPercent (beyond it the reference size would be below one pixel).
+    // "SaveSettings" holding anything but 1 counts as not in use. Values the box cannot start
+    // from count as not saved: a resolution of 0 or less (or not finite), a percentage of 0 or
+    // less or above iLargestPercent (beyond it a reference side would round to no pixel).
     static Loaded Load(int* ioPercent, int iLargestPercent);
 
     // OK pressed: with the box ticked, the values and "SaveSettings" 1; unticked, only

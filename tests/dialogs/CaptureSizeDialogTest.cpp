@@ -270,6 +270,12 @@ const SessionCase kSessions[] = {
       {"HeightEdt", "value", 1270},
       {"XpixelSlider", "max", 1}},
      {1000, 500, 1.0f, std::nullopt}},
+    // Small maxima lower a typed resolution below 1 pixel per inch, and it keeps that value.
+    {"ASmallMaximumLowersTheResolutionBelowOne",
+     Args(1000, 500, 100, 5),
+     {A::TypeInto("DpiEdt", "300"), A::OK()},
+     {{"DpiEdt", "value", 0.4}, {"WidthEdt", "value", 6350}, {"HeightEdt", "value", 3175}},
+     {1000, 500, 0.4f, std::nullopt}},
     {"ANegativeMaximumCountsAsOne",
      Args(1000, 500, 100, -7),
      {A::TypeInto("DpiEdt", "50"), A::OK()},

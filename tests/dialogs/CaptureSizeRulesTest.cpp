@@ -84,7 +84,7 @@ struct TypedDpiCase {
     float expected;
 };
 
-TEST(CaptureSizeRules, TypedResolutionIsAtLeastOneAndFitsTheMaxima) {
+TEST(CaptureSizeRules, TypedResolutionIsPositiveAndFitsTheMaxima) {
     const float w = static_cast<float>(1000 * 2.54 / 100), h = static_cast<float>(500 * 2.54 / 100);
     const TypedDpiCase cases[] = {
         {300, w, h, 4000, 2000, 300},
@@ -93,9 +93,13 @@ TEST(CaptureSizeRules, TypedResolutionIsAtLeastOneAndFitsTheMaxima) {
         {-5, w, h, 4000, 2000, 1},
         {2000, w, h, 100000, 50000, 2000},
         {500, w, h, 4000, 1000, 200}, // the height's limit applies after the width's
-        // Maxima of one pixel or none would lower it below 1, to 0 and infinite lengths.
+        // A maximum of no pixels would lower it to 0 and lengths without end: 1 instead.
         {300, w, h, 1, 0, 1},
         {300, w, h, 0, 0, 1},
+        // Lowered below 1 by small maxima, a resolution keeps its value.
+        {300, w, h, 5, 5, 0.5f},
+        {300, w, h, 5, 2, 0.4f},
+        {300, w, h, 1, 1, 0.1f},
     };
     for (const auto& c : cases)
         EXPECT_FLOAT_EQ(R::TypedDpi(c.typed, c.width, c.height, c.maxX, c.maxY), c.expected) << c.typed;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <limits>
 #include <map>
 #include <optional>
 
@@ -198,9 +199,17 @@ TEST_F(TabAreaDefaults, UnusableStoredValuesCountAsAbsent) {
          100,
          72,
          100},
-        {"a resolution below 1 is none",
+        {"a resolution that is not finite is none",
          {{"SaveSettings", 1}},
-         {{"X-resolution", 1e-45f}, {"Y-resolution", 0.5f}},
+         {{"X-resolution", std::numeric_limits<float>::infinity()},
+          {"Y-resolution", std::numeric_limits<float>::quiet_NaN()}},
+         0x40000,
+         100,
+         72,
+         100},
+        {"a negative percentage is none",
+         {{"SaveSettings", 1}, {"Percentage", -50}},
+         {},
          0x40000,
          100,
          72,
@@ -223,6 +232,37 @@ TEST_F(TabAreaDefaults, UnusableStoredValuesCountAsAbsent) {
         EXPECT_FLOAT_EQ(h.Editor("YDpiEdt")->GetFloatValue(), c.yDpi);
         EXPECT_EQ(h.Editor("percentEdt")->GetIntegerValue(), c.percentShown);
         EXPECT_EQ(h.Slider("percentSlider")->GetMaximum(), 409.6f);
+    }
+}
+
+// Saved values no edit of the box gives, but from which it can start, are read as they are.
+TEST_F(TabAreaDefaults, ResolutionsBelowOneAndLargePercentagesAreReadAsTheyAre) {
+    const struct {
+        const char* what;
+        float xDpi, yDpi;
+        int percent;
+        int refX, refY; // 1000 x 500 pixels at that percentage
+    } cases[] = {
+        {"half a pixel per inch", 0.5f, 0.25f, 100, 1000, 500},
+        {"a percentage above 100 times the shorter side", 300, 150, 90000, 1, 1},
+        {"the largest percentage that leaves the shorter side a pixel", 300, 150, 100000, 1, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ConfigHome config;
+        Store({{"SaveSettings", 1}, {"Percentage", c.percent}},
+              {{"X-resolution", c.xDpi}, {"Y-resolution", c.yDpi}});
+        TabAreaHarness h(TabAreaArgs{});
+        EXPECT_EQ(State(h), 0x40000);
+        EXPECT_FLOAT_EQ(h.Editor("XDpiEdt")->GetFloatValue(), c.xDpi);
+        EXPECT_FLOAT_EQ(h.Editor("YDpiEdt")->GetFloatValue(), c.yDpi);
+        EXPECT_FLOAT_EQ(h.Editor("WidthEdt")->GetFloatValue(), static_cast<float>(1000 * 2.54 / c.xDpi));
+        EXPECT_EQ(h.percent, c.percent);
+        EXPECT_EQ(h.Editor("percentEdt")->GetIntegerValue(), c.percent);
+        // The reference size the percentage gives: the box's percentage slider ends where the
+        // maximum of 4096 pixels is, over the reference's longer side.
+        EXPECT_FLOAT_EQ(h.Slider("percentSlider")->GetMaximum(),
+                        static_cast<float>(4096 * 100.0 / std::max(c.refX, c.refY)));
     }
 }
 
