@@ -1,4 +1,5 @@
 #include "CaptureFixture.h"
+#include "KOVGLDevice.h"
 
 #include "KOV2DViewpoint.h"
 #include "KOV3DViewpoint.h"
@@ -267,7 +268,7 @@ KOVRef<KOVPixelImage> CropFromTop(const KOVPixelImage& image, int x0, int y0, in
 
 void KOVCaptureTest::SetUp() {
     if (!KOVTestHasOpenGL())
-        GTEST_SKIP() << "no OpenGL device";
+        KOV_NO_GL_DEVICE("");
     _liveObjects = static_cast<long>(KOVBaseUnknown::GetLiveObjectCount());
 }
 

@@ -1,6 +1,7 @@
 // The viewer reaches its rendering backend only through the platform's seam: the backend a host
 // sets is the one asked for window supports and for the offscreen limit, and without one the
 // platform loads the OpenGL backend from its own library.
+#include "KOVGLDevice.h"
 #include "KOVRef.h"
 #include "KOVSupport.h"
 #include "KOVViewer.h"
@@ -61,7 +62,7 @@ TEST_F(BackendSeam, TheViewerAsksTheBackendSetForItsSupport) {
     EXPECT_EQ(backend.lastWidth, 32);
     EXPECT_EQ(backend.lastHeight, 24);
     if (!viewer)
-        GTEST_SKIP() << "no OpenGL device: " << KOVGLBackend::Get().GetFailureReason();
+        KOV_NO_GL_DEVICE(std::string(": ") + KOVGLBackend::Get().GetFailureReason());
     EXPECT_EQ(viewer->GetSupport()->GetDrawingWidth(), 32.f);
 }
 

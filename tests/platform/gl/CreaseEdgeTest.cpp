@@ -1,5 +1,6 @@
 // An edge line lying on a crease stays whole where one of its faces is seen at a grazing angle:
 // a constant depth bias alone lets that face win every other pixel and dashes the edge.
+#include "KOVGLDevice.h"
 #include "KOVGLTestPictures.h"
 #include "KOVGLTestScene.h"
 
@@ -77,7 +78,7 @@ TEST_P(CreaseEdge, StaysWholeWhereItsFaceIsSeenAtAGrazingAngle) {
     const GrazingCase& c = GetParam();
     KOVRef<KOVViewer> viewer(KOVViewer::Create(W, H));
     if (!viewer)
-        GTEST_SKIP() << "no OpenGL device";
+        KOV_NO_GL_DEVICE("");
     KOVRef<KOVScene> scene(MakeSlabWithCreaseEdge());
     auto* camera = new KOV3DViewpoint();
     KOVRef<KOV3DViewpoint> held(camera);

@@ -1,5 +1,6 @@
 // Tiles draw only the mesh chunks their frustum meets: a tiled picture costs about one
 // picture's mesh work, not one per tile, and the pixels stay those of the generic path.
+#include "KOVGLDevice.h"
 #include "KOVGLTestPictures.h"
 #include "KOVGLTestScene.h"
 #include "KOVGLTileMoves.h"
@@ -51,7 +52,7 @@ TEST_P(Culling, TilesTogetherCostAboutOnePictureAndDrawTheGenericPixels) {
     const CullCase& c = GetParam();
     KOVRef<KOVViewer> viewer(KOVViewer::Create(W, H));
     if (!viewer)
-        GTEST_SKIP() << "no OpenGL device";
+        KOV_NO_GL_DEVICE("");
     KOVRef<KOVScene> scene(MakeFineTorus(240, 80));
     KOVRef<KOV3DViewpoint> camera(KOVGLTestScene::MakeCamera(*scene, c.projection));
     viewer->AddViewpoint(camera.get(), 0, 0, 0, 0);

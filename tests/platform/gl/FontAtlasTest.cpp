@@ -1,5 +1,6 @@
 // The label font at poster sizes: glyphs rasterised at the size they are shown, and the large
 // atlases of past sizes let go.
+#include "KOVGLDevice.h"
 #include "gl/KOVGLContext.h"
 #include "gl/KOVGLFont.h"
 
@@ -14,7 +15,7 @@ protected:
     void SetUp() override {
         KOVGLContext* context = KOVGLContext::Get();
         if (!context || !context->MakeCurrent())
-            GTEST_SKIP() << "no OpenGL device";
+            KOV_NO_GL_DEVICE("");
     }
 };
 

@@ -1,5 +1,6 @@
 // A GL error raised by the driver is told on stderr with what was being done, once, and then
 // the state is clean again.
+#include "KOVGLDevice.h"
 #include "gl/KOVGLContext.h"
 #include "gl/KOVGLErrors.h"
 #include "gl/KOVGLHeaders.h"
@@ -13,7 +14,7 @@ namespace {
 TEST(GLErrors, AreToldWithTheirNameAndWhatWasBeingDone) {
     KOVGLContext* context = KOVGLContext::Get();
     if (!context || !context->MakeCurrent())
-        GTEST_SKIP() << "no OpenGL device: " << KOVGLContext::GetFailureReason();
+        KOV_NO_GL_DEVICE(std::string(": ") + KOVGLContext::GetFailureReason());
     ASSERT_TRUE(KOVGLReportErrors("starting clean"));
 
     glEnable(0x7fff); // no such capability

@@ -1,6 +1,7 @@
 // Layouts a host uses: every viewpoint of a window shows, in its own viewport, the picture it
 // would give alone in an area of that size; an offscreen support of another size scales the
 // layout.
+#include "KOVGLDevice.h"
 #include "KOVGLTestPictures.h"
 #include "KOVGLTestScene.h"
 #include "KOVImageCompare.h"
@@ -41,7 +42,7 @@ TEST_P(Layout, EachPaneEqualsItsViewpointDrawnAlone) {
     const LayoutCase& c = GetParam();
     KOVRef<KOVViewer> viewer(KOVViewer::Create(WindowW, WindowH));
     if (!viewer)
-        GTEST_SKIP() << "no OpenGL device";
+        KOV_NO_GL_DEVICE("");
     KOVRef<KOVScene> model(KOVGLTestScene::MakeModel());
     KOVRef<KOVScene> drawing(KOVGLTestScene::MakeDrawing());
     std::vector<KOVRef<KOVViewpoint>> cameras;

@@ -1,4 +1,5 @@
 // The largest offscreen buffer the tiling should use, and that it does not limit supports.
+#include "KOVGLDevice.h"
 #include "KOVGLTestPictures.h"
 #include "KOVGLTestScene.h"
 
@@ -26,7 +27,7 @@ TEST_P(PBufferSize, ComesFromTheEnvironmentOrTheDevice) {
     GetMaxPBufferSize(deviceW, deviceH);
     KOVRef<KOVViewer> viewer(KOVViewer::Create(8, 8));
     if (!viewer)
-        GTEST_SKIP() << "no OpenGL device";
+        KOV_NO_GL_DEVICE("");
     EXPECT_GT(deviceW, 0);
     EXPECT_GT(deviceH, 0);
 
@@ -52,7 +53,7 @@ TEST(PBufferSizeLimit, DoesNotLimitOffscreenSupports) {
     KOVRef<KOVViewer> viewer(KOVViewer::Create(100, 80));
     if (!viewer) {
         unsetenv("KOV_MAX_PBUFFER_SIZE");
-        GTEST_SKIP() << "no OpenGL device";
+        KOV_NO_GL_DEVICE("");
     }
     KOVRef<KOVScene> scene(KOVGLTestScene::MakeModel());
     KOVRef<KOVViewpoint> camera(KOVGLTestScene::MakeCamera(*scene, 1));

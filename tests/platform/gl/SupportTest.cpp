@@ -1,5 +1,6 @@
 // What a drawing support adds to its viewpoints' pictures: background, mirroring, formats,
 // jitter, blanking, and the rules of offscreen supports.
+#include "KOVGLDevice.h"
 #include "KOVGLTestPictures.h"
 #include "KOVGLTestScene.h"
 #include "KOVImageCompare.h"
@@ -23,7 +24,7 @@ protected:
     void SetUp() override {
         _viewer = KOVRef<KOVViewer>(KOVViewer::Create(W, H));
         if (!_viewer)
-            GTEST_SKIP() << "no OpenGL device";
+            KOV_NO_GL_DEVICE("");
         _model = KOVRef<KOVScene>(KOVGLTestScene::MakeModel());
         _camera = KOVRef<KOVViewpoint>(KOVGLTestScene::MakeCamera(*_model, 1));
         _viewer->AddViewpoint(_camera.get(), 0, 0, 0, 0);

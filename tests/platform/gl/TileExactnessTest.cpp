@@ -1,5 +1,6 @@
 // A tile drawn with the camera moved onto it must be the matching crop of one large picture:
 // this is what lets a tiled capture equal a direct render.
+#include "KOVGLDevice.h"
 #include "KOVGLTestPictures.h"
 #include "KOVGLTestScene.h"
 #include "KOVGLTileMoves.h"
@@ -66,7 +67,7 @@ TEST_P(TileExactness, EveryTileEqualsItsCropOfTheLargePicture) {
     const TileCase& c = GetParam();
     KOVRef<KOVViewer> viewer(KOVViewer::Create(WindowW, WindowH));
     if (!viewer)
-        GTEST_SKIP() << "no OpenGL device";
+        KOV_NO_GL_DEVICE("");
     KOVRef<KOVScene> scene(c.camera == Camera::Drawing ? KOVGLTestScene::MakeDrawing()
                                                        : KOVGLTestScene::MakeModel());
     KOVRef<KOVViewpoint> camera(MakeViewpoint(c, *scene));

@@ -1,4 +1,5 @@
 // The viewer: its size, current viewer, main viewpoint and multi-viewpoint interface.
+#include "KOVGLDevice.h"
 #include "KOVGLTestPictures.h"
 #include "KOVGLTestScene.h"
 
@@ -10,7 +11,7 @@ TEST(Viewer, FirstCreatedIsCurrentUntilAnotherIsMadeCurrentOrItDies) {
     ASSERT_EQ(KOVViewer::GetCurrentViewer(), nullptr);
     KOVRef<KOVViewer> first(KOVViewer::Create(64, 48));
     if (!first)
-        GTEST_SKIP() << "no OpenGL device";
+        KOV_NO_GL_DEVICE("");
     KOVRef<KOVViewer> second(KOVViewer::Create(32, 24));
     ASSERT_TRUE(second);
     EXPECT_EQ(KOVViewer::GetCurrentViewer(), first.get());
@@ -23,7 +24,7 @@ TEST(Viewer, FirstCreatedIsCurrentUntilAnotherIsMadeCurrentOrItDies) {
 TEST(Viewer, ReportsItsSizeAndItsSupportDrawsAtThatSize) {
     KOVRef<KOVViewer> viewer(KOVViewer::Create(200, 150));
     if (!viewer)
-        GTEST_SKIP() << "no OpenGL device";
+        KOV_NO_GL_DEVICE("");
     float w = 0.f, h = 0.f;
     viewer->GetGraphicSize(&w, &h);
     EXPECT_EQ(w, 200.f);
@@ -45,7 +46,7 @@ TEST(Viewer, RefusesSizesWithoutPixels) {
 TEST(Viewer, MainViewpointIsTheFirst3DOneAndEveryViewpointSaysWhereItIs) {
     KOVRef<KOVViewer> viewer(KOVViewer::Create(200, 100));
     if (!viewer)
-        GTEST_SKIP() << "no OpenGL device";
+        KOV_NO_GL_DEVICE("");
     KOVRef<KOVScene> model(KOVGLTestScene::MakeModel());
     KOVRef<KOVViewpoint> drawing(KOVGLTestScene::MakeDrawingCamera(*model));
     KOVRef<KOVViewpoint> left(KOVGLTestScene::MakeCamera(*model, 1));
@@ -71,7 +72,7 @@ TEST(Viewer, MainViewpointIsTheFirst3DOneAndEveryViewpointSaysWhereItIs) {
 TEST(Viewer, MultiViewpointInterfaceListsTheLayoutInOrderAndKeepsTheViewerAlive) {
     KOVViewer* viewer = KOVViewer::Create(100, 100);
     if (!viewer)
-        GTEST_SKIP() << "no OpenGL device";
+        KOV_NO_GL_DEVICE("");
     KOVRef<KOVScene> model(KOVGLTestScene::MakeModel());
     KOVRef<KOVViewpoint> a(KOVGLTestScene::MakeCamera(*model, 1));
     KOVRef<KOVViewpoint> b(KOVGLTestScene::MakeDrawingCamera(*model));
@@ -95,7 +96,7 @@ TEST(Viewer, MultiViewpointInterfaceListsTheLayoutInOrderAndKeepsTheViewerAlive)
 TEST(Viewer, UnknownInterfaceIsRefusedWithNull) {
     KOVRef<KOVViewer> viewer(KOVViewer::Create(10, 10));
     if (!viewer)
-        GTEST_SKIP() << "no OpenGL device";
+        KOV_NO_GL_DEVICE("");
     static const KOVIID unknown{"Unknown"};
     void* out = &out;
     EXPECT_LT(viewer->QueryInterface(unknown, &out), 0);

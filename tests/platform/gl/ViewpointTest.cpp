@@ -1,5 +1,6 @@
 // Cameras: copies carry every field, and ComputeModelFromPixel names the pixel the camera
 // draws a model point at.
+#include "KOVGLDevice.h"
 #include "KOVGLTestPictures.h"
 #include "KOVGLTestScene.h"
 #include "KOVImageCompare.h"
@@ -87,7 +88,7 @@ TEST(Viewpoint, TwoDimensionalCopiesCarryOriginZoomAndViewport) {
 TEST(Viewpoint, ARestoredCopyDrawsThePictureOfTheOriginal) {
     KOVRef<KOVViewer> viewer(KOVViewer::Create(120, 90));
     if (!viewer)
-        GTEST_SKIP() << "no OpenGL device";
+        KOV_NO_GL_DEVICE("");
     KOVRef<KOVScene> scene(KOVGLTestScene::MakeModel());
     KOVRef<KOV3DViewpoint> camera(KOVGLTestScene::MakeCamera(*scene, 1));
     viewer->AddViewpoint(camera.get(), 0, 0, 0, 0);
@@ -115,7 +116,7 @@ class DegenerateCamera : public ::testing::TestWithParam<DegenerateCase> {};
 TEST_P(DegenerateCamera, DrawsOnlyTheBackground) {
     KOVRef<KOVViewer> viewer(KOVViewer::Create(64, 48));
     if (!viewer)
-        GTEST_SKIP() << "no OpenGL device";
+        KOV_NO_GL_DEVICE("");
     KOVRef<KOVScene> scene(KOVGLTestScene::MakeModel());
     KOVRef<KOV3DViewpoint> camera(KOVGLTestScene::MakeCamera(*scene, 1));
     GetParam().spoil(*camera);
@@ -156,7 +157,7 @@ class DegenerateDrawingCamera : public ::testing::TestWithParam<Degenerate2DCase
 TEST_P(DegenerateDrawingCamera, DrawsOnlyTheBackground) {
     KOVRef<KOVViewer> viewer(KOVViewer::Create(64, 48));
     if (!viewer)
-        GTEST_SKIP() << "no OpenGL device";
+        KOV_NO_GL_DEVICE("");
     KOVRef<KOVScene> scene(KOVGLTestScene::MakeDrawing());
     KOVRef<KOV2DViewpoint> camera(KOVGLTestScene::MakeDrawingCamera(*scene));
     camera->SetZoom(GetParam().zoom);
@@ -218,7 +219,7 @@ TEST_P(ModelFromPixel, PointsOnThePixelsRayAreDrawnOnThatPixel) {
     constexpr int W = 160, H = 120;
     KOVRef<KOVViewer> viewer(KOVViewer::Create(W, H));
     if (!viewer)
-        GTEST_SKIP() << "no OpenGL device";
+        KOV_NO_GL_DEVICE("");
     KOVRef<KOVScene> base(KOVGLTestScene::MakeModel());
     KOVRef<KOVScene> scene(new KOVScene());
     KOVRef<KOVViewpoint> camera;
