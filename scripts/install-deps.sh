@@ -10,7 +10,7 @@ set -euo pipefail
 packages=(
   cmake g++ make ccache pkg-config git
   libegl-dev libgl-dev libegl-mesa0 libgl1-mesa-dri
-  libfreetype-dev fonts-dejavu-core
+  libfreetype-dev libfontconfig-dev fonts-dejavu-core
   libpng-dev libassimp-dev nlohmann-json3-dev libtiff-dev libzstd-dev zlib1g-dev
   googletest libgtest-dev libgmock-dev
   python3 python3-pil

@@ -20,7 +20,8 @@ public:
     virtual KOVSupport* CreateWindowSupport(int width, int height) = 0;
     // Largest offscreen buffer the device offers; 0 x 0 when it sets no limit.
     virtual void GetMaxPBufferSize(int& width, int& height) = 0;
-    // Why the device could not be opened, for a user's message; empty while nothing failed.
+    // Why the device could not be opened, or, once it drew, what it could not draw (labels
+    // without a font), for a user's message; empty while nothing failed.
     virtual const char* GetFailureReason() const { return ""; }
 };
 
@@ -32,8 +33,9 @@ KOV_PLATFORM_API void KOVSetVisBackend(KOVVisBackend* backend);
 // the default backend's library cannot be loaded (KOVGetVisBackendFailure says why).
 KOV_PLATFORM_API KOVVisBackend* KOVGetVisBackend();
 
-// Why there is no backend, or why the backend could not open its device; empty when nothing
-// failed.
+// Why there is no backend, why the backend could not open its device, or what it could not draw
+// (the OpenGL backend: labels left out, or drawn in another font than KOV_FONT names, after a
+// picture that had labels); empty when nothing failed.
 KOV_PLATFORM_API const char* KOVGetVisBackendFailure();
 
 // The entry point a backend library exports for the default loader.

@@ -8,6 +8,7 @@
 #include "KOVCaptureOutput.h"
 #include "KOVCapturePicture.h"
 #include "KOVCaptureScene.h"
+#include "KOVDrawingWarning.h"
 #include "KOVMMediaEnvironment.h"
 #include "KOVMMediaFullPicture.h"
 #include "KOVMMediaMemory.h"
@@ -283,6 +284,7 @@ int Run(const KOVCaptureOptions& options) {
                     "OpenGL cannot make a " + SizeText(options.windowWidth, options.windowHeight) +
                         " drawing area: larger than the device's largest; ask for a smaller --window");
     }
+    const KOVDrawingWarning drawingWarning("kovcapture");
     viewer->MakeCurrent();
     if (KOVSupport* window = viewer->GetSupport())
         window->SetNbMultisamples(options.samples);

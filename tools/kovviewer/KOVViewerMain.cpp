@@ -1,5 +1,6 @@
 // kovviewer: a desktop viewer around the host viewer whose Capture menu opens the capture
 // size dialogs as real widgets, then captures and saves the view at the chosen size.
+#include "KOVDrawingWarning.h"
 #include "KOVViewerArgs.h"
 #include "KOVViewerWindow.h"
 
@@ -45,6 +46,7 @@ int main(int argc, char** argv) {
         // The model was read and OpenGL failed, or the model could not be read.
         return window.Scene().HasModel() ? 1 : 3;
     }
+    KOVWarnAboutDrawing("kovviewer");
     window.show();
     if (args.dialog) {
         const KOVViewerDialogKind kind = *args.dialog;

@@ -1,6 +1,7 @@
 #include "KOVGLBackend.h"
 
 #include "KOVGLContext.h"
+#include "KOVGLRenderer.h"
 #include "KOVGLSupport.h"
 #include "KOVPlatformExport.h"
 
@@ -21,7 +22,8 @@ void KOVGLBackend::GetMaxPBufferSize(int& width, int& height) {
 }
 
 const char* KOVGLBackend::GetFailureReason() const {
-    return KOVGLContext::GetFailureReason();
+    KOVGLContext* context = KOVGLContext::Get();
+    return context ? context->Renderer().GetFontProblem() : KOVGLContext::GetFailureReason();
 }
 
 extern "C" KOV_PLATFORM_API KOVVisBackend* KOVVisBackendEntry() {

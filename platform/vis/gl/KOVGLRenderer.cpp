@@ -2,6 +2,7 @@
 
 #include "KOVGLChunkDrawer.h"
 #include "KOVGLFrustum.h"
+#include "KOVGLLabelFont.h"
 #include "KOVGLLabelQuads.h"
 #include "KOVGLProgramBuilder.h"
 #include "KOVGLShaderSources.h"
@@ -10,10 +11,6 @@
 
 #include <cmath>
 #include <cstddef>
-
-#ifndef KOV_DEFAULT_FONT
-#define KOV_DEFAULT_FONT "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
-#endif
 
 namespace {
 // Framebuffers kept for reuse (the tiles of a grab come in up to four sizes, two of each when
@@ -75,7 +72,7 @@ KOVGLRenderer::KOVGLRenderer()
       _gradientProgram(KOVGLBuildProgram(KOVGLShaderSources::FullScreenVertex, nullptr,
                                          KOVGLShaderSources::GradientFragment)),
       _emptyVertexArray(KOVGLMakeVertexArray()), _textVertexArray(KOVGLMakeVertexArray()),
-      _textBuffer(KOVGLMakeBuffer()), _font(KOV_DEFAULT_FONT) {
+      _textBuffer(KOVGLMakeBuffer()) {
     glBindVertexArray(_textVertexArray.Get());
     glBindBuffer(GL_ARRAY_BUFFER, _textBuffer.Get());
     constexpr GLsizei stride = sizeof(KOVGLTextVertex);
@@ -263,9 +260,24 @@ void KOVGLRenderer::DrawScreenPrimitives(const KOVGLSceneUpload& scene, const KO
     glBindVertexArray(0);
 }
 
+KOVGLFont* KOVGLRenderer::LabelFont() {
+    if (!_fontLookedUp.load(std::memory_order_relaxed)) {
+        _font = KOVGLOpenLabelFont(_fontProblem);
+        _fontLookedUp.store(true, std::memory_order_release);
+    }
+    return _font.get();
+}
+
+const char* KOVGLRenderer::GetFontProblem() const {
+    return _fontLookedUp.load(std::memory_order_acquire) ? _fontProblem.c_str() : "";
+}
+
 void KOVGLRenderer::DrawLabels(const KOVGLSceneUpload& scene, const KOVGLCamera& camera,
                                const KOVGLViewDraw& view, const KOVGLDrawOptions& options) {
-    if (scene.Labels().empty() || !_font.IsValid())
+    if (scene.Labels().empty())
+        return;
+    KOVGLFont* font = LabelFont();
+    if (!font)
         return;
     glUseProgram(_textProgram.Get());
     SetViewportUniforms(_textProgram, view);
@@ -281,12 +293,12 @@ void KOVGLRenderer::DrawLabels(const KOVGLSceneUpload& scene, const KOVGLCamera&
     const int blankingMargin = options.blanking ? KOVGLBlankingMargin(options.sizeScale) : -1;
     for (const KOVSceneLabel& label : scene.Labels()) {
         const KOVGLGlyphAtlas* atlas =
-            _font.GetAtlas(KOVGLFont::PixelSizeOf(label.pixelHeight * options.sizeScale), label.text);
+            font->GetAtlas(KOVGLFont::PixelSizeOf(label.pixelHeight * options.sizeScale), label.text);
         int x = 0, y = 0;
         if (!atlas || !KOVGLPlaceLabel(label, camera, view.width, view.height, x, y))
             continue;
         vertices.clear();
-        KOVGLAppendLabelQuads(label, _font.Layout(*atlas, label.text), x, y, blankingMargin, vertices);
+        KOVGLAppendLabelQuads(label, font->Layout(*atlas, label.text), x, y, blankingMargin, vertices);
         if (vertices.empty())
             continue;
         glBindTexture(GL_TEXTURE_2D, atlas->texture.Get());

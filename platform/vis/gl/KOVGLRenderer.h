@@ -8,7 +8,9 @@
 #include "KOVGLSampleResolve.h"
 #include "KOVGLSceneCache.h"
 
+#include <atomic>
 #include <memory>
+#include <string>
 #include <vector>
 
 class KOVViewpoint;
@@ -57,6 +59,9 @@ public:
     // back later from what comes back here. Null when no framebuffer of that size can be made.
     std::unique_ptr<KOVGLPendingPicture> Start(int width, int height, const std::vector<KOVGLViewDraw>& views,
                                                const KOVGLDrawOptions& options);
+    // What went wrong with the label font, for a user's message: empty until a picture had
+    // labels, and while the font opened as asked.
+    const char* GetFontProblem() const;
 
 private:
     // A framebuffer of that size no pending picture holds.
@@ -70,6 +75,9 @@ private:
                               const KOVGLViewDraw& view, const KOVGLDrawOptions& options);
     void DrawLabels(const KOVGLSceneUpload& scene, const KOVGLCamera& camera, const KOVGLViewDraw& view,
                     const KOVGLDrawOptions& options);
+    // The label font, looked up when a picture first has labels: a scene without any needs no
+    // font, and a missing one is no news to it. Null when none can be opened.
+    KOVGLFont* LabelFont();
 
     KOVGLProgram _meshProgram;
     KOVGLProgram _lineProgram;
@@ -80,7 +88,10 @@ private:
     KOVGLVertexArray _textVertexArray;
     KOVGLBuffer _textBuffer;
     KOVGLSampleResolve _resolve;
-    KOVGLFont _font;
+    std::unique_ptr<KOVGLFont> _font;
+    std::string _fontProblem;
+    // Set once the lookup is over; GetFontProblem may be asked from another thread.
+    std::atomic<bool> _fontLookedUp{false};
     KOVGLSceneCache _scenes;
     // Most recently used first; tiles of one grab come in two or three sizes, two of each
     // while one is read back and the next drawn. A pending picture shares its framebuffer,
