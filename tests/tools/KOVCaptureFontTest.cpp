@@ -26,14 +26,16 @@ TEST(KovcaptureFont, MissingFontIsWarnedOnceAndTheLabelsAloneAreLeftOut) {
     ASSERT_EQ(withFont.exitCode, 0) << withFont.err;
     EXPECT_EQ(withFont.err.find("warning"), std::string::npos) << withFont.err;
 
-    const KOVProcessResult noFont =
-        KOVRunCapture(bare, dir.path(), {{"KOV_FONT", "/nowhere/font.ttf"}, {"FONTCONFIG_FILE", emptyConfig}});
+    const KOVProcessResult noFont = KOVRunCapture(
+        bare, dir.path(), {{"KOV_FONT", "/nowhere/font.ttf"}, {"FONTCONFIG_FILE", emptyConfig}});
     ASSERT_EQ(noFont.exitCode, 0) << noFont.err;
-    const std::string warning = "kovcapture: warning: no font for the labels, which are left out: KOV_FONT names "
-                                "\"/nowhere/font.ttf\"";
+    const std::string warning =
+        "kovcapture: warning: no font for the labels, which are left out: KOV_FONT names "
+        "\"/nowhere/font.ttf\"";
     const size_t at = noFont.err.find(warning);
     EXPECT_NE(at, std::string::npos) << noFont.err;
-    EXPECT_EQ(noFont.err.find(warning, at + 1), std::string::npos) << "warned more than once:\n" << noFont.err;
+    EXPECT_EQ(noFont.err.find(warning, at + 1), std::string::npos) << "warned more than once:\n"
+                                                                   << noFont.err;
 
     KOVRef<KOVPixelImage> withLabels = ReadTestPng(dir.file("labelled.png"));
     KOVRef<KOVPixelImage> withoutLabels = ReadTestPng(dir.file("bare.png"));
@@ -49,9 +51,10 @@ TEST(KovcaptureFont, MissingFontIsWarnedOnceAndTheLabelsAloneAreLeftOut) {
 TEST(KovcaptureFont, AModelWithoutLabelsNeedsNoFont) {
     TempDir dir;
     const std::string emptyConfig = KOVWriteEmptyFontconfig(dir);
-    const KOVProcessResult run = KOVRunCapture(
-        {"--model", std::string(KOV_MODEL_DIR) + "/house_zup.stl", "--window", "120x96", "-o", dir.file("house.png")},
-        dir.path(), {{"KOV_FONT", "/nowhere/font.ttf"}, {"FONTCONFIG_FILE", emptyConfig}});
+    const KOVProcessResult run =
+        KOVRunCapture({"--model", std::string(KOV_MODEL_DIR) + "/house_zup.stl", "--window", "120x96", "-o",
+                       dir.file("house.png")},
+                      dir.path(), {{"KOV_FONT", "/nowhere/font.ttf"}, {"FONTCONFIG_FILE", emptyConfig}});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.err.find("warning"), std::string::npos) << run.err;
 }

@@ -81,10 +81,12 @@ std::unique_ptr<KOVGLFont> KOVGLOpenLabelFont(std::string& problem) {
         auto font = std::make_unique<KOVGLFont>(candidate.path.c_str());
         if (font->IsValid()) {
             if (!failures.empty())
-                problem = failures + "; the labels use " + candidate.origin + " font \"" + candidate.path + "\"";
+                problem =
+                    failures + "; the labels use " + candidate.origin + " font \"" + candidate.path + "\"";
             return font;
         }
-        Append(failures, candidate.origin + " names \"" + candidate.path + "\", which cannot be opened as a font");
+        Append(failures,
+               candidate.origin + " names \"" + candidate.path + "\", which cannot be opened as a font");
     }
     Append(failures, lookup);
     problem = "no font for the labels, which are left out: " + failures +

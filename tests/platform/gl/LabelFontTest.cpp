@@ -40,13 +40,16 @@ TEST_P(LabelFont, ChoosesAndReports) {
     const FontCase& c = GetParam();
     const std::string dejaVu = DejaVuFile();
     if (dejaVu.empty())
-        GTEST_SKIP() << "fontconfig offers no DejaVu Sans (scripts/install-deps.sh installs fonts-dejavu-core)";
+        GTEST_SKIP()
+            << "fontconfig offers no DejaVu Sans (scripts/install-deps.sh installs fonts-dejavu-core)";
     TempDir dir;
     const std::string junk = dir.file("junk.ttf");
     std::ofstream(junk) << "not a font";
     std::optional<std::string> kovFont;
     if (c.kovFont)
-        kovFont = std::string(c.kovFont) == "dejavu" ? dejaVu : std::string(c.kovFont) == "junk" ? junk : c.kovFont;
+        kovFont = std::string(c.kovFont) == "dejavu" ? dejaVu
+                  : std::string(c.kovFont) == "junk" ? junk
+                                                     : c.kovFont;
     ScopedEnv font("KOV_FONT", kovFont ? kovFont->c_str() : nullptr);
     const std::string emptyConfig = KOVWriteEmptyFontconfig(dir);
     ScopedEnv config("FONTCONFIG_FILE", c.emptyFontconfig ? emptyConfig.c_str() : nullptr);
@@ -73,9 +76,10 @@ INSTANTIATE_TEST_SUITE_P(
                  "KOV_FONT names \"/nowhere/font.ttf\", which cannot be opened as a font; the labels use "
                  "fontconfig's \"DejaVu Sans\" font"},
         FontCase{"kov_font_not_a_font", "junk", false, true, "which cannot be opened as a font"},
-        FontCase{"nothing_at_all", "/nowhere/font.ttf", true, false,
-                 "no font for the labels, which are left out: KOV_FONT names \"/nowhere/font.ttf\", which cannot "
-                 "be opened as a font; fontconfig finds no \"DejaVu Sans\" or \"sans-serif\" font"},
+        FontCase{
+            "nothing_at_all", "/nowhere/font.ttf", true, false,
+            "no font for the labels, which are left out: KOV_FONT names \"/nowhere/font.ttf\", which cannot "
+            "be opened as a font; fontconfig finds no \"DejaVu Sans\" or \"sans-serif\" font"},
         FontCase{"no_fontconfig_font", nullptr, true, false, "fontconfig finds no \"DejaVu Sans\""}),
     [](const ::testing::TestParamInfo<FontCase>& info) { return std::string(info.param.name); });
 
