@@ -33,7 +33,8 @@ float ReadFloat(const unsigned char* p) {
     return value;
 }
 
-// Appends one triangle with its face normal; false when it has no area (or no finite one).
+// Appends one triangle with its face normal; false when it has no area. One with a corner
+// that is not a finite number is appended: the drawable check leaves it out and says why.
 bool AppendTriangle(const unsigned char* record, KOVSceneMesh& mesh) {
     float p[9];
     for (int i = 0; i < 9; ++i)
@@ -42,7 +43,7 @@ bool AppendTriangle(const unsigned char* record, KOVSceneMesh& mesh) {
     const float vx = p[6] - p[0], vy = p[7] - p[1], vz = p[8] - p[2];
     float nx = uy * vz - uz * vy, ny = uz * vx - ux * vz, nz = ux * vy - uy * vx;
     const float length = std::sqrt(nx * nx + ny * ny + nz * nz);
-    if (!(length > 0.f) || !std::isfinite(length))
+    if (length == 0.f)
         return false;
     nx /= length;
     ny /= length;

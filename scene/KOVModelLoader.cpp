@@ -48,6 +48,12 @@ bool IsTriangleInRange(const aiMesh& in, const aiFace& face) {
            face.mIndices[1] < in.mNumVertices && face.mIndices[2] < in.mNumVertices;
 }
 
+// Whether a triangle of this cross product of its sides has an area. One with a corner that is
+// not a finite number is kept here: the drawable check leaves it out and says why.
+bool HasArea(const aiVector3D& cross) {
+    return cross.SquareLength() != 0.f;
+}
+
 bool UsableNormals(const aiMesh& mesh) {
     if (!mesh.mNormals)
         return false;
@@ -76,7 +82,7 @@ KOVSceneMesh FlatMesh(const aiMesh& in, const KOVColor& colour) {
         const aiVector3D& b = in.mVertices[face.mIndices[1]];
         const aiVector3D& c = in.mVertices[face.mIndices[2]];
         aiVector3D n = (b - a) ^ (c - a);
-        if (n.Length() <= 0.f)
+        if (!HasArea(n))
             continue;
         n.Normalize();
         for (const aiVector3D* p : {&a, &b, &c}) {
@@ -139,8 +145,7 @@ std::vector<float> SmoothNormals(const aiMesh& in) {
 
 bool HasArea(const aiMesh& in, const aiFace& face) {
     const aiVector3D& a = in.mVertices[face.mIndices[0]];
-    const aiVector3D n = (in.mVertices[face.mIndices[1]] - a) ^ (in.mVertices[face.mIndices[2]] - a);
-    return n.SquareLength() > 0.f;
+    return HasArea((in.mVertices[face.mIndices[1]] - a) ^ (in.mVertices[face.mIndices[2]] - a));
 }
 
 // Triangles only: points and lines of the file are left out, and so are triangles of no area.

@@ -290,6 +290,22 @@ const RefusalCase kRefusals[] = {
      },
      "no triangles"},
     {"StlShorterThanItsHeader", "tiny.stl", [] { return std::string(40, 'x'); }, "tiny.stl"},
+    // Corners that are no numbers: every reader names them as the reason, not "no area".
+    {"StlOfNanCorners", "nan.stl",
+     [] {
+         const float nan = std::nanf("");
+         return BinaryStlOf({Triangle{{{nan, 0, 0}, {1, 0, 0}, {0, 1, 0}}}});
+     },
+     "not a finite number"},
+    {"PlyOfNanCorners", "nan.ply",
+     [] {
+         return std::string("ply\nformat ascii 1.0\nelement vertex 3\nproperty float x\nproperty float y\n"
+                            "property float z\nelement face 1\nproperty list uchar int vertex_indices\n"
+                            "end_header\nnan 0 0\n1 0 0\n0 1 nan\n3 0 1 2\n");
+     },
+     "not a finite number"},
+    {"ObjOfInfiniteCorners", "inf.obj", [] { return std::string("v inf 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n"); },
+     "not a finite number"},
     // Refused from the header, before the importer allocates what it claims.
     {"PlyClaimingFourBillionVertices", "huge.ply", [] { return BinaryPlyClaiming(4000000000ull); },
      "claims 4000000000 vertex"},
