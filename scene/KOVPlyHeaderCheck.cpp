@@ -31,6 +31,29 @@ struct Element {
     uint64_t properties = 0;
 };
 
+// The importer reads the vertices and faces by their places among the elements: an element of
+// another kind before them shifts what it reads (no triangles, or an abort in its
+// triangulation). Such files are refused; elements after the vertices and faces are skipped.
+bool CheckElementOrder(const std::string& path, const std::vector<Element>& elements, std::string& error) {
+    size_t geometry = 0; // of vertex and face, those not yet seen
+    for (const Element& e : elements)
+        geometry += e.name == "vertex" || e.name == "face";
+    for (const Element& e : elements) {
+        if (geometry == 0)
+            return true;
+        if (e.name == "vertex" || e.name == "face") {
+            --geometry;
+            continue;
+        }
+        if (e.count == 0)
+            continue; // holds nothing to shift
+        error = "--model: '" + path + "' declares the element '" + e.name +
+                "' before its vertices and faces, which this PLY reader cannot take (move it after them)";
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 bool KOVCheckPlyCounts(const std::string& path, std::string& error) {
@@ -71,6 +94,8 @@ bool KOVCheckPlyCounts(const std::string& path, std::string& error) {
             ++elements.back().properties;
         }
     }
+    if (!CheckElementOrder(path, elements, error))
+        return false;
     const uint64_t body =
         static_cast<uint64_t>(info.st_size) > read ? static_cast<uint64_t>(info.st_size) - read : 0;
     uint64_t needed = 0;

@@ -6,6 +6,8 @@
 // claims billions of vertices in a file of a few bytes would take gigabytes first. Checks the
 // claimed element counts against the bytes the file holds after its header (each element
 // needs at least its fixed-size properties in a binary file, and a character a property in an
-// ASCII one). True when the header is consistent or not a PLY header at all (the importer then
-// says what is wrong); false with a one-line reason naming the file in `error`.
+// ASCII one), and refuses elements of other kinds declared before the vertices and faces,
+// which the importer misreads. True when the header is consistent or not a PLY header at all
+// (the importer then says what is wrong); false with a one-line reason naming the file in
+// `error`.
 bool KOVCheckPlyCounts(const std::string& path, std::string& error);

@@ -65,6 +65,15 @@ INSTANTIATE_TEST_SUITE_P(Models, KovcaptureUndrawableCorner,
                              return name;
                          });
 
+// An element of its own after a PLY's faces is skipped; the triangle is drawn (one before them
+// is refused: KOVCaptureModelRefusalTest).
+TEST(KovcaptureModelElements, AfterThePlyFacesAreSkipped) {
+    TempDir dir;
+    ImagePtr picture = Picture(dir, DataFile("hostile/element-after-face.ply"), "after");
+    ASSERT_TRUE(picture);
+    EXPECT_GT(DrawnPixels(*picture), 120 * 90 / 20);
+}
+
 // The rules refuse only what leaves the folder: a buffer in a subfolder, or reached through
 // a link that stays inside, is read as before.
 TEST(KovcaptureModelReferences, InsideTheFolderAreFollowed) {

@@ -110,6 +110,9 @@ const RefusalCase kRefusals[] = {
     {"PlyNegativeIndex", Fixture("negative-index.ply"), "out of range"},
     {"PlyIndexPastTheEnd", Fixture("index-past-end.ply"), "out of range"},
     {"ObjIndexPastTheEnd", Fixture("index-past-end.obj"), "out of range"},
+    {"PlyElementBeforeTheVertices", Fixture("element-before-vertex.ply"), "the element 'e0' before"},
+    {"PlyElementBetweenVerticesAndFaces", Fixture("element-between-vertex-and-face.ply"),
+     "the element 'e0' before"},
     {"OnlyNonFiniteTriangles", Fixture("only-non-finite.obj"), "holds no triangles to draw"},
     {"TooSmallForWhereItLies", Fixture("tiny-far-away.obj"), "cannot be framed"},
 };

@@ -43,6 +43,17 @@ ply = ('ply\nformat ascii 1.0\nelement vertex 3\nproperty float x\nproperty floa
        'element face 2\nproperty list uchar int vertex_indices\nend_header\n0 0 0\n40 0 0\n0 30 0\n3 0 1 2\n')
 write('negative-index.ply', ply + '3 0 1 -5\n')
 write('index-past-end.ply', ply + '3 0 1 70000000\n')
+# Another element before the vertices and faces shifts what the importer reads: an abort in its
+# triangulation, or no triangles; one after them is skipped.
+vertex = 'element vertex 3\nproperty float x\nproperty float y\nproperty float z\n'
+face = 'element face 1\nproperty list uchar int vertex_indices\n'
+other = 'element e0 1\nproperty float a\n'
+write('element-before-vertex.ply', 'ply\nformat ascii 1.0\n' + other + vertex + face +
+      'end_header\n5\n0 0 0\n40 0 0\n0 30 0\n3 0 1 2\n')
+write('element-between-vertex-and-face.ply', 'ply\nformat ascii 1.0\n' + vertex + other + face +
+      'end_header\n0 0 0\n40 0 0\n0 30 0\n5\n3 0 1 2\n')
+write('element-after-face.ply', 'ply\nformat ascii 1.0\n' + vertex + face + other +
+      'end_header\n0 0 0\n40 0 0\n0 30 0\n3 0 1 2\n5\n')
 write('index-past-end.obj', 'v 0 0 0\nv 40 0 0\nv 0 30 0\nf 1 2 3\nf 1 2 9\n')
 # Two triangles apart: the second has one corner that cannot be drawn.
 base = 'v 0 0 0\nv 40 0 0\nv 0 30 0\nv 20 15 10\nv 60 40 10\n'
