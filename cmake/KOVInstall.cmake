@@ -37,10 +37,11 @@ set(KOV_PUBLIC_HEADER_ROOTS
   platform/dlg/KOVDialog.h platform/settings/KOVSettingRepository.h
   scene/KOVCaptureOptions.h scene/KOVCaptureScene.h scene/KOVCaptureLayout.h scene/KOVViewFraming.h
   scene/KOVWindowFit.h scene/KOVModelLoader.h scene/KOVDemoPart.h scene/KOVFeatureEdges.h scene/KOVMeshBuilder.h
-  scene/KOVFileExtension.h scene/KOVStripPool.h scene/KOVJobProgress.h
+  scene/KOVFileExtension.h scene/KOVStripPool.h scene/KOVJobProgress.h scene/KOVSceneViewer.h
   poster/KOVCaptureGrab.h poster/KOVPosterCapture.h poster/KOVCapturePicture.h poster/KOVReferenceRender.h
   poster/KOVCaptureOutput.h poster/KOVTileAssembly.h poster/KOVOutputFormat.h poster/KOVTileDirectory.h
-  poster/KOVTileCount.h poster/KOVPngFile.h poster/KOVTiffWriter.h poster/KOVStripSink.h)
+  poster/KOVTileCount.h poster/KOVPngFile.h poster/KOVTiffWriter.h poster/KOVStripSink.h
+  poster/KOVPosterJob.h)
 set(KOV_PUBLIC_HEADER_FOLDERS module capture dialogs platform/vis platform/dlg platform/settings scene poster)
 
 # The roots and every header of the folders above they include, directly or not.

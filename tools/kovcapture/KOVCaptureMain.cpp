@@ -14,17 +14,18 @@
 #include "KOVMMediaMemory.h"
 #include "KOVOutputFormat.h"
 #include "KOVPosterCapture.h"
+#include "KOVPosterJob.h"
 #include "KOVProgressBar.h"
 #include "KOVRef.h"
 #include "KOVReferenceRender.h"
 #include "KOVScene.h"
+#include "KOVSceneViewer.h"
 #include "KOVSupport.h"
 #include "KOVSystem.h"
 #include "KOVTileCount.h"
 #include "KOVTileDirectory.h"
 #include "KOVViewCamera.h"
 #include "KOVViewer.h"
-#include "KOVVisBackend.h"
 #include "KOVVisTilingVersion.h"
 
 #include <algorithm>
@@ -55,10 +56,6 @@ std::string Mib(uint64_t bytes) {
     char text[32];
     std::snprintf(text, sizeof text, "%.1f MiB", static_cast<double>(bytes) / (1024.0 * 1024.0));
     return text;
-}
-
-double SecondsSince(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 std::string SizeText(int w, int h) {
@@ -267,29 +264,15 @@ int Run(const KOVCaptureOptions& options) {
         return Fail(code, message);
     };
     KOVCaptureReport report;
-    auto start = std::chrono::steady_clock::now();
-    KOVRef<KOVScene> model(KOVLoadCaptureScene(options, error, &progress));
-    if (!model)
+    KOVSceneViewer scene;
+    if (!scene.Load(options, error, &progress))
         return fail(kBadInput, error);
-    report.readSeconds = SecondsSince(start);
-    KOVRef<KOVScene> drawing(KOVCaptureDrawingFor(options, *model));
-
-    KOVRef<KOVViewer> viewer(KOVViewer::Create(options.windowWidth, options.windowHeight));
-    if (!viewer) {
-        // The backend says what refused: the driver (no EGL, no context, a shader) or the size.
-        const std::string refusal = KOVGetVisBackendFailure();
-        if (!refusal.empty())
-            return fail(kNoImage, "no OpenGL: " + refusal + " (is Mesa's EGL installed, or a GPU driver?)");
-        return fail(kNoImage,
-                    "OpenGL cannot make a " + SizeText(options.windowWidth, options.windowHeight) +
-                        " drawing area: larger than the device's largest; ask for a smaller --window");
-    }
+    report.readSeconds = scene.ReadSeconds();
+    if (!scene.Build(options, error))
+        return fail(kNoImage, error);
     const KOVDrawingWarning drawingWarning("kovcapture");
-    viewer->MakeCurrent();
-    if (KOVSupport* window = viewer->GetSupport())
-        window->SetNbMultisamples(options.samples);
-    const std::vector<KOVRef<KOVViewpoint>> viewpoints =
-        KOVAddLayoutViewpoints(*viewer, options, model.get(), drawing.get());
+    KOVViewer* viewer = scene.Viewer();
+    const std::vector<KOVRef<KOVViewpoint>>& viewpoints = scene.Viewpoints();
 
     float gw = 0.f, gh = 0.f;
     viewer->GetGraphicSize(&gw, &gh);
@@ -313,10 +296,7 @@ int Run(const KOVCaptureOptions& options) {
         report.camera = KOVFormatViewCamera(KOVViewCameraOf(*asked));
     report.width = options.width;
     report.height = options.height;
-    KOVOutputSettings settings;
-    settings.dpi = options.dpi;
-    settings.compression = options.compression;
-    settings.zstd = options.zstd;
+    const KOVOutputSettings settings = KOVOutputSettingsOf(options);
     Picture picture;
     if (KOVIsPosterCapture(options)) {
         if (!KOVCapturePoster(*viewer, options, settings, progress, report, error))
@@ -374,16 +354,8 @@ int Run(const KOVCaptureOptions& options) {
         return fail(kNoImage, MemoryShortReason("convert the picture to the --format asked for",
                                                 picture.image->GetByteCount()));
     progress.EndPhase();
-    progress.BeginPhase("writing");
-    start = std::chrono::steady_clock::now();
-    if (!KOVWriteImageFile(*picture.image, options.output, settings, error,
-                           [&](double f) { progress.Advance(f); }))
+    if (!KOVWriteGrabbedPicture(*picture.image, options, progress, report, error))
         return fail(kNoImage, error);
-    progress.EndPhase();
-    report.writeSeconds = SecondsSince(start);
-    report.output = options.output;
-    report.width = picture.image->GetWidth();
-    report.height = picture.image->GetHeight();
     report.peakRssMib = KOVPeakResidentMib();
     if (options.json)
         std::printf("%s\n", KOVFormatReport(report).c_str());

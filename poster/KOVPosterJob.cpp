@@ -1,0 +1,227 @@
+#include "KOVPosterJob.h"
+
+#include "KOVCaptureGrab.h"
+#include "KOVCapturePicture.h"
+#include "KOVJobProgress.h"
+#include "KOVOutputFormat.h"
+#include "KOVPixelImage.h"
+#include "KOVPosterCapture.h"
+#include "KOVSceneViewer.h"
+#include "KOVSupport.h"
+#include "KOVTileCount.h"
+#include "KOVTileDirectory.h"
+#include "KOVViewer.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+namespace {
+
+const char* const kStoppedText = "the capture was stopped; nothing was written";
+
+// The viewer's multisampling for the job's length.
+class ScopedSamples {
+public:
+    ScopedSamples(KOVViewer& viewer, int samples) : _support(viewer.GetSupport()) {
+        if (!_support)
+            return;
+        _before = _support->GetNbMultisamples();
+        _support->SetNbMultisamples(samples);
+    }
+    ~ScopedSamples() {
+        if (_support)
+            _support->SetNbMultisamples(_before);
+    }
+    ScopedSamples(const ScopedSamples&) = delete;
+    ScopedSamples& operator=(const ScopedSamples&) = delete;
+
+private:
+    KOVSupport* _support;
+    int _before = 1;
+};
+
+// The library's variables a tile directory sets, put back as the host had them when the job
+// ends: a later job of the same process streams its file again.
+class ScopedTileVariables {
+public:
+    ScopedTileVariables() {
+        for (Saved& saved : _saved)
+            if (const char* value = std::getenv(saved.name))
+                saved.value = value;
+    }
+    ~ScopedTileVariables() {
+        for (const Saved& saved : _saved) {
+            if (saved.value)
+                ::setenv(saved.name, saved.value->c_str(), 1);
+            else
+                ::unsetenv(saved.name);
+        }
+    }
+    ScopedTileVariables(const ScopedTileVariables&) = delete;
+    ScopedTileVariables& operator=(const ScopedTileVariables&) = delete;
+
+private:
+    struct Saved {
+        const char* name;
+        std::optional<std::string> value;
+    };
+    Saved _saved[3] = {
+        {"CAPTURE_VIEWER_WITH_FILES", {}}, {"TILING_TEMP_DIRECTORY", {}}, {"PRINT_TILING_DEBUG", {}}};
+};
+
+KOVPosterResult Failed(KOVPosterResult result, const std::string& error) {
+    result.error = error;
+    return result;
+}
+
+// The request with its size resolved and checked against the output and the tile count.
+bool Resolve(KOVViewer& viewer, KOVCaptureOptions& options, std::string& error) {
+    float gw = 0.f, gh = 0.f;
+    viewer.GetGraphicSize(&gw, &gh);
+    if (options.width < 1 || options.height < 1) {
+        options.width = static_cast<int>(gw);
+        options.height = static_cast<int>(gh);
+    }
+    const bool files = options.tiles == KOVCaptureOptions::Tiles::Files && options.output.empty();
+    if (!files && options.output.empty()) {
+        error = "no output file named";
+        return false;
+    }
+    if (!files && !KOVCheckOutputFits(options.output, options.width, options.height,
+                                      KOVFormatCodeOf(options.imageFormat), error))
+        return false;
+    KOVTileArea area;
+    area.width = options.hasViewport ? options.viewport[2] - options.viewport[0] : static_cast<int>(gw);
+    area.height = options.hasViewport ? options.viewport[3] - options.viewport[1] : static_cast<int>(gh);
+    area.name = options.hasViewport ? "area of interest" : "window";
+    return KOVCheckTileCount(options.width, options.height, area, error);
+}
+
+KOVPosterResult WriteTileFiles(KOVViewer& viewer, const KOVCaptureOptions& options, KOVJobProgress& progress,
+                               KOVPosterResult result) {
+    const ScopedTileVariables variables;
+    KOVTileDirectory directory;
+    std::string error;
+    if (!directory.Prepare(options, error))
+        return Failed(std::move(result), error);
+    progress.BeginPhase("capturing", result.report.viewpoints);
+    const KOVGrabOutcome outcome = KOVRunGrab(viewer, options, &progress);
+    result.report.grabSeconds = outcome.seconds;
+    result.report.columns = outcome.columns;
+    result.report.rows = outcome.rows;
+    if (outcome.stopped) {
+        result.stopped = true;
+        return Failed(std::move(result), kStoppedText);
+    }
+    result.report.listTiles = true;
+    result.report.tileDirectory = directory.Path();
+    result.report.tileFiles = directory.ListCombined(outcome.columns, outcome.rows);
+    result.report.otherTileFiles = directory.ListUntaken(result.report.tileFiles);
+    if (!outcome.tileFileFailures.empty())
+        return Failed(std::move(result), std::to_string(outcome.tileFileFailures.size()) +
+                                             " tile files could not be written, the first " +
+                                             outcome.tileFileFailures.front().path);
+    if (result.report.tileFiles.empty() && result.report.otherTileFiles.empty())
+        return Failed(std::move(result), "the capture wrote no tile files into " + directory.Path());
+    progress.EndPhase();
+    result.written = true;
+    return result;
+}
+
+KOVPosterResult WriteComposed(KOVViewer& viewer, const KOVCaptureOptions& options, KOVJobProgress& progress,
+                              KOVPosterResult result) {
+    progress.BeginPhase("capturing", result.report.viewpoints);
+    KOVGrabOutcome outcome = KOVRunGrab(viewer, options, &progress);
+    result.report.grabSeconds = outcome.seconds;
+    result.report.columns = outcome.columns;
+    result.report.rows = outcome.rows;
+    if (outcome.stopped || progress.StopRequested()) {
+        result.stopped = true;
+        return Failed(std::move(result), kStoppedText);
+    }
+    if (!outcome.image)
+        return Failed(
+            std::move(result),
+            "the capture gave no image (OpenGL could not draw it, or memory ran short while it ran)");
+    // A grab may return another format than asked (a single pass without tiling gives RGB).
+    if (!outcome.image->ChangeFormat(KOVFormatCodeOf(options.imageFormat)))
+        return Failed(std::move(result), "not enough memory to convert the picture to the format asked for");
+    progress.EndPhase();
+    std::string error;
+    if (!KOVWriteGrabbedPicture(*outcome.image, options, progress, result.report, error))
+        return Failed(std::move(result), error);
+    result.written = true;
+    return result;
+}
+
+} // namespace
+
+KOVOutputSettings KOVOutputSettingsOf(const KOVCaptureOptions& options) {
+    KOVOutputSettings settings;
+    settings.dpi = options.dpi;
+    settings.compression = options.compression;
+    settings.zstd = options.zstd;
+    return settings;
+}
+
+bool KOVWriteGrabbedPicture(KOVPixelImage& picture, const KOVCaptureOptions& options,
+                            KOVJobProgress& progress, KOVCaptureReport& report, std::string& error) {
+    progress.BeginPhase("writing");
+    const auto start = std::chrono::steady_clock::now();
+    if (!KOVWriteImageFile(picture, options.output, KOVOutputSettingsOf(options), error,
+                           [&](double f) { progress.Advance(f); }))
+        return false;
+    progress.EndPhase();
+    report.writeSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    report.output = options.output;
+    report.width = picture.GetWidth();
+    report.height = picture.GetHeight();
+    return true;
+}
+
+KOVPosterResult KOVWritePoster(KOVViewer& viewer, const KOVCaptureOptions& request,
+                               KOVJobProgress& progress) {
+    KOVPosterResult result;
+    KOVCaptureOptions options = request;
+    std::string error;
+    if (!Resolve(viewer, options, error))
+        return Failed(std::move(result), error);
+    result.report.viewpoints = viewer.GetViewpointCount();
+    result.report.width = options.width;
+    result.report.height = options.height;
+    viewer.MakeCurrent();
+    const ScopedSamples samples(viewer, options.samples);
+
+    if (options.tiles == KOVCaptureOptions::Tiles::Files && options.output.empty())
+        return WriteTileFiles(viewer, options, progress, std::move(result));
+    // The writers are given the tiles as they come; a job that asks for them otherwise composes.
+    options.tiles = KOVCaptureOptions::Tiles::Compose;
+    if (!KOVIsPosterCapture(options))
+        return WriteComposed(viewer, options, progress, std::move(result));
+    bool stopped = false;
+    if (!KOVCapturePoster(viewer, options, KOVOutputSettingsOf(options), progress, result.report, error,
+                          &stopped)) {
+        result.stopped = stopped;
+        return Failed(std::move(result), error);
+    }
+    result.report.output = options.output;
+    result.written = true;
+    return result;
+}
+
+KOVPosterResult KOVWriteModelPoster(const KOVCaptureOptions& options, KOVJobProgress& progress) {
+    KOVPosterResult result;
+    KOVSceneViewer scene;
+    std::string error;
+    if (!scene.Load(options, error, &progress) || !scene.Build(options, error))
+        return Failed(std::move(result), error);
+    if (progress.StopRequested()) {
+        result.stopped = true;
+        return Failed(std::move(result), kStoppedText);
+    }
+    result = KOVWritePoster(*scene.Viewer(), options, progress);
+    result.report.readSeconds = scene.ReadSeconds();
+    return result;
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "KOVCaptureOptions.h"
+#include "KOVCaptureOutput.h"
+
+#include <string>
+
+class KOVJobProgress;
+class KOVPixelImage;
+class KOVViewer;
+
+// A poster job for a host: a viewer (the host's own, or one built from a model) captured at any
+// size and written to a file, streamed as the tiles come where the file allows it, followed
+// phase by phase and stoppable. kovviewer and the Python module are such hosts.
+
+// What a poster job gave.
+struct KOVPosterResult {
+    bool written = false;    // options.output (or the tile files) holds the picture
+    bool stopped = false;    // the progress asked to stop: nothing written, no temporary left
+    std::string error;       // why nothing was written
+    KOVCaptureReport report; // size, tile grid, viewpoints, seconds of each phase, what was written
+};
+
+// How the file is written: options.dpi, options.compression, options.zstd.
+KOVOutputSettings KOVOutputSettingsOf(const KOVCaptureOptions& options);
+
+// Captures the viewer as it stands (its viewpoints, cameras and layout) at options.width x
+// options.height (0: the viewer's drawing area) with the options' picture settings (format,
+// samples, background, screen sizes, blanking, area of interest, threads) and writes:
+// - options.output as PNG or TIFF (BigTIFF when large) of one viewpoint without an area of
+//   interest: strip by strip as the tiles come, never holding the picture;
+// - options.output otherwise (BMP, several viewpoints, an area of interest): the picture
+//   composed in memory, then written;
+// - with options.tiles Files and no output: the tile files, into options.tileDir (empty: a new
+//   directory under the platform's temporary one), listed in the report.
+// Phases "capturing" and "writing" on `progress`, which can stop the job at any tile: a stopped
+// or failed job leaves no file and no temporary beside it (a file of that name stays as it was).
+// The viewer is put back as it was, its multisampling too.
+KOVPosterResult KOVWritePoster(KOVViewer& viewer, const KOVCaptureOptions& options, KOVJobProgress& progress);
+
+// The same on the options' scene (KOVSceneViewer): the model read first ("reading"), a viewer of
+// the options' window with the layout's viewpoints, then the poster.
+KOVPosterResult KOVWriteModelPoster(const KOVCaptureOptions& options, KOVJobProgress& progress);
+
+// The "writing" phase of a picture already grabbed, in the format asked for: fills the report's
+// output, size and seconds. False with a reason.
+bool KOVWriteGrabbedPicture(KOVPixelImage& picture, const KOVCaptureOptions& options,
+                            KOVJobProgress& progress, KOVCaptureReport& report, std::string& error);
