@@ -15,7 +15,6 @@
 #include "KOVMMediaTileFiles.h"
 #include "KOVMMediaTilePlan.h"
 #include "KOVPixelImage.h"
-#include "KOVPixelScale.h"
 #include "KOVRef.h"
 #include "KOVSupport.h"
 
@@ -67,9 +66,8 @@ StartedTile StartTile(KOVSupport* drawing, const KOVMMediaTilePlan& plan, int bl
         tile.image.Reset();
         return tile;
     }
-    tile.draw.emplace(
-        drawing, tile.image.get(), blankingMode, optimised,
-        static_cast<float>(KOVPixelScale(drawing->GetSecondProjectionParameter()) * plan.pixelScale));
+    tile.draw.emplace(drawing, tile.image.get(), blankingMode, optimised,
+                      plan.TileSecondProjection(drawing->GetSecondProjectionParameter()));
     return tile;
 }
 

@@ -1,5 +1,7 @@
 #include "KOVMMediaTilePlan.h"
 
+#include "KOVPixelScale.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -80,9 +82,19 @@ KOVMMediaTilePlan KOVMMediaTilePlan::Make(const KOVMMediaTilePlanInput& in) {
         plan.stepY = in.vh / plan.rows;
     }
     plan.zoom = in.gh / plan.stepY;
-    plan.pixelScale =
-        (static_cast<double>(plan.tileW) / plan.stepX) / (static_cast<double>(plan.tileH) / plan.stepY);
+    // tileW / stepX and tileH / stepY, from the sizes rather than the rounded steps, so that a
+    // request in the area's own proportions comes out exactly 1 (3000 x 2400 of 1000 x 800 gave
+    // 0.99999994 from the steps).
+    const double shownW = in.edgeCorrection ? in.width : static_cast<double>(plan.tileW) * plan.columns;
+    const double shownH = in.edgeCorrection ? in.height : static_cast<double>(plan.tileH) * plan.rows;
+    plan.pixelScale = (shownW * in.vh) / (shownH * in.vw);
     return plan;
+}
+
+float KOVMMediaTilePlan::TileSecondProjection(float drawingParameter) const {
+    if (pixelScale == 1.)
+        return drawingParameter;
+    return static_cast<float>(KOVPixelScale(drawingParameter) * pixelScale);
 }
 
 int KOVMMediaTilePlan::Progress(int r, int c) const {

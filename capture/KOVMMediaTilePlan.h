@@ -33,6 +33,9 @@ struct KOVMMediaTilePlan {
     int OutputWidth(int c) const;
     int OutputHeight(int r) const;
     int64_t Count() const { return static_cast<int64_t>(columns) * rows; }
+    // The second projection parameter of a tile's support: a copy of the drawing support's
+    // when the request is not stretched, else its pixel scale times this plan's.
+    float TileSecondProjection(float drawingParameter) const;
     // Progress reported before tile (r, c) is drawn: its number times 90 over the count.
     int Progress(int r, int c) const;
 };

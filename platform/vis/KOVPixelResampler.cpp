@@ -127,6 +127,68 @@ void filterLine(const float* __restrict line, const AxisFilter& horizontal, int 
     }
 }
 
+// A picture with alpha is filtered premultiplied: a transparent pixel has no colour to give
+// its neighbours, so averaged straight it would darken (or tint) every edge of what is drawn.
+// Each source pixel spreads into eight floats: its colour times its alpha, the alpha, and its
+// straight colour, the last kept for output pixels that come out fully transparent.
+constexpr int kPremultipliedFloats = 8;
+
+bool HasTransparency(const KOVPixelPlane& source) {
+    const size_t count = static_cast<size_t>(source.width) * source.height;
+    for (size_t i = 0; i < count; ++i)
+        if (source.pixels[i * 4 + 3] != 255)
+            return true;
+    return false;
+}
+
+void blendLinesPremultiplied(const KOVPixelPlane& source, const AxisFilter& vertical, int y,
+                             float* __restrict line) {
+    const int first = vertical.identity ? y : vertical.start[y];
+    const int count = vertical.identity ? 1 : vertical.count[y];
+    const float* weights = vertical.identity ? nullptr : &vertical.weights[vertical.offset[y]];
+    const size_t width = static_cast<size_t>(source.width);
+    std::fill(line, line + width * kPremultipliedFloats, 0.0f);
+    for (int k = 0; k < count; ++k) {
+        const unsigned char* __restrict row = source.pixels + static_cast<size_t>(first + k) * width * 4;
+        const float w = weights ? weights[k] : 1.0f;
+        for (size_t x = 0; x < width; ++x) {
+            const unsigned char* in = row + x * 4;
+            float* out = line + x * kPremultipliedFloats;
+            const float alpha = in[3];
+            for (int c = 0; c < 3; ++c) {
+                out[c] += w * in[c] * alpha;
+                out[4 + c] += w * in[c];
+            }
+            out[3] += w * alpha;
+        }
+    }
+}
+
+// Back to straight colour; an output pixel left with no alpha keeps the straight average.
+inline void unpremultiply(const float* sum, unsigned char* out) {
+    const float alpha = sum[3];
+    for (int c = 0; c < 3; ++c)
+        out[c] = toByte(alpha >= 0.5f ? sum[c] / alpha : sum[4 + c]);
+    out[3] = toByte(alpha);
+}
+
+void filterLinePremultiplied(const float* __restrict line, const AxisFilter& horizontal, int width,
+                             unsigned char* __restrict out) {
+    for (int x = 0; x < width; ++x) {
+        float sum[kPremultipliedFloats] = {};
+        if (horizontal.identity) {
+            std::copy_n(line + static_cast<size_t>(x) * kPremultipliedFloats, kPremultipliedFloats, sum);
+        } else {
+            const float* w = &horizontal.weights[horizontal.offset[x]];
+            const float* in = line + static_cast<size_t>(horizontal.start[x]) * kPremultipliedFloats;
+            for (int k = 0, n = horizontal.count[x]; k < n; ++k)
+                for (int c = 0; c < kPremultipliedFloats; ++c)
+                    sum[c] += w[k] * in[k * kPremultipliedFloats + c];
+        }
+        unpremultiply(sum, out + static_cast<size_t>(x) * 4);
+    }
+}
+
 struct ResampleJob {
     const KOVPixelPlane& source;
     int channels;
@@ -135,10 +197,15 @@ struct ResampleJob {
     int targetHeight;
     AxisFilter horizontal;
     AxisFilter vertical;
+    bool premultiplied;
     std::atomic<int> nextBand{0};
     std::atomic<bool> failed{false};
 
     static constexpr int bandLines = 8;
+
+    size_t LineFloats() const {
+        return static_cast<size_t>(source.width) * (premultiplied ? kPremultipliedFloats : channels);
+    }
 
     void resampleLine(int y, float* line) const {
         const size_t sourceLineBytes = static_cast<size_t>(source.width) * channels;
@@ -146,6 +213,11 @@ struct ResampleJob {
         unsigned char* out = target + static_cast<size_t>(y) * targetLineBytes;
         if (horizontal.identity && vertical.identity) {
             std::memcpy(out, source.pixels + static_cast<size_t>(y) * sourceLineBytes, targetLineBytes);
+            return;
+        }
+        if (premultiplied) {
+            blendLinesPremultiplied(source, vertical, y, line);
+            filterLinePremultiplied(line, horizontal, targetWidth, out);
             return;
         }
         blendLines(source, sourceLineBytes, vertical, y, line);
@@ -173,7 +245,7 @@ struct ResampleJob {
     // Takes bands until none are left; any thread, the caller's included, may run it.
     void work() noexcept {
         try {
-            std::vector<float> line(static_cast<size_t>(source.width) * channels);
+            std::vector<float> line(LineFloats());
             for (;;) {
                 const int band = nextBand.fetch_add(1, std::memory_order_relaxed);
                 const long first = static_cast<long>(band) * bandLines;
@@ -222,7 +294,8 @@ bool KOVResamplePixels(const KOVPixelPlane& source, int channels, unsigned char*
                         targetWidth,
                         targetHeight,
                         buildAxis(source.width, targetWidth),
-                        buildAxis(source.height, targetHeight)};
+                        buildAxis(source.height, targetHeight),
+                        channels == 4 && HasTransparency(source)};
         const size_t workBytes = static_cast<size_t>(targetWidth) * targetHeight * channels +
                                  static_cast<size_t>(source.width) * source.height * channels;
         const unsigned count = workerCount(threads, targetHeight, workBytes);

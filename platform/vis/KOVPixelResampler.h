@@ -6,7 +6,10 @@
 // the source pixels its footprint covers (partial pixels weighted by the covered fraction);
 // where it grows, bilinear interpolation between the two nearest source centres (centres
 // aligned, edges clamped); an axis of unchanged length is copied. Channels are filtered
-// independently (alpha is not premultiplied).
+// independently, except that a picture with alpha (four channels, some pixel not opaque) is
+// filtered with its colour premultiplied by alpha, so transparent pixels lend no colour to
+// the edges beside them; an output pixel that comes out fully transparent keeps the straight
+// average of the colours.
 //
 // The work is split into bands of output lines run on a pool of std::threads. Every output
 // line is computed from the source alone, in the same order, so the result does not depend on

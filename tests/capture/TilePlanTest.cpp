@@ -168,12 +168,17 @@ TEST_P(TilePixelScale, TileShowsItsStepAcrossItsPixels) {
     const ScaleCase& c = GetParam();
     const KOVMMediaTilePlan plan = KOVMMediaTilePlan::Make(c.input);
     EXPECT_NEAR(plan.pixelScale, c.pixelScale, 1e-6 * c.pixelScale);
+    if (c.pixelScale == 1.0) {
+        EXPECT_EQ(plan.pixelScale, 1.0) << "a request in the area's proportions is not stretched";
+    }
     // The tile's visible width with that scale, in capture-area pixels, is one step.
     EXPECT_NEAR(double(plan.tileW) / plan.tileH * plan.stepY / plan.pixelScale, plan.stepX, 1e-4);
 }
 
 const ScaleCase kScales[] = {
     {"WindowsProportions", Input(1000, 800, 2875, 2300), 1.0},
+    {"ThreeTimesTheWindow", Input(1000, 800, 3000, 2400), 1.0},
+    {"TwiceAWindowOfOddSizes", Input(1193, 671, 2386, 1342), 1.0},
     {"Wide16x9", Input(1000, 800, 3840, 2160), (3840. / 1000.) / (2160. / 800.)},
     {"PortraitA", Input(1000, 800, 2480, 3508), (2480. / 1000.) / (3508. / 800.)},
     {"WithBufferLimit", WithLimit(Input(1000, 800, 3840, 2160), 150, 150), (3840. / 1000.) / (2160. / 800.)},
@@ -186,5 +191,17 @@ const ScaleCase kScales[] = {
 
 INSTANTIATE_TEST_SUITE_P(Plans, TilePixelScale, ::testing::ValuesIn(kScales),
                          [](const ::testing::TestParamInfo<ScaleCase>& info) { return info.param.name; });
+
+// A tile's support gets the drawing support's own second projection parameter, as it is, when
+// nothing is stretched (0, "none set", stays 0); a stretched request multiplies its pixel scale.
+TEST(TilePlan, TileSupportCopiesTheDrawingSupportsScaleUnlessStretched) {
+    const KOVMMediaTilePlan square = KOVMMediaTilePlan::Make(Input(1000, 800, 3000, 2400));
+    for (float parameter : {0.f, 1.f, 2.5f, -3.f})
+        EXPECT_EQ(square.TileSecondProjection(parameter), parameter) << parameter;
+    const KOVMMediaTilePlan wide = KOVMMediaTilePlan::Make(Input(1000, 800, 3840, 2160));
+    const double scale = (3840. / 1000.) / (2160. / 800.);
+    EXPECT_FLOAT_EQ(wide.TileSecondProjection(0.f), static_cast<float>(scale)) << "no scale set is square";
+    EXPECT_FLOAT_EQ(wide.TileSecondProjection(2.f), static_cast<float>(2. * scale));
+}
 
 } // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cmath>
 
@@ -31,14 +32,35 @@ std::vector<std::vector<double>> axisWeights(int source, int target) {
     return w;
 }
 
+bool hasTransparency(const KOVPixelImage& src) {
+    if (src.GetFormat() != KOVPixelFormatRGBA)
+        return false;
+    for (int y = 0; y < src.GetHeight(); ++y)
+        for (int x = 0; x < src.GetWidth(); ++x)
+            if (pixelAt(src, x, y, 3) != 255)
+                return true;
+    return false;
+}
+
+// With alpha, colours are averaged weighted by their alpha (premultiplied), except where the
+// output has no alpha left, which keeps the plain average.
 ImageRef expectedZoom(const KOVPixelImage& src, int width, int height) {
     const auto wx = axisWeights(src.GetWidth(), width);
     const auto wy = axisWeights(src.GetHeight(), height);
+    const bool premultiplied = hasTransparency(src);
     return makeImage(width, height, src.GetFormat(), [&](int x, int y, int c) {
-        double sum = 0.0;
+        double sum = 0.0, alpha = 0.0, weighted = 0.0;
         for (int k = 0; k < src.GetHeight(); ++k)
-            for (int j = 0; j < src.GetWidth(); ++j)
-                sum += wy[y][k] * wx[x][j] * pixelAt(src, j, k, c);
+            for (int j = 0; j < src.GetWidth(); ++j) {
+                const double w = wy[y][k] * wx[x][j];
+                sum += w * pixelAt(src, j, k, c);
+                if (premultiplied) {
+                    alpha += w * pixelAt(src, j, k, 3);
+                    weighted += w * pixelAt(src, j, k, c) * pixelAt(src, j, k, 3);
+                }
+            }
+        if (premultiplied && c < 3 && alpha >= 0.5)
+            return int(std::lround(weighted / alpha));
         return int(std::lround(sum));
     });
 }
@@ -113,6 +135,40 @@ TEST(PixelZoom, UniformStaysUniformAndLinesStayApartOnTheOtherAxis) {
         for (int y = 0; y < c.dh; ++y)
             for (int x = 0; x < c.dw; ++x)
                 ASSERT_EQ(pixelAt(*wide, x, y, 0), 20 + 40 * y);
+    }
+}
+
+// A transparent neighbour has no colour to give: averaged straight, (0, 0, 0, 0) beside an
+// opaque red would darken the red edge of every silhouette in a picture with alpha.
+TEST(PixelZoom, TransparentPixelsLendNoColourToTheirNeighbours) {
+    using Pixels = std::vector<std::array<int, 4>>;
+    const struct {
+        const char* name;
+        Pixels source; // one line
+        int width;     // of the output line
+        Pixels expected;
+    } cases[] = {
+        {"shrink", {{200, 40, 20, 255}, {0, 0, 0, 0}}, 1, {{200, 40, 20, 128}}},
+        {"grow", {{200, 40, 20, 255}, {0, 0, 0, 0}}, 4, {{200, 40, 20, 255}, {200, 40, 20, 191}, {200, 40, 20, 64}, {0, 0, 0, 0}}},
+        {"half transparent", {{100, 100, 100, 128}, {0, 0, 0, 0}}, 1, {{100, 100, 100, 64}}},
+        {"two partly transparent colours", {{255, 0, 0, 192}, {0, 0, 255, 64}}, 1, {{191, 0, 64, 128}}},
+        // Where nothing is left visible, the colour is the plain average: a transparent white
+        // background stays white.
+        {"transparent background keeps its colour",
+         {{255, 255, 255, 0}, {255, 255, 255, 0}, {200, 40, 20, 255}, {200, 40, 20, 255}},
+         2,
+         {{255, 255, 255, 0}, {200, 40, 20, 255}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int sw = int(c.source.size());
+        ImageRef src = makeImage(sw, 2, KOVPixelFormatRGBA, [&](int x, int, int ch) { return c.source[x][ch]; });
+        ImageRef zoomed(src->CreateZoomedImage(c.width, 2, 1));
+        ASSERT_NE(zoomed, nullptr);
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < c.width; ++x)
+                for (int ch = 0; ch < 4; ++ch)
+                    EXPECT_NEAR(pixelAt(*zoomed, x, y, ch), c.expected[x][ch], 1) << x << "," << y << " channel " << ch;
     }
 }
 
