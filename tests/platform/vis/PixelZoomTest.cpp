@@ -149,7 +149,10 @@ TEST(PixelZoom, TransparentPixelsLendNoColourToTheirNeighbours) {
         Pixels expected;
     } cases[] = {
         {"shrink", {{200, 40, 20, 255}, {0, 0, 0, 0}}, 1, {{200, 40, 20, 128}}},
-        {"grow", {{200, 40, 20, 255}, {0, 0, 0, 0}}, 4, {{200, 40, 20, 255}, {200, 40, 20, 191}, {200, 40, 20, 64}, {0, 0, 0, 0}}},
+        {"grow",
+         {{200, 40, 20, 255}, {0, 0, 0, 0}},
+         4,
+         {{200, 40, 20, 255}, {200, 40, 20, 191}, {200, 40, 20, 64}, {0, 0, 0, 0}}},
         {"half transparent", {{100, 100, 100, 128}, {0, 0, 0, 0}}, 1, {{100, 100, 100, 64}}},
         {"two partly transparent colours", {{255, 0, 0, 192}, {0, 0, 255, 64}}, 1, {{191, 0, 64, 128}}},
         // Where nothing is left visible, the colour is the plain average: a transparent white
@@ -162,13 +165,15 @@ TEST(PixelZoom, TransparentPixelsLendNoColourToTheirNeighbours) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const int sw = int(c.source.size());
-        ImageRef src = makeImage(sw, 2, KOVPixelFormatRGBA, [&](int x, int, int ch) { return c.source[x][ch]; });
+        ImageRef src =
+            makeImage(sw, 2, KOVPixelFormatRGBA, [&](int x, int, int ch) { return c.source[x][ch]; });
         ImageRef zoomed(src->CreateZoomedImage(c.width, 2, 1));
         ASSERT_NE(zoomed, nullptr);
         for (int y = 0; y < 2; ++y)
             for (int x = 0; x < c.width; ++x)
                 for (int ch = 0; ch < 4; ++ch)
-                    EXPECT_NEAR(pixelAt(*zoomed, x, y, ch), c.expected[x][ch], 1) << x << "," << y << " channel " << ch;
+                    EXPECT_NEAR(pixelAt(*zoomed, x, y, ch), c.expected[x][ch], 1)
+                        << x << "," << y << " channel " << ch;
     }
 }
 
