@@ -19,6 +19,8 @@ public:
     // target holds no picture then. No support for the target is no failure: nothing is drawn
     // and the target stays as it was made.
     bool Finish();
+    // False when no support could be made for the target: nothing is drawn into it.
+    bool IsDrawing() const { return static_cast<bool>(_offscreen); }
 
 private:
     KOVRef<KOVSupport> _offscreen;

@@ -44,6 +44,7 @@ struct StartedTile {
     KOVRef<KOVPixelImage> image;
     std::optional<KOVMMediaOffscreenDraw> draw;
     int column = 0, row = 0;
+    KOVRef<KOVPixelImage> held; // a reference of the loop's own, for the spares
 
     // The tile as drawn, or null: no image, or the support could not draw (memory ran short),
     // which `drawn` tells.
@@ -54,20 +55,57 @@ struct StartedTile {
     }
 };
 
-// Starts drawing the drawing support's viewpoints, as the cameras now stand, into a new tile
-// image. The tile's pixels are the drawing support's stretched by the plan's pixel scale.
+// Tile images drawn into, handed on and let go by everyone else: the next tiles are drawn into
+// them again. A poster of many tiles then costs no fresh buffer per tile (zeroed, faulted in
+// page by page, given back). Only this thread lets go of them: copy threads keep theirs.
+class SpareTiles {
+public:
+    KOVRef<KOVPixelImage> Take(int width, int height) {
+        if (!_spares.empty()) {
+            KOVRef<KOVPixelImage> tile = std::move(_spares.back());
+            _spares.pop_back();
+            return tile;
+        }
+        return KOVRef<KOVPixelImage>::Adopt(new KOVPixelImage(width, height, KOVPixelFormatRGBA));
+    }
+
+    // Keeps the tile when `held` is the last reference to it and it is still a whole RGBA
+    // tile of the plan.
+    void Offer(KOVRef<KOVPixelImage> held, const KOVMMediaTilePlan& plan) {
+        if (held && held->GetRefCount() == 1 && held->GetFormat() == KOVPixelFormatRGBA &&
+            held->GetWidth() == plan.tileW && held->GetHeight() == plan.tileH && _spares.size() < MaxSpares)
+            _spares.push_back(std::move(held));
+    }
+
+private:
+    static constexpr size_t MaxSpares = 2; // one drawn while the last is read back
+    std::vector<KOVRef<KOVPixelImage>> _spares;
+};
+
+// Starts drawing the drawing support's viewpoints, as the cameras now stand, into a tile image
+// (a spare one when there is one). The tile's pixels are the drawing support's stretched by the
+// plan's pixel scale.
 StartedTile StartTile(KOVSupport* drawing, const KOVMMediaTilePlan& plan, int blankingMode, int optimised,
-                      int column, int row) {
+                      int column, int row, SpareTiles* spares) {
     StartedTile tile;
     tile.column = column;
     tile.row = row;
-    tile.image.Reset(new KOVPixelImage(plan.tileW, plan.tileH, KOVPixelFormatRGBA));
+    tile.image =
+        spares ? spares->Take(plan.tileW, plan.tileH)
+               : KOVRef<KOVPixelImage>::Adopt(new KOVPixelImage(plan.tileW, plan.tileH, KOVPixelFormatRGBA));
     if (tile.image->GetFormat() == KOVPixelFormatFailed) {
         tile.image.Reset();
         return tile;
     }
     tile.draw.emplace(drawing, tile.image.get(), blankingMode, optimised,
                       plan.TileSecondProjection(drawing->GetSecondProjectionParameter()));
+    // Without a support the tile stays as made: blank, never the last tile's picture.
+    if (!tile.draw->IsDrawing())
+        std::memset(tile.image->GetPixelsToModify(), 0, tile.image->GetByteCount());
+    if (spares) {
+        tile.image->AddRef();
+        tile.held.Reset(tile.image.get());
+    }
     return tile;
 }
 
@@ -211,9 +249,13 @@ KOVPixelImage* KOVMMediaCaptureViewer::GrabTiles(KOVSupport* drawing, const KOVM
     // Where a handed-out tile lies, in physical units: the sum of the extents of the tiles
     // before it in its row, and of the rows below.
     float x = _tileOrigin.x, y = _tileOrigin.y, ew = 0.f, eh = 0.f;
+    // Tiles copied on this thread only are drawn into again once let go.
+    std::optional<SpareTiles> spares;
+    if (!threads)
+        spares.emplace();
     // Reads a started tile back and converts, trims and hands it on, or places it into the
     // result. False when it could not be drawn.
-    auto handOn = [&](StartedTile& started) {
+    auto placeTile = [&](StartedTile& started) {
         const int c = started.column, r = started.row;
         if (c > 1) {
             x += ew;
@@ -240,6 +282,13 @@ KOVPixelImage* KOVMMediaCaptureViewer::GrabTiles(KOVSupport* drawing, const KOVM
             KOVMMediaPlacePicture(*tile.get(), curW, curH, *result.get(), column, line);
         return true;
     };
+    auto handOn = [&](StartedTile& started) {
+        KOVRef<KOVPixelImage> held = std::move(started.held);
+        const bool placed = placeTile(started);
+        if (spares)
+            spares->Offer(std::move(held), plan);
+        return placed;
+    };
 
     // Drawn ahead: started, not yet handed on.
     std::optional<StartedTile> waiting;
@@ -253,7 +302,8 @@ KOVPixelImage* KOVMMediaCaptureViewer::GrabTiles(KOVSupport* drawing, const KOVM
             if (!ReportProgress(plan.Progress(r, c)))
                 break;
             cameras.SetTile(cx, cy);
-            StartedTile tile = StartTile(drawing, plan, _textBlankingMode, s_odtSpecificAllowed, c, r);
+            StartedTile tile = StartTile(drawing, plan, _textBlankingMode, s_odtSpecificAllowed, c, r,
+                                         spares ? &*spares : nullptr);
             if (_drawAheadMode) {
                 // The device draws this tile while the last one is read back and handed on.
                 cameras.RestoreAfterTile();

@@ -17,7 +17,10 @@
 namespace {
 
 // Read-backs of the window of these tests need 4.8 MB; everything else a grab allocates
-// with operator new is far smaller (pixel images use the C allocator).
+// with operator new is far smaller (pixel images use the C allocator). An RGBA picture the
+// right way round is read straight into its image: the supports here draw mirrored, so that
+// their read-backs go through a buffer of their own, which a host short of memory may lack
+// (the grabs keep the mirroring: no uniform background).
 constexpr int kWindowW = 1200, kWindowH = 1000;
 constexpr size_t kLargestAllocation = 4u << 20;
 
@@ -36,11 +39,13 @@ class ReadBackShortage : public MemoryShortage, public ::testing::WithParamInter
 TEST_P(ReadBackShortage, GivesNullAndPutsTheViewerBack) {
     const ShortageCase& c = GetParam();
     KOVTestViewer view(kWindowW, kWindowH, c.layout, KOV3DViewpoint::Perspective);
+    view.Viewer()->GetSupport()->ActivateMirroring(1);
     KOVRef<KOVPixelImage> windowBefore = view.DrawWindow();
     auto grab = [&] {
         KOVMMediaCaptureViewer capture(view.Viewer());
         capture.SetMultiThreadMode(c.multithread);
         capture.SetDrawAheadMode(c.drawAhead);
+        capture.SetUniformBackgroundMode(0, 1.f, 1.f, 1.f);
         return KOVRef<KOVPixelImage>(capture.GrabTiledViewer(c.width, c.height));
     };
     KOVRef<KOVPixelImage> before = grab(); // shaders and the scene are in place from here on
@@ -68,6 +73,23 @@ const ShortageCase kShortages[] = {
 
 INSTANTIATE_TEST_SUITE_P(Grabs, ReadBackShortage, ::testing::ValuesIn(kShortages),
                          [](const ::testing::TestParamInfo<ShortageCase>& info) { return info.param.name; });
+
+// Tiles and single passes the right way round are read straight into their RGBA images: under
+// the same limit such a grab needs no read-back buffer and gives the same picture.
+TEST_F(MemoryShortage, PicturesReadIntoTheirOwnImagesNeedNoBuffer) {
+    KOVTestViewer view(kWindowW, kWindowH, KOVTestLayout::Single, KOV3DViewpoint::Perspective);
+    for (const int scale : {1, 2}) {
+        KOVMMediaCaptureViewer capture(view.Viewer());
+        capture.SetDrawAheadMode(1);
+        KOVRef<KOVPixelImage> before(capture.GrabTiledViewer(scale * kWindowW, scale * kWindowH));
+        ASSERT_TRUE(before);
+        KOVScopedAllocationLimit limit(kLargestAllocation);
+        KOVRef<KOVPixelImage> limited(capture.GrabTiledViewer(scale * kWindowW, scale * kWindowH));
+        ASSERT_TRUE(limited) << "scale " << scale;
+        EXPECT_EQ(limit.Refused(), 0);
+        EXPECT_TRUE(KOVImagesMatch(*limited, *before, 0.0, 0, "shortage-direct-" + std::to_string(scale)));
+    }
+}
 
 // A grid of quads whose upload needs far more than the limit.
 KOVRef<KOVScene> MakeLargeMeshScene(int cells) {
@@ -111,6 +133,7 @@ TEST_F(MemoryShortage, MeshUploadThatCannotBeAllocatedGivesNullAndIsRetried) {
 TEST_F(MemoryShortage, DrawThatCannotAllocateSaysSoAndKeepsItsTarget) {
     KOVTestViewer view(kWindowW, kWindowH, KOVTestLayout::Single, KOV3DViewpoint::Perspective);
     KOVSupport* support = view.Viewer()->GetSupport();
+    support->ActivateMirroring(1);
     KOVRef<KOVPixelImage> drawn = view.DrawWindow();
     ASSERT_FALSE(support->LastDrawFailed());
     KOVPixelImage* target = support->GetTarget();

@@ -21,12 +21,21 @@ KOVGLPendingPicture::~KOVGLPendingPicture() {
         glDeleteSync(_drawn);
 }
 
+// Without a fence, or when the wait failed, the read-back waits for the device itself.
+void KOVGLPendingPicture::WaitUntilDrawn() const {
+    if (!_drawn)
+        return;
+    GLenum state = GL_TIMEOUT_EXPIRED;
+    while (state == GL_TIMEOUT_EXPIRED)
+        state = glClientWaitSync(_drawn, GL_SYNC_FLUSH_COMMANDS_BIT, WaitSliceNanoseconds);
+}
+
 void KOVGLPendingPicture::Read(std::vector<unsigned char>& rgba) const {
-    if (_drawn) {
-        GLenum state = GL_TIMEOUT_EXPIRED;
-        while (state == GL_TIMEOUT_EXPIRED)
-            state = glClientWaitSync(_drawn, GL_SYNC_FLUSH_COMMANDS_BIT, WaitSliceNanoseconds);
-    }
-    // Without a fence, or when the wait failed, the read-back waits for the device itself.
+    WaitUntilDrawn();
+    _target->ReadPixels(rgba);
+}
+
+void KOVGLPendingPicture::Read(unsigned char* rgba) const {
+    WaitUntilDrawn();
     _target->ReadPixels(rgba);
 }

@@ -22,8 +22,13 @@ public:
     // Waits for the device to finish the picture, then reads it: width * height RGBA pixels,
     // bottom line first.
     void Read(std::vector<unsigned char>& rgba) const;
+    // The same into memory of width * height * 4 bytes the caller holds (a target image's own
+    // pixels: no copy in between).
+    void Read(unsigned char* rgba) const;
 
 private:
+    void WaitUntilDrawn() const;
+
     std::shared_ptr<KOVGLRenderTarget> _target;
     GLsync _drawn;
     bool _premultiplied;

@@ -58,7 +58,11 @@ void KOVGLJitterOffset(int pass, double& x, double& y) {
 }
 
 void KOVGLUnpremultiply(std::vector<unsigned char>& rgba) {
-    for (size_t k = 0; k + 3 < rgba.size(); k += 4) {
+    KOVGLUnpremultiply(rgba.data(), rgba.size());
+}
+
+void KOVGLUnpremultiply(unsigned char* rgba, size_t bytes) {
+    for (size_t k = 0; k + 3 < bytes; k += 4) {
         const unsigned alpha = rgba[k + 3];
         if (alpha == 255)
             continue;

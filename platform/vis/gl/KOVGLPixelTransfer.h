@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 class KOVPixelImage;
@@ -15,3 +16,4 @@ void KOVGLJitterOffset(int pass, double& x, double& y);
 // Turns premultiplied RGBA into straight alpha, as image files hold it: colour / alpha, and
 // black where nothing was drawn (alpha 0).
 void KOVGLUnpremultiply(std::vector<unsigned char>& rgba);
+void KOVGLUnpremultiply(unsigned char* rgba, size_t bytes);

@@ -66,8 +66,12 @@ void KOVGLRenderTarget::Resolve(const KOVGLSampleResolve& resolve) const {
 
 void KOVGLRenderTarget::ReadPixels(std::vector<unsigned char>& rgba) const {
     rgba.resize(static_cast<size_t>(_width) * static_cast<size_t>(_height) * 4);
+    ReadPixels(rgba.data());
+}
+
+void KOVGLRenderTarget::ReadPixels(unsigned char* rgba) const {
     glBindFramebuffer(GL_READ_FRAMEBUFFER, _samples > 1 ? _resolveFramebuffer.Get() : _framebuffer.Get());
     glReadBuffer(GL_COLOR_ATTACHMENT0);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, _width, _height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    glReadPixels(0, 0, _width, _height, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
 }

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "KOVGLHandle.h"
+#include "KOVGLPictureKey.h"
 
 #include <cstddef>
+#include <utility>
 #include <vector>
 
 class KOVGLSampleResolve;
@@ -24,6 +26,11 @@ public:
     void Resolve(const KOVGLSampleResolve& resolve) const;
     // width * height RGBA pixels, bottom line first, once resolved.
     void ReadPixels(std::vector<unsigned char>& rgba) const;
+    // The same into memory of width * height * 4 bytes the caller holds.
+    void ReadPixels(unsigned char* rgba) const;
+    // The picture last drawn into it (not valid before the first).
+    const KOVGLPictureKey& GetPicture() const { return _picture; }
+    void SetPicture(KOVGLPictureKey picture) { _picture = std::move(picture); }
 
 private:
     bool AttachSingleSampled();
@@ -39,4 +46,5 @@ private:
     int _height;
     int _samples;
     bool _complete = false;
+    KOVGLPictureKey _picture;
 };

@@ -147,6 +147,21 @@ bool KOVGLSupport::StorePicture(std::vector<unsigned char>& rgba, bool premultip
     return KOVGLStorePicture(rgba, IsMirroringActive() != 0, *_target);
 }
 
+bool KOVGLSupport::ReadPendingPicture() const {
+    // An RGBA target the right way round takes the read-back itself: a tile of a poster is
+    // then written once, not read into a buffer of its own, copied and freed.
+    unsigned char* pixels = _target->GetPixelsToModify();
+    if (pixels && _target->GetFormat() == KOVPixelFormatRGBA && IsMirroringActive() == 0) {
+        _pending->Read(pixels);
+        if (_pending->IsPremultiplied())
+            KOVGLUnpremultiply(pixels, _target->GetByteCount());
+        return true;
+    }
+    std::vector<unsigned char> rgba;
+    _pending->Read(rgba);
+    return StorePicture(rgba, _pending->IsPremultiplied());
+}
+
 // A host under a memory limit must see a failed draw, not die of an exception thrown through
 // its own code: each half catches what running short throws.
 void KOVGLSupport::Draw() {
@@ -194,11 +209,8 @@ void KOVGLSupport::FinishDraw() {
     bool drawn = false;
     try {
         KOVGLContext* context = KOVGLContext::Get();
-        if (context && context->MakeCurrent()) {
-            std::vector<unsigned char> rgba;
-            _pending->Read(rgba);
-            drawn = StorePicture(rgba, _pending->IsPremultiplied());
-        }
+        if (context && context->MakeCurrent())
+            drawn = ReadPendingPicture();
     } catch (const std::bad_alloc&) {
     } catch (const std::length_error&) {
     }

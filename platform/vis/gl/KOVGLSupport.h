@@ -38,6 +38,8 @@ private:
     bool RenderJitteredPicture(std::vector<unsigned char>& rgba) const;
     // The picture read back (un-premultiplied), stored into the target; false when it cannot be.
     bool StorePicture(std::vector<unsigned char>& rgba, bool premultiplied) const;
+    // The started picture read back into the target; false when it cannot be.
+    bool ReadPendingPicture() const;
 
     KOVPixelImage* _target;
     float _layoutWidth;
