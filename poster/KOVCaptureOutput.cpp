@@ -53,7 +53,8 @@ bool KOVMakeDirectories(const std::string& path, std::string& error) {
 
 KOVTiffOptions KOVTiffOptionsOf(const KOVOutputSettings& settings) {
     KOVTiffOptions tiff;
-    tiff.dotsPerInch = settings.dpi;
+    tiff.xDotsPerInch = settings.xDpi;
+    tiff.yDotsPerInch = settings.yDpi;
     if (settings.zstd) {
         tiff.compression = KOVTiffOptions::Compression::Zstd;
         tiff.level = 3;
@@ -78,8 +79,8 @@ bool KOVWriteImageFile(KOVPixelImage& image, const std::string& path, const KOVO
                        std::string& error, const std::function<void(double)>& progress) {
     if (!KOVPrepareOutputPath(path, error))
         return false;
-    const float pixelMillimetres = static_cast<float>(kMillimetresPerInch / settings.dpi);
-    image.SetPixelSize(pixelMillimetres, pixelMillimetres);
+    image.SetPixelSize(static_cast<float>(kMillimetresPerInch / settings.xDpi),
+                       static_cast<float>(kMillimetresPerInch / settings.yDpi));
     // Every writer goes through the platform's replacing file: a new file of a random name,
     // renamed over the path when whole.
     switch (KOVOutputKindOf(path)) {
@@ -98,7 +99,7 @@ bool KOVWriteImageFile(KOVPixelImage& image, const std::string& path, const KOVO
     KOVPngWriteOptions png;
     png.level = settings.compression;
     png.progress = progress;
-    return KOVWritePngFile(image, path, settings.dpi, error, png);
+    return KOVWritePngFile(image, path, settings.xDpi, settings.yDpi, error, png);
 }
 
 std::string KOVFormatReport(const KOVCaptureReport& r) {

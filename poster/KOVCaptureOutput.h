@@ -18,7 +18,8 @@ struct KOVTiffOptions;
 
 // How -o writes: the resolution and the compression asked for.
 struct KOVOutputSettings {
-    int dpi = 96;
+    float xDpi = 96.f; // resolution per axis, pixels per inch
+    float yDpi = 96.f;
     int compression = 6; // zlib level, 0 to 9 (0: none)
     bool zstd = false;   // TIFF in zstd
 };

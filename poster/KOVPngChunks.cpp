@@ -46,9 +46,10 @@ bool ChunkWriter::Signature() {
     return _file.Write(signature, sizeof signature);
 }
 
-bool ChunkWriter::Begin(uint32_t width, uint32_t height, int colourType, double dotsPerInch) {
+bool ChunkWriter::Begin(uint32_t width, uint32_t height, int colourType, double xDotsPerInch,
+                        double yDotsPerInch) {
     const std::vector<unsigned char> ihdr = Header(width, height, colourType);
-    const std::vector<unsigned char> phys = Resolution(dotsPerInch);
+    const std::vector<unsigned char> phys = Resolution(xDotsPerInch, yDotsPerInch);
     return Signature() && Chunk("IHDR", ihdr.data(), ihdr.size()) && Chunk("pHYs", phys.data(), phys.size());
 }
 
@@ -96,11 +97,10 @@ std::vector<unsigned char> Header(uint32_t width, uint32_t height, int colourTyp
     return ihdr;
 }
 
-std::vector<unsigned char> Resolution(double dotsPerInch) {
+std::vector<unsigned char> Resolution(double xDotsPerInch, double yDotsPerInch) {
     std::vector<unsigned char> phys;
-    const auto perMetre = static_cast<uint32_t>(std::lround(dotsPerInch / kMetresPerInch));
-    PutU32(phys, perMetre);
-    PutU32(phys, perMetre);
+    PutU32(phys, static_cast<uint32_t>(std::lround(xDotsPerInch / kMetresPerInch)));
+    PutU32(phys, static_cast<uint32_t>(std::lround(yDotsPerInch / kMetresPerInch)));
     phys.push_back(1); // unit: the metre
     return phys;
 }

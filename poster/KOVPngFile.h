@@ -17,12 +17,12 @@ struct KOVPngWriteOptions {
     std::function<void(double)> progress; // when set: the fraction written, after each strip
 };
 
-// Writes `image` to `path` with `dotsPerInch` in both directions, filtered and compressed on
+// Writes `image` to `path` with its resolution along x and y in pixels per inch, filtered and compressed on
 // `options.threads` threads. The file is written under a new temporary name beside `path` and
 // renamed over it when whole (KOVReplacingFile): a link at the path is replaced, never
 // followed, and a failed write leaves whatever was there. Returns false with a one-line reason
 // in `error`.
-bool KOVWritePngFile(const KOVPixelImage& image, const std::string& path, double dotsPerInch,
+bool KOVWritePngFile(const KOVPixelImage& image, const std::string& path, double xDotsPerInch, double yDotsPerInch,
                      std::string& error, const KOVPngWriteOptions& options = KOVPngWriteOptions());
 
 // What a PNG file says about its resolution; zero when the file has no pHYs chunk in metres.

@@ -21,7 +21,7 @@ KOVPngStreamWriter::KOVPngStreamWriter() = default;
 KOVPngStreamWriter::~KOVPngStreamWriter() = default;
 
 bool KOVPngStreamWriter::Open(const std::string& path, uint32_t width, uint32_t height, int channels,
-                              double dotsPerInch, int level, std::string& error, uint32_t rowsPerStrip) {
+                              double xDotsPerInch, double yDotsPerInch, int level, std::string& error, uint32_t rowsPerStrip) {
     if (width < 1 || height < 1 || (channels != 1 && channels != 3 && channels != 4) || level < 0 ||
         level > 9) {
         error = "a " + std::to_string(width) + "x" + std::to_string(height) + " picture of " +
@@ -34,7 +34,8 @@ bool KOVPngStreamWriter::Open(const std::string& path, uint32_t width, uint32_t 
     _height = height;
     _channels = channels;
     _level = level;
-    _dotsPerInch = dotsPerInch;
+    _xDotsPerInch = xDotsPerInch;
+    _yDotsPerInch = yDotsPerInch;
     const uint64_t rowBytes = uint64_t(width) * uint64_t(channels);
     _rowsPerStrip = rowsPerStrip > 0
                         ? std::min(rowsPerStrip, height)
@@ -92,7 +93,7 @@ bool KOVPngStreamWriter::Finish(std::string& error) {
     }
     KOVPng::ChunkWriter chunks(*_file);
     const int colourType = _channels == 1 ? 0 : _channels == 3 ? 2 : 6;
-    bool ok = chunks.Begin(_width, _height, colourType, _dotsPerInch);
+    bool ok = chunks.Begin(_width, _height, colourType, _xDotsPerInch, _yDotsPerInch);
     KOVPng::StripStream stream(chunks, _level, _strips);
     for (uint32_t i = 0; ok && i < _strips; ++i) {
         ok = stream.Put(i, _encoded[i]->strip);

@@ -62,8 +62,8 @@ bool WriteImageData(KOVPng::ChunkWriter& chunks, const std::vector<const unsigne
 
 } // namespace
 
-bool KOVWritePngFile(const KOVPixelImage& image, const std::string& path, double dotsPerInch,
-                     std::string& error, const KOVPngWriteOptions& options) {
+bool KOVWritePngFile(const KOVPixelImage& image, const std::string& path, double xDotsPerInch,
+                     double yDotsPerInch, std::string& error, const KOVPngWriteOptions& options) {
     const int colourType = KOVPng::ColourType(image.GetFormat());
     int width = 0, height = 0;
     image.GetSize(width, height);
@@ -71,10 +71,11 @@ bool KOVWritePngFile(const KOVPixelImage& image, const std::string& path, double
         error = "the image has no pixels to write (format code " + std::to_string(image.GetFormat()) + ")";
         return false;
     }
-    if (!(dotsPerInch > 0.0) || !std::isfinite(dotsPerInch)) {
-        error = "resolution " + std::to_string(dotsPerInch) + " dpi is not positive";
-        return false;
-    }
+    for (double dotsPerInch : {xDotsPerInch, yDotsPerInch})
+        if (!(dotsPerInch > 0.0) || !std::isfinite(dotsPerInch)) {
+            error = "resolution " + std::to_string(dotsPerInch) + " dpi is not positive";
+            return false;
+        }
     if (options.level < 0 || options.level > 9) {
         error = "compression level " + std::to_string(options.level) + " is not between 0 and 9";
         return false;
@@ -94,7 +95,8 @@ bool KOVWritePngFile(const KOVPixelImage& image, const std::string& path, double
     KOVPng::ChunkWriter chunks(file);
     std::string failure;
     bool ok =
-        chunks.Begin(static_cast<uint32_t>(width), static_cast<uint32_t>(height), colourType, dotsPerInch);
+        chunks.Begin(static_cast<uint32_t>(width), static_cast<uint32_t>(height), colourType, xDotsPerInch,
+                     yDotsPerInch);
     if (!ok)
         failure = std::strerror(errno);
     ok = ok && WriteImageData(chunks, lines, rowBytes, image.GetBytesPerPixel(), options, failure);

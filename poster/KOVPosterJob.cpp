@@ -160,7 +160,8 @@ KOVPosterResult WriteComposed(KOVViewer& viewer, const KOVCaptureOptions& option
 
 KOVOutputSettings KOVOutputSettingsOf(const KOVCaptureOptions& options) {
     KOVOutputSettings settings;
-    settings.dpi = options.dpi;
+    settings.xDpi = options.xDpi;
+    settings.yDpi = options.yDpi;
     settings.compression = options.compression;
     settings.zstd = options.zstd;
     return settings;

@@ -21,7 +21,7 @@ struct KOVPosterResult {
     KOVCaptureReport report; // size, tile grid, viewpoints, seconds of each phase, what was written
 };
 
-// How the file is written: options.dpi, options.compression, options.zstd.
+// How the file is written: options.xDpi and yDpi, options.compression, options.zstd.
 KOVOutputSettings KOVOutputSettingsOf(const KOVCaptureOptions& options);
 
 // Captures the viewer as it stands (its viewpoints, cameras and layout) at options.width x

@@ -210,8 +210,8 @@ bool KOVTiffWriter::Open(const std::string& path, uint32_t width, uint32_t heigh
         TIFFSetField(t, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT) &&
         TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, state->rowsPerStrip) &&
         TIFFSetField(t, TIFFTAG_COMPRESSION, compression) &&
-        TIFFSetField(t, TIFFTAG_XRESOLUTION, static_cast<float>(options.dotsPerInch)) &&
-        TIFFSetField(t, TIFFTAG_YRESOLUTION, static_cast<float>(options.dotsPerInch)) &&
+        TIFFSetField(t, TIFFTAG_XRESOLUTION, static_cast<float>(options.xDotsPerInch)) &&
+        TIFFSetField(t, TIFFTAG_YRESOLUTION, static_cast<float>(options.yDotsPerInch)) &&
         TIFFSetField(t, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH) &&
         TIFFSetField(t, TIFFTAG_SOFTWARE, "kovcapture");
     if (ok && compression != COMPRESSION_NONE)

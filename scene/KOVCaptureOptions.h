@@ -52,13 +52,16 @@ struct KOVCaptureOptions {
     Tiles tiles = Tiles::Compose;
     std::string tileDir; // empty: a fresh directory under the platform's temporary directory
     bool reference = false;
-    int dpi = 96;
+    float xDpi = 96.f; // resolution per axis, pixels per inch: of a physical --size, and the file's
+    float yDpi = 96.f;
     int compression = 6; // zlib level of PNG and TIFF output (0: none)
     bool zstd = false;   // TIFF strips in zstd instead of deflate
     bool json = false;
     std::string output;
     bool help = false;
     bool version = false;
+    bool manual = false;    // --help-man
+    std::string completion; // --completion: "bash" or "zsh"
 
     int ViewpointCount() const;
 };

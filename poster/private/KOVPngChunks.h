@@ -20,7 +20,8 @@ void PutU32(std::vector<unsigned char>& out, uint32_t v);
 // The zlib stream header for deflate with a 32 KiB window, its level hint from `level`.
 std::vector<unsigned char> ZlibHeader(int level);
 std::vector<unsigned char> Header(uint32_t width, uint32_t height, int colourType);
-std::vector<unsigned char> Resolution(double dotsPerInch);
+// pHYs: pixels per metre along x and along y, rounded.
+std::vector<unsigned char> Resolution(double xDotsPerInch, double yDotsPerInch);
 
 // Chunks of the file, each with its length and CRC, written through the replacing file.
 class ChunkWriter {
@@ -28,7 +29,7 @@ public:
     explicit ChunkWriter(KOVReplacingFile& file) : _file(file) {}
     bool Signature();
     // The signature and the chunks before the pixels: the header and the resolution.
-    bool Begin(uint32_t width, uint32_t height, int colourType, double dotsPerInch);
+    bool Begin(uint32_t width, uint32_t height, int colourType, double xDotsPerInch, double yDotsPerInch);
     bool Chunk(const char type[4], const unsigned char* data, size_t size);
     // IDAT data of any length, in chunks the format allows.
     bool Data(const unsigned char* data, size_t size);

@@ -21,7 +21,7 @@ public:
 
     // channels: 1, 3 or 4; level: zlib 0 to 9. Creates the file's temporary (KOVReplacingFile),
     // so a path that cannot be written is refused before any strip. False with a reason.
-    bool Open(const std::string& path, uint32_t width, uint32_t height, int channels, double dotsPerInch,
+    bool Open(const std::string& path, uint32_t width, uint32_t height, int channels, double xDotsPerInch, double yDotsPerInch,
               int level, std::string& error, uint32_t rowsPerStrip = 0);
 
     uint32_t RowsPerStrip() const override { return _rowsPerStrip; }
@@ -37,7 +37,8 @@ private:
     std::string _path;
     uint32_t _width = 0, _height = 0, _rowsPerStrip = 0, _strips = 0;
     int _channels = 0, _level = 6;
-    double _dotsPerInch = 96.0;
+    double _xDotsPerInch = 96.0;
+    double _yDotsPerInch = 96.0;
     std::unique_ptr<class KOVReplacingFile> _file;
     std::mutex _mutex;
     std::map<uint32_t, std::unique_ptr<Encoded>> _encoded;

@@ -44,7 +44,7 @@ TEST_P(PngRoundTrip, KeepsPixelsLineOrderAndResolution) {
     TempDir dir;
     ImagePtr image = Pattern(c.width, c.height, c.format);
     std::string error;
-    ASSERT_TRUE(KOVWritePngFile(*image, dir.file("a.png"), c.dpi, error)) << error;
+    ASSERT_TRUE(KOVWritePngFile(*image, dir.file("a.png"), c.dpi, c.dpi, error)) << error;
     KOVPngResolution resolution;
     ImagePtr back(KOVReadPngFile(dir.file("a.png"), &resolution, error));
     ASSERT_TRUE(back) << error;
@@ -74,7 +74,7 @@ TEST(PngFile, FileLinesRunTopFirstAsOtherReadersSeeThem) {
     image->GetPixelsToModify()[0] = 10;  // bottom line
     image->GetPixelsToModify()[1] = 200; // top line
     std::string error;
-    ASSERT_TRUE(KOVWritePngFile(*image, dir.file("a.png"), 96.0, error)) << error;
+    ASSERT_TRUE(KOVWritePngFile(*image, dir.file("a.png"), 96.0, 96.0, error)) << error;
     const KOVProcessResult pillow = KOVRunProcess(
         KOV_PYTHON3,
         {"-c",
@@ -88,18 +88,18 @@ TEST(PngFile, RefusesWhatItCannotWriteOrRead) {
     TempDir dir;
     std::string error;
     ImagePtr failed(new KOVPixelImage(0, 0, KOVPixelFormatRGB));
-    EXPECT_FALSE(KOVWritePngFile(*failed, dir.file("a.png"), 96.0, error));
+    EXPECT_FALSE(KOVWritePngFile(*failed, dir.file("a.png"), 96.0, 96.0, error));
     EXPECT_NE(error.find("no pixels"), std::string::npos) << error;
     ImagePtr image = Pattern(4, 4, KOVPixelFormatRGB);
-    EXPECT_FALSE(KOVWritePngFile(*image, dir.file("a.png"), 0.0, error));
-    EXPECT_FALSE(KOVWritePngFile(*image, dir.file("missing/a.png"), 96.0, error));
+    EXPECT_FALSE(KOVWritePngFile(*image, dir.file("a.png"), 0.0, 0.0, error));
+    EXPECT_FALSE(KOVWritePngFile(*image, dir.file("missing/a.png"), 96.0, 96.0, error));
     EXPECT_NE(error.find("missing/a.png"), std::string::npos) << error;
 
     std::ofstream(dir.file("text.png")) << "not a picture";
     EXPECT_EQ(KOVReadPngFile(dir.file("text.png"), nullptr, error), nullptr);
     EXPECT_NE(error.find("not a PNG"), std::string::npos) << error;
     // A real PNG cut short: libpng's error comes back as a reason, not a crash.
-    ASSERT_TRUE(KOVWritePngFile(*Pattern(64, 64, KOVPixelFormatRGBA), dir.file("whole.png"), 96.0, error));
+    ASSERT_TRUE(KOVWritePngFile(*Pattern(64, 64, KOVPixelFormatRGBA), dir.file("whole.png"), 96.0, 96.0, error));
     std::ifstream whole(dir.file("whole.png"), std::ios::binary);
     std::string bytes((std::istreambuf_iterator<char>(whole)), std::istreambuf_iterator<char>());
     std::ofstream(dir.file("cut.png"), std::ios::binary) << bytes.substr(0, bytes.size() / 2);

@@ -127,7 +127,7 @@ TEST(PngStrips, AnyStripHeightDecodesToThePixels) {
                         options.stripLines = lines;
                         options.threads = 3;
                         std::string error;
-                        ASSERT_TRUE(KOVWritePngFile(*image, dir.file("a.png"), 96.0, error, options))
+                        ASSERT_TRUE(KOVWritePngFile(*image, dir.file("a.png"), 96.0, 96.0, error, options))
                             << error;
                         ImagePtr back(KOVReadPngFile(dir.file("a.png"), nullptr, error));
                         ASSERT_TRUE(back) << error;
@@ -163,8 +163,8 @@ TEST(PngStrips, CutPictureIsAboutAsSmallAsOneStrip) {
     KOVPngWriteOptions cut;
     cut.stripLines = 50;
     cut.threads = 4;
-    ASSERT_TRUE(KOVWritePngFile(*image, dir.file("whole.png"), 96.0, error, whole)) << error;
-    ASSERT_TRUE(KOVWritePngFile(*image, dir.file("cut.png"), 96.0, error, cut)) << error;
+    ASSERT_TRUE(KOVWritePngFile(*image, dir.file("whole.png"), 96.0, 96.0, error, whole)) << error;
+    ASSERT_TRUE(KOVWritePngFile(*image, dir.file("cut.png"), 96.0, 96.0, error, cut)) << error;
     const double wholeSize = static_cast<double>(ReadAll(dir.file("whole.png")).size());
     const double cutSize = static_cast<double>(ReadAll(dir.file("cut.png")).size());
     // 8 strips: a sync flush (5 bytes) and an IDAT chunk (12 bytes) each, and a little for
@@ -182,7 +182,7 @@ TEST(PngStrips, PillowReadsTheStripsToTheSamePixels) {
         options.stripLines = 4;
         std::string error;
         const std::string name = std::string(format.name) + ".png";
-        ASSERT_TRUE(KOVWritePngFile(*image, dir.file(name), 96.0, error, options)) << error;
+        ASSERT_TRUE(KOVWritePngFile(*image, dir.file(name), 96.0, 96.0, error, options)) << error;
         // Pillow gives lines top first, the image holds them bottom first.
         const size_t row = 29u * image->GetBytesPerPixel();
         uLong crc = crc32(0, nullptr, 0);
@@ -216,7 +216,7 @@ TEST(PngStream, StripsInAnyOrderDecodeToThePixels) {
                         KOVPngStreamWriter writer;
                         std::string error;
                         ASSERT_TRUE(writer.Open(dir.file("s.png"), size.first, size.second,
-                                                image->GetBytesPerPixel(), 96.0, level, error, rows))
+                                                image->GetBytesPerPixel(), 96.0, 96.0, level, error, rows))
                             << error;
                         const std::vector<uint32_t> strips = StripOrder(writer.StripCount(), order, 3);
                         const size_t rowBytes = size_t(size.first) * image->GetBytesPerPixel();
@@ -247,7 +247,7 @@ TEST(PngStream, MissingStripIsRefusedAndNoFileIsLeft) {
     ImagePtr image = Picture(10, 10, KOVPixelFormatGrey);
     KOVPngStreamWriter writer;
     std::string error;
-    ASSERT_TRUE(writer.Open(dir.file("s.png"), 10, 10, 1, 96.0, 6, error, 4));
+    ASSERT_TRUE(writer.Open(dir.file("s.png"), 10, 10, 1, 96.0, 96.0, 6, error, 4));
     const unsigned char* lines[4] = {image->GetPixelsToRead(), image->GetPixelsToRead() + 10,
                                      image->GetPixelsToRead() + 20, image->GetPixelsToRead() + 30};
     ASSERT_TRUE(writer.WriteStrip(0, lines, 4));

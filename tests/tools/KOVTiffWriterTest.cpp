@@ -127,7 +127,8 @@ TEST(TiffWriter, WholeImageCarriesItsResolutionAndBecomesBigTiffWhenAsked) {
     KOVRef<KOVPixelImage> image = Picture(300, 200, KOVPixelFormatRGB);
     for (const bool big : {false, true}) {
         KOVTiffOptions options;
-        options.dotsPerInch = 300.0;
+        options.xDotsPerInch = 300.0;
+        options.yDotsPerInch = 300.0;
         options.bigTiff = big;
         std::string error;
         ASSERT_TRUE(KOVWriteTiffFile(*image, dir.file("a.tif"), options, 4, error)) << error;

@@ -9,5 +9,8 @@
 bool KOVParseCaptureOptions(int argc, const char* const* argv, KOVCaptureOptions& options,
                             std::string& error);
 
-// The text of --help.
+// The text of --help, the manual page (roff) and the completion script of "bash" or "zsh", all
+// made from the one declaration of each option.
 std::string KOVCaptureUsage();
+std::string KOVCaptureManPage(const std::string& version);
+std::string KOVCaptureCompletion(const std::string& shell);

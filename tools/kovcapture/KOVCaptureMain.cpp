@@ -375,6 +375,14 @@ int Command(int argc, char** argv) {
         std::printf("kovcapture %s (library %s)\n", KOV_VISTILING_VERSION, KOVVisTilingVersion());
         return kWritten;
     }
+    if (options.manual) {
+        std::fputs(KOVCaptureManPage(KOV_VISTILING_VERSION).c_str(), stdout);
+        return kWritten;
+    }
+    if (!options.completion.empty()) {
+        std::fputs(KOVCaptureCompletion(options.completion).c_str(), stdout);
+        return kWritten;
+    }
     return Run(options);
 }
 

@@ -1,54 +1,128 @@
 #include "KOVViewerArgs.h"
 
-#include <cstdlib>
-#include <cstring>
+#include "KOVOptionTable.h"
+#include "KOVOptionValues.h"
+
+#include <functional>
+#include <vector>
 
 namespace {
 
 constexpr int kMinSide = 64;
 constexpr int kMaxSide = 4096;
 
-bool ParseWindow(const std::string& iText, KOVCaptureOptions& oScene) {
-    const size_t x = iText.find('x');
-    if (x == std::string::npos || x == 0 || x + 1 == iText.size())
-        return false;
-    char* end = nullptr;
-    const long w = std::strtol(iText.c_str(), &end, 10);
-    if (end != iText.c_str() + x)
-        return false;
-    const long h = std::strtol(iText.c_str() + x + 1, &end, 10);
-    if (*end != '\0' || w < kMinSide || h < kMinSide || w > kMaxSide || h > kMaxSide)
-        return false;
-    oScene.windowWidth = static_cast<int>(w);
-    oScene.windowHeight = static_cast<int>(h);
-    return true;
+// kovviewer's options, each declared once: parsing, --help, completion and the manual page.
+class ViewerOptions {
+public:
+    explicit ViewerOptions(KOVViewerArgs& args);
+    KOVOptionTable& Table() { return _table; }
+
+private:
+    void Add(const char* name, const char* value, const char* help, std::function<bool(const std::string&)> set,
+             char shortName = 0);
+    void AddChoice(const char* name, const char* value, const char* help, std::vector<KOVOptionTable::Choice> choices);
+    void AddStop(const char* name, const char* help, bool& flag, char shortName = 0);
+
+    KOVOptionTable _table;
+    std::string _group;
+};
+
+void ViewerOptions::Add(const char* name, const char* value, const char* help,
+                        std::function<bool(const std::string&)> set, char shortName) {
+    KOVOptionDeclaration d;
+    d.name = name;
+    d.shortName = shortName;
+    d.valueName = value;
+    d.help = help;
+    d.group = _group;
+    d.set = std::move(set);
+    _table.Add(std::move(d));
 }
 
-bool ParseLayout(const std::string& iText, KOVCaptureOptions& oScene) {
+void ViewerOptions::AddChoice(const char* name, const char* value, const char* help,
+                              std::vector<KOVOptionTable::Choice> choices) {
+    KOVOptionDeclaration d;
+    d.name = name;
+    d.valueName = value;
+    d.help = help;
+    d.group = _group;
+    _table.AddChoice(std::move(d), std::move(choices));
+}
+
+// --help and the like end the reading: what follows them does not matter.
+void ViewerOptions::AddStop(const char* name, const char* help, bool& flag, char shortName) {
+    Add(
+        name, "", help,
+        [this, &flag](const std::string&) {
+            flag = true;
+            _table.Stop();
+            return true;
+        },
+        shortName);
+}
+
+ViewerOptions::ViewerOptions(KOVViewerArgs& args)
+    : _table("kovviewer", "a desktop viewer of 3D models that captures its view at any size",
+             {"kovviewer [options] [MODEL]", "kovviewer --help | --version | --help-man | --completion bash|zsh"},
+             R"(A desktop viewer of a 3D model (the built-in demo part without MODEL). Its Capture menu opens
+the capture size dialogs; after OK the view is captured at the chosen size, however large,
+and saved as PNG, TIFF or BMP.
+
+MODEL is read as kovcapture reads it: STL, OBJ, PLY, glTF/GLB, 3DS and the other formats
+assimp knows.)") {
+    KOVCaptureOptions& scene = args.scene;
     using L = KOVCaptureOptions::Layout;
-    const struct {
-        const char* name;
-        L layout;
-    } layouts[] = {{"single", L::Single},
-                   {"2h", L::SideBySide},
-                   {"2v", L::Stacked},
-                   {"2x2", L::TwoByTwo},
-                   {"mixed", L::Mixed}};
-    for (const auto& l : layouts)
-        if (iText == l.name) {
-            oScene.layout = l.layout;
-            return true;
+    _group = "Options";
+    AddChoice("--dialog", "D", "open a capture size dialog at once: size, selection or tabarea",
+              {{"size", [&args] { args.dialog = KOVViewerDialogKind::Size; }},
+               {"selection", [&args] { args.dialog = KOVViewerDialogKind::Selection; }},
+               {"tabarea", [&args] { args.dialog = KOVViewerDialogKind::TabArea; }}});
+    Add("--window", "WxH", "size of the drawing area in pixels (default 900x600), sides 64 to 4096",
+        [this, &scene](const std::string& v) {
+            return KOVParsePixelSize("--window", v, kMinSide, kMaxSide, scene.windowWidth, scene.windowHeight,
+                                     _table.Error());
+        });
+    AddChoice("--layout", "L", "single, 2h, 2v, 2x2 or mixed (default single)",
+              {{"single", [&scene] { scene.layout = L::Single; }},
+               {"2h", [&scene] { scene.layout = L::SideBySide; }},
+               {"2v", [&scene] { scene.layout = L::Stacked; }},
+               {"2x2", [&scene] { scene.layout = L::TwoByTwo; }},
+               {"mixed", [&scene] { scene.layout = L::Mixed; }}});
+    std::vector<KOVOptionTable::Choice> views;
+    for (const char* name : {"iso", "front", "back", "left", "right", "top", "bottom"})
+        views.emplace_back(name, [&scene, name] { scene.view = name; });
+    AddChoice("--view", "V", "iso, front, back, left, right, top, bottom (default iso)", views);
+    AddChoice("--projection", "P", "perspective or parallel (default perspective)",
+              {{"perspective", [&scene] { scene.perspective = true; }},
+               {"parallel", [&scene] { scene.perspective = false; }}});
+    AddStop("--help", "this text", args.help, 'h');
+    AddStop("--version", "the version", args.version);
+    AddStop("--help-man", "the manual page (roff), made from the same declarations as this text", args.manual);
+    AddChoice("--completion", "SHELL", "the completion script of bash or zsh, made from the same declarations",
+              {{"bash",
+                [this, &args] {
+                    args.completion = "bash";
+                    _table.Stop();
+                }},
+               {"zsh", [this, &args] {
+                    args.completion = "zsh";
+                    _table.Stop();
+                }}});
+    _table.TakeArguments("MODEL", KOVOptionCompletion::File, [this, &args](const std::string& model) {
+        if (!args.model.empty()) {
+            _table.Error() = "one model at a time: " + KOVQuoted(model) + " follows " + KOVQuoted(args.model);
+            return false;
         }
-    return false;
-}
+        args.model = model;
+        return true;
+    });
+    _table.AddSection({"", R"(An option's value follows it, or an '=' (--view=front); -- ends the options, so a
+MODEL may start with '-'.
 
-bool ParseView(const std::string& iText, KOVCaptureOptions& oScene) {
-    for (const char* view : {"iso", "front", "back", "left", "right", "top", "bottom"})
-        if (iText == view) {
-            oScene.view = view;
-            return true;
-        }
-    return false;
+Mouse: left button orbits, middle button (or Shift + left) pans, the wheel zooms.
+The tab-area dialog's saved defaults are kept where kovdialog keeps them:
+$XDG_CONFIG_HOME/KOVVisTiling/Capture.json (else ~/.config).)"});
+    _table.AddSection({"Exit codes", "  0  closed normally, 2 bad arguments, 3 unreadable model, 1 no OpenGL."});
 }
 
 } // namespace
@@ -56,95 +130,25 @@ bool ParseView(const std::string& iText, KOVCaptureOptions& oScene) {
 bool KOVParseViewerArgs(int iArgc, const char* const* iArgv, KOVViewerArgs& oArgs, std::string& oError) {
     oArgs.scene.windowWidth = 900;
     oArgs.scene.windowHeight = 600;
-    for (int i = 1; i < iArgc; ++i) {
-        const std::string arg = iArgv[i];
-        const auto value = [&](std::string& out) {
-            if (i + 1 >= iArgc) {
-                oError = arg + " needs a value";
-                return false;
-            }
-            out = iArgv[++i];
-            return true;
-        };
-        std::string v;
-        if (arg == "--help" || arg == "-h") {
-            oArgs.help = true;
-        } else if (arg == "--version") {
-            oArgs.version = true;
-        } else if (arg == "--dialog") {
-            KOVViewerDialogKind kind;
-            if (!value(v))
-                return false;
-            if (!KOVParseDialogKind(v, kind)) {
-                oError = "--dialog: '" + v + "' is not size, selection or tabarea";
-                return false;
-            }
-            oArgs.dialog = kind;
-        } else if (arg == "--window") {
-            if (!value(v))
-                return false;
-            if (!ParseWindow(v, oArgs.scene)) {
-                oError = "--window: '" + v + "' is not WIDTHxHEIGHT with sides from 64 to 4096";
-                return false;
-            }
-        } else if (arg == "--layout") {
-            if (!value(v))
-                return false;
-            if (!ParseLayout(v, oArgs.scene)) {
-                oError = "--layout: '" + v + "' is not single, 2h, 2v, 2x2 or mixed";
-                return false;
-            }
-        } else if (arg == "--view") {
-            if (!value(v))
-                return false;
-            if (!ParseView(v, oArgs.scene)) {
-                oError = "--view: '" + v + "' is not iso, front, back, left, right, top or bottom";
-                return false;
-            }
-        } else if (arg == "--projection") {
-            if (!value(v))
-                return false;
-            if (v != "perspective" && v != "parallel") {
-                oError = "--projection: '" + v + "' is not perspective or parallel";
-                return false;
-            }
-            oArgs.scene.perspective = v == "perspective";
-        } else if (!arg.empty() && arg[0] == '-') {
-            oError = "unknown option '" + arg + "' (see --help)";
-            return false;
-        } else if (oArgs.model.empty()) {
-            oArgs.model = arg;
-        } else {
-            oError = "one model at a time: '" + arg + "' follows '" + oArgs.model + "'";
-            return false;
-        }
-    }
-    return true;
+    ViewerOptions options(oArgs);
+    if (options.Table().Parse(iArgc, iArgv))
+        return true;
+    oError = options.Table().Error();
+    return false;
 }
 
 std::string KOVViewerUsage() {
-    return R"(Usage: kovviewer [options] [MODEL]
+    KOVViewerArgs args;
+    return ViewerOptions(args).Table().Help();
+}
 
-A desktop viewer of a 3D model (the built-in demo part without MODEL). Its Capture menu opens
-the capture size dialogs; after OK the view is captured at the chosen size, however large,
-and saved as PNG, TIFF or BMP.
+std::string KOVViewerManPage(const std::string& iVersion) {
+    KOVViewerArgs args;
+    return ViewerOptions(args).Table().ManPage(iVersion);
+}
 
-MODEL is read as kovcapture reads it: STL, OBJ, PLY, glTF/GLB, 3DS and the other formats
-assimp knows.
-
-Options:
-  --dialog D        open a capture size dialog at once: size, selection or tabarea
-  --window WxH      size of the drawing area in pixels (default 900x600)
-  --layout L        single, 2h, 2v, 2x2 or mixed (default single)
-  --view V          iso, front, back, left, right, top, bottom (default iso)
-  --projection P    perspective or parallel (default perspective)
-  --help            this text
-  --version         the version
-
-Mouse: left button orbits, middle button (or Shift + left) pans, the wheel zooms.
-The tab-area dialog's saved defaults are kept where kovdialog keeps them:
-$XDG_CONFIG_HOME/KOVVisTiling/Capture.json (else ~/.config).
-
-Exit codes: 0 closed normally, 2 bad arguments, 3 unreadable model, 1 no OpenGL.
-)";
+std::string KOVViewerCompletion(const std::string& iShell) {
+    KOVViewerArgs args;
+    ViewerOptions options(args);
+    return iShell == "zsh" ? options.Table().ZshCompletion() : options.Table().BashCompletion();
 }

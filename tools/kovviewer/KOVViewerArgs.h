@@ -14,8 +14,14 @@ struct KOVViewerArgs {
     std::optional<KOVViewerDialogKind> dialog;
     bool help = false;
     bool version = false;
+    bool manual = false;    // --help-man
+    std::string completion; // --completion: "bash" or "zsh"
 };
 
 // False with one line naming the offending argument in oError.
 bool KOVParseViewerArgs(int iArgc, const char* const* iArgv, KOVViewerArgs& oArgs, std::string& oError);
+// The text of --help, the manual page (roff) and the completion script of "bash" or "zsh", all
+// from the one declaration of each option.
 std::string KOVViewerUsage();
+std::string KOVViewerManPage(const std::string& iVersion);
+std::string KOVViewerCompletion(const std::string& iShell);

@@ -30,6 +30,14 @@ int main(int argc, char** argv) {
         std::printf("kovviewer %s\n", KOVVIEWER_VERSION);
         return 0;
     }
+    if (args.manual) {
+        std::fputs(KOVViewerManPage(KOVVIEWER_VERSION).c_str(), stdout);
+        return 0;
+    }
+    if (!args.completion.empty()) {
+        std::fputs(KOVViewerCompletion(args.completion).c_str(), stdout);
+        return 0;
+    }
 
     // Without a display Qt would abort with a message about platform plugins.
     const auto set = [](const char* name) { return std::getenv(name) && *std::getenv(name); };

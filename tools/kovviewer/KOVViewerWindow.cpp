@@ -275,7 +275,7 @@ void KOVViewerWindow::Save(const QString& iPath, float iDpi) {
     std::string error;
     // Written as kovcapture writes -o: the format by the extension, the chosen resolution.
     KOVOutputSettings settings;
-    settings.dpi = std::max(1, static_cast<int>(std::lround(iDpi)));
+    settings.xDpi = settings.yDpi = std::max(1.f, static_cast<float>(iDpi));
     QProgressDialog progress(QStringLiteral("Writing %1\u2026").arg(iPath), QString(), 0, 100, this);
     progress.setWindowModality(Qt::WindowModal);
     progress.setMinimumDuration(500);
