@@ -22,8 +22,9 @@ struct KOVPngWriteOptions {
 // renamed over it when whole (KOVReplacingFile): a link at the path is replaced, never
 // followed, and a failed write leaves whatever was there. Returns false with a one-line reason
 // in `error`.
-bool KOVWritePngFile(const KOVPixelImage& image, const std::string& path, double xDotsPerInch, double yDotsPerInch,
-                     std::string& error, const KOVPngWriteOptions& options = KOVPngWriteOptions());
+bool KOVWritePngFile(const KOVPixelImage& image, const std::string& path, double xDotsPerInch,
+                     double yDotsPerInch, std::string& error,
+                     const KOVPngWriteOptions& options = KOVPngWriteOptions());
 
 // What a PNG file says about its resolution; zero when the file has no pHYs chunk in metres.
 struct KOVPngResolution {

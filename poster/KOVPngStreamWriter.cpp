@@ -21,7 +21,8 @@ KOVPngStreamWriter::KOVPngStreamWriter() = default;
 KOVPngStreamWriter::~KOVPngStreamWriter() = default;
 
 bool KOVPngStreamWriter::Open(const std::string& path, uint32_t width, uint32_t height, int channels,
-                              double xDotsPerInch, double yDotsPerInch, int level, std::string& error, uint32_t rowsPerStrip) {
+                              double xDotsPerInch, double yDotsPerInch, int level, std::string& error,
+                              uint32_t rowsPerStrip) {
     if (width < 1 || height < 1 || (channels != 1 && channels != 3 && channels != 4) || level < 0 ||
         level > 9) {
         error = "a " + std::to_string(width) + "x" + std::to_string(height) + " picture of " +

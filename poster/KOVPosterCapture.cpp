@@ -34,8 +34,8 @@ bool KOVCapturePoster(KOVViewer& viewer, const KOVCaptureOptions& options, const
     KOVStripSink& writer = isTiff ? static_cast<KOVStripSink&>(tiff) : png;
     const bool opened =
         isTiff ? tiff.Open(options.output, width, height, code + 1, KOVTiffOptionsOf(settings), error)
-               : png.Open(options.output, width, height, code + 1, settings.xDpi, settings.yDpi, settings.compression,
-                          error);
+               : png.Open(options.output, width, height, code + 1, settings.xDpi, settings.yDpi,
+                          settings.compression, error);
     if (!opened)
         return false;
     const int threads = KOVAllowedCores();

@@ -18,7 +18,7 @@ class KOVPixelImage;
 struct KOVTiffOptions {
     enum class Compression { None, Deflate, Zstd };
     Compression compression = Compression::Deflate;
-    int level = 6; // deflate 1 to 9, zstd 1 to 19
+    int level = 6;              // deflate 1 to 9, zstd 1 to 19
     double xDotsPerInch = 96.0; // XResolution and YResolution, per inch
     double yDotsPerInch = 96.0;
     uint32_t rowsPerStrip = 0; // 0: about 1 MiB of pixels each

@@ -21,8 +21,8 @@ public:
 
     // channels: 1, 3 or 4; level: zlib 0 to 9. Creates the file's temporary (KOVReplacingFile),
     // so a path that cannot be written is refused before any strip. False with a reason.
-    bool Open(const std::string& path, uint32_t width, uint32_t height, int channels, double xDotsPerInch, double yDotsPerInch,
-              int level, std::string& error, uint32_t rowsPerStrip = 0);
+    bool Open(const std::string& path, uint32_t width, uint32_t height, int channels, double xDotsPerInch,
+              double yDotsPerInch, int level, std::string& error, uint32_t rowsPerStrip = 0);
 
     uint32_t RowsPerStrip() const override { return _rowsPerStrip; }
     uint32_t StripCount() const override { return _strips; }

@@ -99,7 +99,8 @@ TEST(PngFile, RefusesWhatItCannotWriteOrRead) {
     EXPECT_EQ(KOVReadPngFile(dir.file("text.png"), nullptr, error), nullptr);
     EXPECT_NE(error.find("not a PNG"), std::string::npos) << error;
     // A real PNG cut short: libpng's error comes back as a reason, not a crash.
-    ASSERT_TRUE(KOVWritePngFile(*Pattern(64, 64, KOVPixelFormatRGBA), dir.file("whole.png"), 96.0, 96.0, error));
+    ASSERT_TRUE(
+        KOVWritePngFile(*Pattern(64, 64, KOVPixelFormatRGBA), dir.file("whole.png"), 96.0, 96.0, error));
     std::ifstream whole(dir.file("whole.png"), std::ios::binary);
     std::string bytes((std::istreambuf_iterator<char>(whole)), std::istreambuf_iterator<char>());
     std::ofstream(dir.file("cut.png"), std::ios::binary) << bytes.substr(0, bytes.size() / 2);

@@ -48,9 +48,8 @@ bool KOVParseFigureSize(const std::string& text, KOVFigureSize& size, std::strin
         return true;
     }
     std::string number = text;
-    for (const auto& [suffix, unit] : {std::pair<const char*, U>{"mm", U::Millimetres},
-                                       {"cm", U::Centimetres},
-                                       {"in", U::Inches}})
+    for (const auto& [suffix, unit] :
+         {std::pair<const char*, U>{"mm", U::Millimetres}, {"cm", U::Centimetres}, {"in", U::Inches}})
         if (EndsWith(text, suffix)) {
             parsed.unit = unit;
             number = text.substr(0, text.size() - 2);
@@ -73,7 +72,9 @@ bool KOVParseFigureSize(const std::string& text, KOVFigureSize& size, std::strin
         why = KOVQuoted(text) + " is not WIDTHxHEIGHT with a unit (e.g. 841x594mm, 8.5x11in)";
         return false;
     }
-    const double scale = parsed.unit == U::Millimetres ? 0.1 : parsed.unit == U::Inches ? kCentimetresPerInch : 1.;
+    const double scale = parsed.unit == U::Millimetres ? 0.1
+                         : parsed.unit == U::Inches    ? kCentimetresPerInch
+                                                       : 1.;
     if (!(parsed.width > 0.) || !(parsed.height > 0.) || parsed.width * scale > kMaxCentimetres ||
         parsed.height * scale > kMaxCentimetres) {
         why = KOVQuoted(text) + " is out of range (each side above 0 and at most 10 km)";
@@ -107,9 +108,9 @@ void KOVFigurePixels(const KOVFigureSize& size, float xDpi, float yDpi, int wind
 bool KOVParseResolution(const std::string& text, float& xDpi, float& yDpi, std::string& why) {
     const size_t x = text.find('x');
     double values[2] = {0., 0.};
-    const bool ok = x == std::string::npos
-                        ? KOVParseDecimal(text, values[0])
-                        : KOVParseDecimal(text.substr(0, x), values[0]) && KOVParseDecimal(text.substr(x + 1), values[1]);
+    const bool ok = x == std::string::npos ? KOVParseDecimal(text, values[0])
+                                           : KOVParseDecimal(text.substr(0, x), values[0]) &&
+                                                 KOVParseDecimal(text.substr(x + 1), values[1]);
     if (!ok) {
         why = KOVQuoted(text) + " is not a resolution, X or XxY pixels per inch";
         return false;

@@ -8,7 +8,7 @@
 struct KOVFigureSize {
     enum class Unit { Pixels, Millimetres, Centimetres, Inches, Percent };
     Unit unit = Unit::Pixels;
-    double width = 0.;  // in the unit; for Percent the share of both sides
+    double width = 0.; // in the unit; for Percent the share of both sides
     double height = 0.;
 };
 

@@ -230,16 +230,18 @@ std::string KOVOptionTable::BashCompletion() const {
         const std::string pattern = d.shortName ? std::string("-") + d.shortName + "|" + d.name : d.name;
         switch (d.completion) {
         case KOVOptionCompletion::Choices:
-            cases += "        " + pattern + ") COMPREPLY=($(compgen -W " + ShellQuoted(Joined(d.choices, " ")) +
-                     " -- \"$cur\")); return ;;\n";
+            cases += "        " + pattern + ") COMPREPLY=($(compgen -W " +
+                     ShellQuoted(Joined(d.choices, " ")) + " -- \"$cur\")); return ;;\n";
             break;
         case KOVOptionCompletion::File:
-            cases += "        " + pattern + ") compopt -o filenames 2>/dev/null; COMPREPLY=($(compgen -f -- \"$cur\")); "
-                                            "return ;;\n";
+            cases += "        " + pattern +
+                     ") compopt -o filenames 2>/dev/null; COMPREPLY=($(compgen -f -- \"$cur\")); "
+                     "return ;;\n";
             break;
         case KOVOptionCompletion::Directory:
-            cases += "        " + pattern + ") compopt -o filenames 2>/dev/null; COMPREPLY=($(compgen -d -- \"$cur\")); "
-                                            "return ;;\n";
+            cases += "        " + pattern +
+                     ") compopt -o filenames 2>/dev/null; COMPREPLY=($(compgen -d -- \"$cur\")); "
+                     "return ;;\n";
             break;
         case KOVOptionCompletion::None:
             plainValues.push_back(pattern);

@@ -62,7 +62,8 @@ private:
     void Add(const char* name, const char* value, const char* help, Set set,
              KOVCompletion completion = KOVCompletion::None, char shortName = 0);
     void AddFlag(const char* name, const char* help, std::function<void()> set, char shortName = 0);
-    void AddChoice(const char* name, const char* value, const char* help, std::vector<KOVOptionTable::Choice> choices);
+    void AddChoice(const char* name, const char* value, const char* help,
+                   std::vector<KOVOptionTable::Choice> choices);
     bool Fail(const std::string& message) {
         _table.Error() = message;
         return false;
@@ -189,7 +190,8 @@ void Parser::Declare() {
     using F = KOVCaptureOptions::Fit;
 
     Group("Scene");
-    Add("--model", "FILE",
+    Add(
+        "--model", "FILE",
         R"(scene file read with assimp (STL, OBJ, PLY, glTF/GLB, 3DS, ...);
 triangulated, faceted where the file has no usable normals, in
 grey where it has no material; the view frames it
@@ -235,8 +237,9 @@ on the left two thirds, the 2D drawing on the right third)
               R"(iso, front, back, left, right, top, bottom (default iso);
 the top-left viewpoint of a layout, the others show other sides)",
               views);
-    AddChoice("--projection", "P", "perspective or parallel (default perspective)",
-              {{"perspective", [&o] { o.perspective = true; }}, {"parallel", [&o] { o.perspective = false; }}});
+    AddChoice(
+        "--projection", "P", "perspective or parallel (default perspective)",
+        {{"perspective", [&o] { o.perspective = true; }}, {"parallel", [&o] { o.perspective = false; }}});
     Add("--camera", "C",
         R"(the camera of the --view viewpoint (the top-left one of a layout)
 instead of its preset, as KEY=VALUE parts joined by ':':
@@ -367,21 +370,23 @@ rgba; not with --tiles files, whose BMP tiles keep no alpha))",
             return ParseBackground(v);
         });
     AddFlag("--no-uniform-background", R"(keep the viewer's own background (a vertical gradient); not
-with --background)", [this, &o] {
-        _ownBackgroundGiven = true;
-        o.uniformBackground = false;
-        o.transparentBackground = false;
-    });
+with --background)",
+            [this, &o] {
+                _ownBackgroundGiven = true;
+                o.uniformBackground = false;
+                o.transparentBackground = false;
+            });
     AddFlag("--multithread", "copy finished tiles on copy threads", [&o] { o.multithread = true; });
     AddChoice("--text-blanking", "0|1", "filled box behind labels (default 1)",
               {{"0", [&o] { o.textBlanking = 0; }}, {"1", [&o] { o.textBlanking = 1; }}});
-    AddChoice("--screen-sizes", "S",
-              R"(scale: label heights, line widths, point sizes and blanking margins
+    AddChoice(
+        "--screen-sizes", "S",
+        R"(scale: label heights, line widths, point sizes and blanking margins
 grow with the magnification of a tiled capture (its vertical one
 when stretched), so a poster looks like the window, only sharper;
 keep: they stay in screen pixels, as small as in the window
 (default scale))",
-              {{"scale", [&o] { o.scaleScreenSizes = true; }}, {"keep", [&o] { o.scaleScreenSizes = false; }}});
+        {{"scale", [&o] { o.scaleScreenSizes = true; }}, {"keep", [&o] { o.scaleScreenSizes = false; }}});
     AddChoice("--samples", "N",
               R"(anti-aliasing: 1, 2, 4 or 8 samples per pixel of every drawing
 target, tiles, single pass, window and --reference alike (default 4;
@@ -506,7 +511,8 @@ bash-completion/completions/kovcapture)",
                     _table.Stop();
                 }}});
 
-    _table.AddSection({"", R"(An option's value follows it, or an '=' (--size=3000x2400), or a short option at once
+    _table.AddSection(
+        {"", R"(An option's value follows it, or an '=' (--size=3000x2400), or a short option at once
 (-oout.png); -- ends the options.
 
 Progress is shown on stderr when stderr is a terminal: a bar for each phase (reading the

@@ -18,9 +18,10 @@ public:
     KOVOptionTable& Table() { return _table; }
 
 private:
-    void Add(const char* name, const char* value, const char* help, std::function<bool(const std::string&)> set,
-             char shortName = 0);
-    void AddChoice(const char* name, const char* value, const char* help, std::vector<KOVOptionTable::Choice> choices);
+    void Add(const char* name, const char* value, const char* help,
+             std::function<bool(const std::string&)> set, char shortName = 0);
+    void AddChoice(const char* name, const char* value, const char* help,
+                   std::vector<KOVOptionTable::Choice> choices);
     void AddStop(const char* name, const char* help, bool& flag, char shortName = 0);
 
     KOVOptionTable _table;
@@ -63,7 +64,8 @@ void ViewerOptions::AddStop(const char* name, const char* help, bool& flag, char
 
 ViewerOptions::ViewerOptions(KOVViewerArgs& args)
     : _table("kovviewer", "a desktop viewer of 3D models that captures its view at any size",
-             {"kovviewer [options] [MODEL]", "kovviewer --help | --version | --help-man | --completion bash|zsh"},
+             {"kovviewer [options] [MODEL]",
+              "kovviewer --help | --version | --help-man | --completion bash|zsh"},
              R"(A desktop viewer of a 3D model (the built-in demo part without MODEL). Its Capture menu opens
 the capture size dialogs; after OK the view is captured at the chosen size, however large,
 and saved as PNG, TIFF or BMP.
@@ -97,8 +99,10 @@ assimp knows.)") {
                {"parallel", [&scene] { scene.perspective = false; }}});
     AddStop("--help", "this text", args.help, 'h');
     AddStop("--version", "the version", args.version);
-    AddStop("--help-man", "the manual page (roff), made from the same declarations as this text", args.manual);
-    AddChoice("--completion", "SHELL", "the completion script of bash or zsh, made from the same declarations",
+    AddStop("--help-man", "the manual page (roff), made from the same declarations as this text",
+            args.manual);
+    AddChoice("--completion", "SHELL",
+              "the completion script of bash or zsh, made from the same declarations",
               {{"bash",
                 [this, &args] {
                     args.completion = "bash";
@@ -116,13 +120,15 @@ assimp knows.)") {
         args.model = model;
         return true;
     });
-    _table.AddSection({"", R"(An option's value follows it, or an '=' (--view=front); -- ends the options, so a
+    _table.AddSection(
+        {"", R"(An option's value follows it, or an '=' (--view=front); -- ends the options, so a
 MODEL may start with '-'.
 
 Mouse: left button orbits, middle button (or Shift + left) pans, the wheel zooms.
 The tab-area dialog's saved defaults are kept where kovdialog keeps them:
 $XDG_CONFIG_HOME/KOVVisTiling/Capture.json (else ~/.config).)"});
-    _table.AddSection({"Exit codes", "  0  closed normally, 2 bad arguments, 3 unreadable model, 1 no OpenGL."});
+    _table.AddSection(
+        {"Exit codes", "  0  closed normally, 2 bad arguments, 3 unreadable model, 1 no OpenGL."});
 }
 
 } // namespace
