@@ -86,9 +86,11 @@ public:
     void SetScreenSizeScaleMode(int mode);
     // Addition: with 1, the tile loop starts drawing the next tile before it reads the last
     // one back and hands it on, so that the device draws while the loop copies. The pictures
-    // and the order in which tiles are handed on stay the same; but while a pixel callback
-    // runs, the cameras already stand for the next tile and that tile's progress has been
-    // reported. 0, the default, draws, hands on and reports one tile after the other.
+    // and the order in which tiles are handed on stay the same; but a pixel callback runs
+    // once the next tile has been started and its progress reported, with the 3D cameras put
+    // back as between tiles and the 2D viewpoints showing the next tile's window (the last
+    // tile's own for the last). 0, the default, draws, hands on and reports one tile after the
+    // other, and a callback sees the cameras set for the tile it gets.
     void SetDrawAheadMode(int mode);
 
     // Addition: a progress handler with the host's context. It gets the values the plain

@@ -1,10 +1,10 @@
 // Copy threads compose the tiles; the picture must not depend on them.
 #include "CaptureFixture.h"
+#include "KOVImageCompare.h"
 
 #include "KOV3DViewpoint.h"
 #include "KOVMMediaCaptureViewer.h"
 
-#include <cstring>
 
 namespace {
 
@@ -20,8 +20,7 @@ TEST_F(Multithread, PictureIsByteIdenticalToSingleThread) {
     threaded.SetMultiThreadMode(1);
     KOVRef<KOVPixelImage> many(threaded.GrabTiledViewer(575, 460));
     ASSERT_TRUE(one && many);
-    ASSERT_EQ(one->GetByteCount(), many->GetByteCount());
-    EXPECT_EQ(std::memcmp(one->GetPixelsToRead(), many->GetPixelsToRead(), one->GetByteCount()), 0);
+    EXPECT_TRUE(KOVImagesMatch(*many, *one, 0.0, 0, "multithread"));
 }
 
 TEST_F(Multithread, ManyMoreTilesThanCores) {
@@ -34,7 +33,7 @@ TEST_F(Multithread, ManyMoreTilesThanCores) {
     threaded.SetMultiThreadMode(1);
     KOVRef<KOVPixelImage> many(threaded.GrabTiledViewer(130, 98));
     ASSERT_TRUE(one && many);
-    EXPECT_EQ(std::memcmp(one->GetPixelsToRead(), many->GetPixelsToRead(), one->GetByteCount()), 0);
+    EXPECT_TRUE(KOVImagesMatch(*many, *one, 0.0, 0, "multithread-many-tiles"));
 }
 
 } // namespace

@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -493,9 +492,7 @@ TEST(Kovcapture, TileFilesVariableStillGivesTheComposedPicture) {
     KOVRef<KOVPixelImage> streamed = ReadTestPng(dir.file("streamed.png")),
                           composed = ReadTestPng(dir.file("composed.png"));
     ASSERT_TRUE(streamed && composed);
-    ASSERT_EQ(streamed->GetByteCount(), composed->GetByteCount());
-    EXPECT_EQ(std::memcmp(streamed->GetPixelsToRead(), composed->GetPixelsToRead(), streamed->GetByteCount()),
-              0);
+    EXPECT_TRUE(KOVImagesMatch(*composed, *streamed, 0.0, 0, "tile-files-composed"));
 }
 
 // Every phase of the job has its bar, named, ending with its seconds; --json gives the same
