@@ -3,6 +3,7 @@
 #include "KOVCapturePicture.h"
 #include "KOVJobProgress.h"
 #include "KOVMMediaEnvironment.h"
+#include "KOVMemoryLimit.h"
 #include "KOVOutputFormat.h"
 #include "KOVPngStreamWriter.h"
 #include "KOVStripAssembler.h"
@@ -74,7 +75,7 @@ bool KOVCapturePoster(KOVViewer& viewer, const KOVCaptureOptions& options, const
                 " tiles (OpenGL could not draw one, or memory ran short); nothing was written";
         return false;
     } else {
-        error = "the capture gave no image (OpenGL could not draw it, or memory ran short while it ran)";
+        error = KOVNoImageText();
         return false;
     }
     if (!writer.Finish(error))

@@ -1,10 +1,20 @@
 #include "KOVTaskPool.h"
 
 #include <algorithm>
+#include <new>
+#include <system_error>
 
 KOVTaskPool::KOVTaskPool(int threads, size_t maxPending) : _maxPending(std::max<size_t>(1, maxPending)) {
-    for (int t = 0; t < std::max(1, threads); ++t)
-        _threads.emplace_back([this] { Work(); });
+    // A thread the system cannot start (no room for its stack under an address-space limit,
+    // a limit on processes) leaves the pool with those it got; with none, Submit runs each
+    // job itself.
+    try {
+        _threads.reserve(static_cast<size_t>(std::max(1, threads)));
+        for (int t = 0; t < std::max(1, threads); ++t)
+            _threads.emplace_back([this] { Work(); });
+    } catch (const std::system_error&) {
+    } catch (const std::bad_alloc&) {
+    }
 }
 
 KOVTaskPool::~KOVTaskPool() {
@@ -19,6 +29,10 @@ KOVTaskPool::~KOVTaskPool() {
 }
 
 void KOVTaskPool::Submit(std::function<void()> job) {
+    if (_threads.empty()) {
+        job();
+        return;
+    }
     std::unique_lock<std::mutex> lock(_mutex);
     _changed.wait(lock, [this] { return _jobs.size() < _maxPending; });
     _jobs.push_back(std::move(job));

@@ -11,6 +11,8 @@
 // Worker threads that run submitted jobs in any order. Submit waits while `maxPending` jobs
 // are queued, so a producer faster than the workers holds a bounded amount of their input;
 // Wait returns when every job submitted so far has run. The destructor waits, then joins.
+// Threads the system refuses to start are done without: the pool runs on those it got, and
+// with none Submit runs the job on the caller's thread.
 class KOVTaskPool {
 public:
     KOVTaskPool(int threads, size_t maxPending);
@@ -20,6 +22,7 @@ public:
 
     void Submit(std::function<void()> job);
     void Wait();
+    size_t Threads() const { return _threads.size(); }
 
 private:
     void Work();

@@ -54,6 +54,23 @@ INSTANTIATE_TEST_SUITE_P(Writers, KovcaptureWriteFailure, ::testing::ValuesIn(kW
                              return info.param.name;
                          });
 
+// Under an address-space limit the strip writers' threads may not start: once std::terminate.
+// Now the run writes its picture or ends in exit 1 naming memory and the limit (which of the
+// two depends on how many threads the machine's cores ask for; on 15 cores, exit 1).
+TEST(KovcaptureMemoryLimit, ThreadsThatCannotStartEndInTheMemoryMessage) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizers reserve far more address space than the limit leaves";
+#endif
+    TempDir dir;
+    const KOVProcessResult run = KOVRunProcess(
+        "/usr/bin/prlimit", {"--as=2500000000", KOVCAPTURE_PATH, "-o", "s.png", "--size", "100x100"}, {}, dir.path());
+    ASSERT_TRUE(run.exitCode == 0 || run.exitCode == 1) << run.exitCode << ": " << run.err;
+    if (run.exitCode == 1) {
+        EXPECT_NE(run.err.find("memory ran short within the address-space limit"), std::string::npos) << run.err;
+        EXPECT_FALSE(Exists(dir.file("s.png")));
+    }
+}
+
 struct RefusedBeforeTheGrabCase {
     const char* name;
     std::vector<std::string> args;

@@ -12,6 +12,7 @@
 #include "KOVMMediaEnvironment.h"
 #include "KOVMMediaFullPicture.h"
 #include "KOVMMediaMemory.h"
+#include "KOVMemoryLimit.h"
 #include "KOVOutputFormat.h"
 #include "KOVPosterCapture.h"
 #include "KOVPosterJob.h"
@@ -36,7 +37,6 @@
 #include <cstring>
 #include <new>
 #include <string>
-#include <sys/resource.h>
 #include <vector>
 
 namespace {
@@ -99,17 +99,8 @@ std::string TileFailuresText(const std::vector<KOVMMediaTileFileFailure>& failur
     return text;
 }
 
-// The address-space limit (ulimit -v, prlimit --as) a process may be under, which free memory
-// does not show; empty when there is none.
-std::string AddressSpaceLimitText() {
-    struct rlimit limit {};
-    if (::getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
-        return "";
-    return "the address-space limit of " + Mib(static_cast<uint64_t>(limit.rlim_cur)) + " (ulimit -v)";
-}
-
 std::string MemoryShortReason(const std::string& what, uint64_t needed) {
-    const std::string limit = AddressSpaceLimitText();
+    const std::string limit = KOVAddressSpaceLimitText();
     return "not enough free memory to " + what + ": it needs more than " + Mib(needed) + " free, " +
            Mib(KOVAvailableMemory()) + " are available" + (limit.empty() ? "" : " within " + limit) +
            "; ask for a smaller --size, or use --tiles files";
@@ -125,10 +116,7 @@ std::string NoImageReason(const KOVCaptureOptions& options, const KOVPictureFram
     if (!KOVMMediaMemoryHolds(perBuffer))
         return MemoryShortReason("compose the " + SizeText(frame.fullWidth, frame.fullHeight) + " picture",
                                  perBuffer);
-    const std::string limit = AddressSpaceLimitText();
-    if (!limit.empty())
-        return "the capture gave no image: memory ran short within " + limit;
-    return "the capture gave no image (OpenGL could not draw it, or memory ran short while it ran)";
+    return KOVNoImageText();
 }
 
 // Tiles handed out to be put together (--tiles memory, callback) hold the whole picture before
@@ -404,7 +392,7 @@ int main(int argc, char** argv) {
         code = Command(argc, argv);
     } catch (const std::bad_alloc&) {
         // What the library and the platform do not catch themselves, kovcapture's own buffers.
-        const std::string limit = AddressSpaceLimitText();
+        const std::string limit = KOVAddressSpaceLimitText();
         code = Fail(kNoImage, "memory ran short" + (limit.empty() ? std::string() : " within " + limit) +
                                   "; ask for a smaller --size, or use --tiles files");
     }

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <string>
+
+// The address-space limit (ulimit -v, prlimit --as) a process may be under, which free memory
+// does not show: "the address-space limit of 2000.0 MiB (ulimit -v)", or empty when there is
+// none.
+std::string KOVAddressSpaceLimitText();
+
+// Why a grab gave no image when nothing more precise is known: under an address-space limit
+// memory running short is the likely cause, and said so.
+std::string KOVNoImageText();
