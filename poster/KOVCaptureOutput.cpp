@@ -75,6 +75,22 @@ bool KOVPrepareOutputPath(const std::string& path, std::string& error) {
     return true;
 }
 
+bool KOVCheckOutputWritable(const std::string& path, std::string& error) {
+    if (!KOVMakeDirectories(KOVDirectoryOf(path), error))
+        return false;
+    struct stat info {};
+    if (::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
+        error = "cannot write '" + path + "': it is a directory";
+        return false;
+    }
+    const KOVReplacingFile probe(path);
+    if (!probe.IsOpen()) {
+        error = "cannot write '" + path + "': " + std::strerror(errno);
+        return false;
+    }
+    return true;
+}
+
 bool KOVWriteImageFile(KOVPixelImage& image, const std::string& path, const KOVOutputSettings& settings,
                        std::string& error, const std::function<void(double)>& progress) {
     if (!KOVPrepareOutputPath(path, error))

@@ -14,6 +14,11 @@ bool KOVMakeDirectories(const std::string& path, std::string& error);
 // in `error`.
 bool KOVPrepareOutputPath(const std::string& path, std::string& error);
 
+// Whether a file can be written at `path` (its directories made): not a directory there, and
+// a new file can be created beside it, which is tried and removed at once. False with the
+// reason in `error`.
+bool KOVCheckOutputWritable(const std::string& path, std::string& error);
+
 struct KOVTiffOptions;
 
 // How -o writes: the resolution and the compression asked for.

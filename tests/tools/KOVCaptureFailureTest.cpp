@@ -71,6 +71,49 @@ TEST(KovcaptureMemoryLimit, ThreadsThatCannotStartEndInTheMemoryMessage) {
     }
 }
 
+struct UnwritableCase {
+    const char* name;
+    std::vector<std::string> args;
+    const char* mentioned;
+};
+
+void PrintTo(const UnwritableCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class KovcaptureUnwritableOutput : public ::testing::TestWithParam<UnwritableCase> {};
+
+// An output that cannot be written is refused before anything is read or drawn (seen on a
+// terminal: no phase starts), in every mode, rather than after the whole grab. /proc takes no
+// new file, even from root.
+TEST_P(KovcaptureUnwritableOutput, IsRefusedBeforeTheGrab) {
+    const UnwritableCase& c = GetParam();
+    TempDir dir;
+    ASSERT_EQ(::mkdir(dir.file("folder.png").c_str(), 0700), 0);
+    ASSERT_EQ(::mkdir(dir.file("folder.bmp").c_str(), 0700), 0);
+    std::vector<std::string> args = {"--window", "200x160", "--size", "600x480"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const KOVProcessResult run = KOVRunOnTerminal(KOVCAPTURE_PATH, args, dir.path());
+    EXPECT_EQ(run.exitCode, 1) << run.err;
+    EXPECT_NE(run.err.find(c.mentioned), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("capturing"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("reading"), std::string::npos) << run.err;
+}
+
+const UnwritableCase kUnwritable[] = {
+    {"FolderAtThePng", {"-o", "folder.png"}, "it is a directory"},
+    {"FolderAtTheBmp", {"-o", "folder.bmp"}, "it is a directory"},
+    {"FolderAtTheLayout", {"--layout", "2h", "-o", "folder.png"}, "it is a directory"},
+    {"UnwritableBmp", {"-o", "/proc/out.bmp"}, "cannot write '/proc/out.bmp'"},
+    {"UnwritableTiff", {"-o", "/proc/out.tif"}, "cannot write '/proc/out.tif'"},
+    {"UnwritableLayout", {"--layout", "2h", "-o", "/proc/out.png"}, "cannot write '/proc/out.png'"},
+    {"UnwritableTileMemory", {"--tiles", "memory", "-o", "/proc/out.png"}, "cannot write '/proc/out.png'"},
+    {"UnwritableTileFiles", {"--tiles", "files", "-o", "/proc/out.png"}, "cannot write '/proc/out.png'"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Modes, KovcaptureUnwritableOutput, ::testing::ValuesIn(kUnwritable),
+                         [](const ::testing::TestParamInfo<UnwritableCase>& info) { return info.param.name; });
+
 struct RefusedBeforeTheGrabCase {
     const char* name;
     std::vector<std::string> args;

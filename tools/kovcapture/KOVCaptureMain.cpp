@@ -243,6 +243,9 @@ int Run(const KOVCaptureOptions& options) {
     if (!options.output.empty() && !KOVCheckOutputFits(options.output, options.width, options.height,
                                                        KOVFormatCodeOf(options.imageFormat), error))
         return Fail(kBadArguments, error);
+    // Known before anything is read or drawn, rather than after a grab of minutes.
+    if (!options.output.empty() && !KOVCheckOutputWritable(options.output, error))
+        return Fail(kNoImage, error);
     NoteStretch(options);
 
     KOVProgressBar progress(stderr);
