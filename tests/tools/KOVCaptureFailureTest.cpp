@@ -63,10 +63,12 @@ TEST(KovcaptureMemoryLimit, ThreadsThatCannotStartEndInTheMemoryMessage) {
 #endif
     TempDir dir;
     const KOVProcessResult run = KOVRunProcess(
-        "/usr/bin/prlimit", {"--as=2500000000", KOVCAPTURE_PATH, "-o", "s.png", "--size", "100x100"}, {}, dir.path());
+        "/usr/bin/prlimit", {"--as=2500000000", KOVCAPTURE_PATH, "-o", "s.png", "--size", "100x100"}, {},
+        dir.path());
     ASSERT_TRUE(run.exitCode == 0 || run.exitCode == 1) << run.exitCode << ": " << run.err;
     if (run.exitCode == 1) {
-        EXPECT_NE(run.err.find("memory ran short within the address-space limit"), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find("memory ran short within the address-space limit"), std::string::npos)
+            << run.err;
         EXPECT_FALSE(Exists(dir.file("s.png")));
     }
 }
@@ -112,7 +114,9 @@ const UnwritableCase kUnwritable[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Modes, KovcaptureUnwritableOutput, ::testing::ValuesIn(kUnwritable),
-                         [](const ::testing::TestParamInfo<UnwritableCase>& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<UnwritableCase>& info) {
+                             return info.param.name;
+                         });
 
 struct RefusedBeforeTheGrabCase {
     const char* name;
