@@ -5,7 +5,6 @@
 #include "KOV3DViewpoint.h"
 #include "KOVMMediaCaptureViewer.h"
 
-
 namespace {
 
 constexpr int kWindowW = 200, kWindowH = 160;
