@@ -29,6 +29,11 @@ public:
 
     const char* GetResourceFilename(int iLevel) const override;
 
+    // An addition for hosts that show the size the percentage gives, which the box itself does
+    // not show: the pixel counts OK would write now.
+    int GetPixelWidth() const { return _nbXPixel; }
+    int GetPixelHeight() const { return _nbYPixel; }
+
 private:
     void CreateControlsAndLayout();
     void CreateControls();

@@ -2,12 +2,13 @@
 if(TARGET kovviewer OR NOT KOV_HAVE_QT)
   set(kovviewer_dir ${CMAKE_CURRENT_LIST_DIR}/kovviewer)
   kov_add_gui_test(kovviewer_gui_test LABELS gl
-    SOURCES ${kovviewer_dir}/KOVViewerGuiTest.cpp ${CMAKE_CURRENT_LIST_DIR}/KOVCaptureProcess.cpp
+    SOURCES ${kovviewer_dir}/KOVViewerGuiTest.cpp ${kovviewer_dir}/KOVViewerCaptureFlowTest.cpp
+      ${kovviewer_dir}/KOVViewerHands.cpp ${CMAKE_CURRENT_LIST_DIR}/KOVCaptureProcess.cpp
     LIBS kov_viewer util)
   if(KOV_HAVE_QT)
     target_include_directories(kovviewer_gui_test PRIVATE ${CMAKE_CURRENT_LIST_DIR})
     target_compile_definitions(kovviewer_gui_test PRIVATE KOVVIEWER_PATH="$<TARGET_FILE:kovviewer>"
-      KOVCAPTURE_PATH="$<TARGET_FILE:kovcapture>")
+      KOVCAPTURE_PATH="$<TARGET_FILE:kovcapture>" KOV_PYTHON3="${KOV_SYSTEM_PYTHON3}")
     add_dependencies(kovviewer_gui_test kovviewer kovcapture)
   endif()
 endif()

@@ -81,6 +81,7 @@ assimp knows.)") {
                {"tabarea", [&args] { args.dialog = KOVViewerDialogKind::TabArea; }}});
     Add("--window", "WxH", "size of the drawing area in pixels (default 900x600), sides 64 to 4096",
         [this, &scene](const std::string& v) {
+            scene.windowGiven = true; // the window asks for it whole, and says when the screen cuts it
             return KOVParsePixelSize("--window", v, kMinSide, kMaxSide, scene.windowWidth, scene.windowHeight,
                                      _table.Error());
         });

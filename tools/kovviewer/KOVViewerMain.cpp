@@ -1,10 +1,11 @@
 // kovviewer: a desktop viewer around the host viewer whose Capture menu opens the capture
 // size dialogs as real widgets, then captures and saves the view at the chosen size.
-#include "KOVDrawingWarning.h"
 #include "KOVViewerArgs.h"
+#include "KOVViewerView.h"
 #include "KOVViewerWindow.h"
 
 #include <QApplication>
+#include <QMessageBox>
 #include <QTimer>
 
 #include <cstdio>
@@ -49,13 +50,38 @@ int main(int argc, char** argv) {
     }
     QApplication application(argc, argv);
     KOVViewerWindow window(args.scene);
-    if (!window.OpenModel(args.model, error)) {
-        std::fprintf(stderr, "kovviewer: %s\n", error.c_str());
-        // The model was read and OpenGL failed, or the model could not be read.
-        return window.Scene().HasModel() ? 1 : 3;
+    // A model that cannot be read still opens the window, on the demo part, and says why.
+    std::string modelError;
+    const bool opened = window.OpenModel(args.model, modelError);
+    if (!opened && (args.model.empty() || !window.OpenModel(std::string(), error))) {
+        std::fprintf(stderr, "kovviewer: %s\n", (args.model.empty() ? modelError : error).c_str());
+        return 1; // no OpenGL
     }
-    KOVWarnAboutDrawing("kovviewer");
+    // Qt would open a window at most 2/3 of the screen: the one asked for is asked for whole.
+    if (args.scene.windowGiven)
+        window.resize(window.sizeHint());
     window.show();
+    if (!opened) {
+        std::fprintf(stderr, "kovviewer: %s\n", modelError.c_str());
+        QTimer::singleShot(0, &window, [&window, &args, modelError] {
+            QMessageBox::warning(
+                &window, "Open a model",
+                QStringLiteral("%1 could not be opened.\n\n%2\n\nThe window shows the demo part.")
+                    .arg(QString::fromStdString(args.model), QString::fromStdString(modelError)));
+        });
+    }
+    // A window larger than the screen is cut by the window manager: the view and 100% in the
+    // capture dialogs are then smaller than asked, which the window says once it is placed.
+    if (args.scene.windowGiven) {
+        const int askedWidth = args.scene.windowWidth, askedHeight = args.scene.windowHeight;
+        QTimer::singleShot(300, &window, [&window, askedWidth, askedHeight] {
+            const QSize device = window.View() ? window.View()->DeviceSize() : QSize();
+            const qreal ratio = window.devicePixelRatioF();
+            const QSize asked(static_cast<int>(askedWidth * ratio), static_cast<int>(askedHeight * ratio));
+            if (device.width() < asked.width() || device.height() < asked.height())
+                window.SayWindowCut(askedWidth, askedHeight);
+        });
+    }
     if (args.dialog) {
         const KOVViewerDialogKind kind = *args.dialog;
         QTimer::singleShot(0, &window, [&window, kind] { window.OpenCaptureDialog(kind); });

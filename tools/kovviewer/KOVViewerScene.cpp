@@ -5,6 +5,7 @@
 #include "KOVCaptureLayout.h"
 #include "KOVCaptureScene.h"
 #include "KOVSupport.h"
+#include "KOVViewFraming.h"
 
 #include <algorithm>
 #include <cmath>
@@ -116,23 +117,24 @@ void KOVViewerScene::Orbit(int iX, int iY, int iDx, int iDy) {
     if (!camera)
         return;
     const KOVMathPointf pivot = Pivot(*camera);
-    // Turning about the model's vertical keeps z up, as CAD users expect; tilting turns about
-    // the picture's horizontal.
-    const KOVMathVectorf vertical(0.f, 0.f, 1.f);
+    // Turning about the model's vertical keeps its up axis up, as CAD users expect; tilting
+    // turns about the picture's horizontal.
+    const char up = UpAxis();
+    const KOVMathVectorf vertical(up == 'x' ? 1.f : 0.f, up == 'y' ? 1.f : 0.f, up == 'z' ? 1.f : 0.f);
     const float yaw = -kOrbitRadiansPerPixel * static_cast<float>(iDx);
     const float pitch = -kOrbitRadiansPerPixel * static_cast<float>(iDy);
     KOVMathVectorf sight = camera->GetSightDirection();
-    KOVMathVectorf up = camera->GetUpDirection();
+    KOVMathVectorf upward = camera->GetUpDirection();
     KOVMathPointf origin = camera->GetOrigin();
     sight = Rotated(sight, vertical, yaw);
-    up = Rotated(up, vertical, yaw);
+    upward = Rotated(upward, vertical, yaw);
     origin = Rotated(origin, pivot, vertical, yaw);
-    const KOVMathVectorf right(KOVMathDirectionf(sight ^ up));
+    const KOVMathVectorf right(KOVMathDirectionf(sight ^ upward));
     sight = Rotated(sight, right, pitch);
-    up = Rotated(up, right, pitch);
+    upward = Rotated(upward, right, pitch);
     origin = Rotated(origin, pivot, right, pitch);
     camera->SetSightDirection(KOVMathDirectionf(sight));
-    camera->SetUpDirection(KOVMathDirectionf(up));
+    camera->SetUpDirection(KOVMathDirectionf(upward));
     camera->SetOrigin(origin);
 }
 
@@ -164,5 +166,22 @@ void KOVViewerScene::Zoom(int iX, int iY, float iSteps) {
     if (KOVViewpoint* viewpoint = ViewpointAt(iX, iY, cellHeight)) {
         const float zoom = viewpoint->GetZoom() * std::pow(kZoomPerStep, iSteps);
         viewpoint->SetZoom(std::min(1e4f, std::max(1e-3f, zoom)));
+    }
+}
+
+char KOVViewerScene::UpAxis() const {
+    return _options.up ? _options.up : KOVDefaultUpAxis(_options.model);
+}
+
+void KOVViewerScene::FitAll() {
+    for (const KOVRef<KOVViewpoint>& viewpoint : _viewpoints) {
+        auto* camera = dynamic_cast<KOV3DViewpoint*>(viewpoint.get());
+        if (!camera || !camera->GetScene())
+            continue;
+        int x = 0, y = 0, w = 0, h = 0;
+        camera->GetGLViewport(x, y, w, h);
+        const KOVPresetView now{camera->GetSightDirection(), camera->GetUpDirection()};
+        KOVFrameScene(*camera, *camera->GetScene(), now, w > 0 ? w : _options.windowWidth,
+                      h > 0 ? h : _options.windowHeight, _options.zoom);
     }
 }

@@ -30,6 +30,8 @@ public:
     KOVCaptureOptions& Options() { return _options; }
     const KOVCaptureOptions& Options() const { return _options; }
     KOVViewer* Viewer() const { return _viewer.get(); }
+    // The viewer's viewpoints, in its order.
+    const std::vector<KOVRef<KOVViewpoint>>& Viewpoints() const { return _viewpoints; }
     bool HasModel() const { return static_cast<bool>(_model); }
 
     // Draws the window support and hands out its picture (bottom line first), or null.
@@ -40,6 +42,10 @@ public:
     void Pan(int iX, int iY, int iDx, int iDy);
     // Steps > 0 come closer.
     void Zoom(int iX, int iY, float iSteps);
+    // Frames the model again in every 3D viewpoint, each looking the way it looks now.
+    void FitAll();
+    // The model's up axis ('x', 'y' or 'z'): the one chosen, else the file format's own.
+    char UpAxis() const;
 
 private:
     KOVViewpoint* ViewpointAt(int iX, int iY, int& oCellHeight) const;

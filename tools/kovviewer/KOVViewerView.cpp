@@ -7,26 +7,45 @@
 #include <QPainter>
 #include <QWheelEvent>
 
+#include <cmath>
 #include <cstring>
 
 KOVViewerView::KOVViewerView(KOVViewerScene& iScene, QWidget* iParent) : QWidget(iParent), _scene(iScene) {
     setObjectName("view");
     setFocusPolicy(Qt::StrongFocus);
     setMinimumSize(64, 64);
+    // Every pixel is painted, so a resize shows no background between two pictures.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     _resize = new QTimer(this);
     _resize->setSingleShot(true);
     _resize->setInterval(150);
     connect(_resize, &QTimer::timeout, this, [this] {
+        if (_held)
+            return;
         std::string error;
-        if (_scene.Resize(width(), height(), error))
+        const QSize device = DeviceSize();
+        if (_scene.Resize(device.width(), device.height(), error))
             Redraw();
     });
     Redraw();
 }
 
+void KOVViewerView::Hold(bool iHeld) {
+    _held = iHeld;
+    if (_held)
+        return;
+    if (DeviceSize() != QSize(_scene.Options().windowWidth, _scene.Options().windowHeight))
+        _resize->start();
+    Redraw();
+}
+
 void KOVViewerView::Redraw() {
-    if (const KOVPixelImage* picture = _scene.Render())
+    if (_held)
+        return;
+    if (const KOVPixelImage* picture = _scene.Render()) {
         _picture = ToQImage(*picture);
+        _picture.setDevicePixelRatio(devicePixelRatioF());
+    }
     update();
 }
 
@@ -47,27 +66,50 @@ QImage KOVViewerView::ToQImage(const KOVPixelImage& iImage) {
     return image;
 }
 
+QSize KOVViewerView::DeviceSize() const {
+    const qreal ratio = devicePixelRatioF();
+    return QSize(static_cast<int>(std::lround(width() * ratio)),
+                 static_cast<int>(std::lround(height() * ratio)));
+}
+
+QPoint KOVViewerView::DevicePoint(const QPointF& iLogical) const {
+    return (iLogical * devicePixelRatioF()).toPoint();
+}
+
 QSize KOVViewerView::sizeHint() const {
-    return QSize(_scene.Options().windowWidth, _scene.Options().windowHeight);
+    // The window the viewer was asked for, in the screen's logical pixels.
+    const qreal ratio = devicePixelRatioF();
+    return QSize(static_cast<int>(std::lround(_scene.Options().windowWidth / ratio)),
+                 static_cast<int>(std::lround(_scene.Options().windowHeight / ratio)));
 }
 
 void KOVViewerView::resizeEvent(QResizeEvent*) {
-    if (width() != _scene.Options().windowWidth || height() != _scene.Options().windowHeight)
+    if (DeviceSize() != QSize(_scene.Options().windowWidth, _scene.Options().windowHeight))
         _resize->start();
 }
 
 void KOVViewerView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.fillRect(rect(), Qt::white);
-    painter.drawImage(0, 0, _picture);
+    if (_picture.isNull()) {
+        painter.fillRect(rect(), palette().window());
+        return;
+    }
+    // Until the viewer of the new size has drawn, the last picture stretched over the area.
+    const QSize device = DeviceSize();
+    if (_picture.size() == device && qFuzzyCompare(_picture.devicePixelRatio(), devicePixelRatioF()))
+        painter.drawImage(0, 0, _picture);
+    else
+        painter.drawImage(rect(), _picture);
 }
 
 void KOVViewerView::mousePressEvent(QMouseEvent* iEvent) {
-    _last = iEvent->position().toPoint();
+    _last = DevicePoint(iEvent->position());
 }
 
 void KOVViewerView::mouseMoveEvent(QMouseEvent* iEvent) {
-    const QPoint now = iEvent->position().toPoint();
+    if (_held)
+        return;
+    const QPoint now = DevicePoint(iEvent->position());
     const QPoint delta = now - _last;
     const bool pan = (iEvent->buttons() & Qt::MiddleButton) ||
                      ((iEvent->buttons() & Qt::LeftButton) && (iEvent->modifiers() & Qt::ShiftModifier));
@@ -82,7 +124,9 @@ void KOVViewerView::mouseMoveEvent(QMouseEvent* iEvent) {
 }
 
 void KOVViewerView::wheelEvent(QWheelEvent* iEvent) {
-    const QPoint at = iEvent->position().toPoint();
+    if (_held)
+        return;
+    const QPoint at = DevicePoint(iEvent->position());
     _scene.Zoom(at.x(), at.y(), static_cast<float>(iEvent->angleDelta().y()) / 120.f);
     Redraw();
 }

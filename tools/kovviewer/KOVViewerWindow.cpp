@@ -1,34 +1,48 @@
 #include "KOVViewerWindow.h"
 
-#include "KOVCaptureOutput.h"
-#include "KOVPixelImage.h"
-#include "KOVViewerGrab.h"
+#include "KOVViewerCaptureFlow.h"
+#include "KOVViewerCommand.h"
+#include "KOVViewerPictureDialog.h"
+#include "KOVViewerStore.h"
 #include "KOVViewerView.h"
 
 #include <QActionGroup>
 #include <QApplication>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
 #include <QMenuBar>
 #include <QMessageBox>
-#include <QProgressDialog>
+#include <QMimeData>
+#include <QScreen>
 #include <QStatusBar>
 
-#include <cmath>
+#include <cstdio>
+
+#ifndef KOVVIEWER_VERSION
+#define KOVVIEWER_VERSION "1.0.0"
+#endif
 
 namespace {
 
-// The resolution a screen picture has, and the largest side the dialogs offer (the capture
-// library's own bound on a grab).
-constexpr float kScreenDpi = 96.f;
-constexpr int kMaxPixel = 30000;
+const char* const kModelFilter =
+    "Models (*.stl *.obj *.ply *.gltf *.glb *.3ds *.fbx *.dae *.off);;All files (*)";
 
 struct ViewChoice {
     const char* option;
     const char* text;
+    const char* shortcut;
 };
-const ViewChoice kViews[] = {{"iso", "&Isometric"}, {"front", "&Front"}, {"back", "&Back"},
-                             {"left", "&Left"},     {"right", "&Right"}, {"top", "&Top"},
-                             {"bottom", "B&ottom"}};
+// Mnemonics of the View menu, each once: I F B L R T O, P E (projection), A S (fit, reset),
+// Y (layout), U (up axis), C (copy).
+const ViewChoice kViews[] = {{"iso", "&Isometric", "Ctrl+1"}, {"front", "&Front", "Ctrl+2"},
+                             {"back", "&Back", "Ctrl+3"},     {"left", "&Left", "Ctrl+4"},
+                             {"right", "&Right", "Ctrl+5"},   {"top", "&Top", "Ctrl+6"},
+                             {"bottom", "B&ottom", "Ctrl+7"}};
 
 struct LayoutChoice {
     KOVCaptureOptions::Layout layout;
@@ -41,27 +55,47 @@ const LayoutChoice kLayouts[] = {{KOVCaptureOptions::Layout::Single, "single", "
                                  {KOVCaptureOptions::Layout::TwoByTwo, "2x2", "2 x 2 with a drawing"},
                                  {KOVCaptureOptions::Layout::Mixed, "mixed", "3D view and drawing"}};
 
+// The loader names its command-line option ("--model: ..."); the window names the file.
+QString InUserWords(const std::string& iError) {
+    std::string text = iError;
+    if (text.rfind("--", 0) == 0) {
+        const size_t colon = text.find(": ");
+        if (colon != std::string::npos)
+            text = text.substr(colon + 2);
+    }
+    if (!text.empty())
+        text[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
+    return QString::fromStdString(text);
+}
+
 } // namespace
 
-KOVViewerWindow::KOVViewerWindow(const KOVCaptureOptions& iOptions) : _scene(iOptions) {
+KOVViewerWindow::KOVViewerWindow(const KOVCaptureOptions& iOptions)
+    : _scene(iOptions), _picture(KOVViewerPictureSettings::Load()), _flow(new KOVViewerCaptureFlow(*this)) {
     setObjectName("kovviewer");
-    setWindowTitle("kovviewer");
+    setAcceptDrops(true);
     BuildMenus();
-    statusBar()->showMessage(
-        "Left button: orbit \u2022 Middle button or Shift + left: pan \u2022 Wheel: zoom");
+    _hint =
+        new QLabel("Left button: orbit \u2022 Middle button or Shift + left: pan \u2022 Wheel: zoom", this);
+    _hint->setObjectName("hint");
+    // A normal widget of the bar: a passing message covers it, and it shows again after.
+    statusBar()->addWidget(_hint, 1);
+    ShowTitle();
+    // The last session's place and size, unless the command line asked for a window.
+    const QByteArray geometry = KOVViewerStore::WindowGeometry();
+    if (!iOptions.windowGiven && !geometry.isEmpty())
+        restoreGeometry(geometry);
 }
 
 KOVViewerWindow::~KOVViewerWindow() {
-    // Save dialogs (the open one, and closed ones not yet deleted) tell this window of their
-    // end: they go while it is still whole.
-    for (QFileDialog* dialog : findChildren<QFileDialog*>())
-        delete dialog;
-    _dialog.reset();
+    delete _flow; // its dialogs tell it of their end while the window is whole
+    _flow = nullptr;
 }
 
 bool KOVViewerWindow::OpenModel(const std::string& iPath, std::string& oError) {
-    if (!_scene.Load(iPath, oError)) {
-        statusBar()->showMessage(QString::fromStdString(oError));
+    std::string error;
+    if (!_scene.Load(iPath, error)) {
+        oError = InUserWords(error).toStdString();
         return false;
     }
     if (!_view) {
@@ -69,14 +103,36 @@ bool KOVViewerWindow::OpenModel(const std::string& iPath, std::string& oError) {
         setCentralWidget(_view);
     }
     _view->Redraw();
-    setWindowTitle(iPath.empty() ? QStringLiteral("kovviewer \u2014 demo part")
-                                 : QStringLiteral("kovviewer \u2014 %1").arg(QString::fromStdString(iPath)));
+    if (!iPath.empty()) {
+        KOVViewerStore::AddRecentModel(QFileInfo(QString::fromStdString(iPath)).absoluteFilePath());
+        ShowRecentFiles();
+    }
+    ShowTitle();
     return true;
 }
 
-QAction* KOVViewerWindow::AddAction(QMenu* iMenu, const char* iName, const QString& iText) {
+void KOVViewerWindow::OpenModelOrSay(const QString& iPath) {
+    std::string error;
+    if (OpenModel(iPath.toStdString(), error))
+        return;
+    QMessageBox::warning(this, "Open a model",
+                         QStringLiteral("%1 could not be opened.\n\n%2")
+                             .arg(QFileInfo(iPath).fileName(), QString::fromStdString(error)));
+}
+
+void KOVViewerWindow::ShowTitle() {
+    const std::string& model = _scene.Options().model;
+    const QString name =
+        model.empty() ? QStringLiteral("demo part") : QFileInfo(QString::fromStdString(model)).fileName();
+    setWindowTitle(name + " - kovviewer");
+    setWindowFilePath(QString::fromStdString(model));
+}
+
+QAction* KOVViewerWindow::AddAction(QMenu* iMenu, const char* iName, const QString& iText,
+                                    const QString& iTip) {
     QAction* action = iMenu->addAction(iText);
     action->setObjectName(iName);
+    action->setStatusTip(iTip);
     return action;
 }
 
@@ -84,34 +140,73 @@ QAction* KOVViewerWindow::Action(const char* iName) const {
     return findChild<QAction*>(iName);
 }
 
+KOVViewerCaptureDialog* KOVViewerWindow::CaptureDialog() const {
+    return _flow->CaptureDialog();
+}
+
+QFileDialog* KOVViewerWindow::SaveDialog() const {
+    return _flow->SaveDialog();
+}
+
+const std::string& KOVViewerWindow::LastSaved() const {
+    return _flow->LastSaved();
+}
+
 void KOVViewerWindow::BuildMenus() {
     BuildFileMenu();
     BuildViewMenu();
     BuildCaptureMenu();
+    BuildHelpMenu();
 }
 
 void KOVViewerWindow::BuildFileMenu() {
     QMenu* file = menuBar()->addMenu("&File");
-    QAction* open = AddAction(file, "open", "&Open\u2026");
+    QAction* open =
+        AddAction(file, "open", "&Open\u2026", "Open a model file (STL, OBJ, PLY, glTF, 3DS, ...)");
     open->setShortcut(QKeySequence::Open);
     connect(open, &QAction::triggered, this, [this] { ChooseModel(); });
-    QAction* demo = AddAction(file, "openDemo", "Open the &demo part");
-    connect(demo, &QAction::triggered, this, [this] {
-        std::string error;
-        OpenModel(std::string(), error);
-    });
+    _recent = file->addMenu("Open &Recent");
+    _recent->setObjectName("recent");
+    ShowRecentFiles();
+    QAction* demo = AddAction(file, "openDemo", "Open the &demo part", "Show the built-in demo part");
+    connect(demo, &QAction::triggered, this, [this] { OpenModelOrSay(QString()); });
     file->addSeparator();
-    QAction* quit = AddAction(file, "quit", "&Quit");
+    QAction* quit = AddAction(file, "quit", "&Quit", "Close kovviewer");
     quit->setShortcut(QKeySequence::Quit);
     connect(quit, &QAction::triggered, this, &QWidget::close);
+}
+
+void KOVViewerWindow::ShowRecentFiles() {
+    _recent->clear();
+    const QStringList models = KOVViewerStore::RecentModels();
+    for (int i = 0; i < models.size(); ++i) {
+        const QString& path = models[i];
+        QAction* action =
+            _recent->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(QFileInfo(path).fileName()));
+        action->setObjectName(QStringLiteral("recent-%1").arg(i + 1));
+        action->setStatusTip(path);
+        connect(action, &QAction::triggered, this, [this, path] { OpenModelOrSay(path); });
+    }
+    if (!models.isEmpty())
+        _recent->addSeparator();
+    QAction* clear = _recent->addAction("&Clear the List");
+    clear->setObjectName("clearRecent");
+    clear->setEnabled(!models.isEmpty());
+    connect(clear, &QAction::triggered, this, [this] {
+        KOVViewerStore::ClearRecentModels();
+        ShowRecentFiles();
+    });
 }
 
 void KOVViewerWindow::BuildViewMenu() {
     QMenu* view = menuBar()->addMenu("&View");
     auto* views = new QActionGroup(this);
     for (const ViewChoice& choice : kViews) {
-        QAction* action = AddAction(view, (std::string("view-") + choice.option).c_str(), choice.text);
+        QAction* action =
+            AddAction(view, (std::string("view-") + choice.option).c_str(), choice.text,
+                      QStringLiteral("Look at the model from the %1 preset").arg(choice.option));
         action->setCheckable(true);
+        action->setShortcut(QKeySequence(choice.shortcut));
         action->setChecked(_scene.Options().view == choice.option);
         views->addAction(action);
         const std::string option = choice.option;
@@ -124,8 +219,11 @@ void KOVViewerWindow::BuildViewMenu() {
     auto* projections = new QActionGroup(this);
     for (const bool perspective : {true, false}) {
         QAction* action = AddAction(view, perspective ? "perspective" : "parallel",
-                                    perspective ? "&Perspective" : "P&arallel");
+                                    perspective ? "&Perspective" : "Parall&el",
+                                    perspective ? "Far things look smaller, as through a camera"
+                                                : "Parallel lines stay parallel, as in a drawing");
         action->setCheckable(true);
+        action->setShortcut(QKeySequence(perspective ? "Ctrl+8" : "Ctrl+9"));
         action->setChecked(_scene.Options().perspective == perspective);
         projections->addAction(action);
         connect(action, &QAction::triggered, this, [this, perspective] {
@@ -134,10 +232,24 @@ void KOVViewerWindow::BuildViewMenu() {
         });
     }
     view->addSeparator();
-    QMenu* layouts = view->addMenu("&Layout");
+    QAction* fit =
+        AddAction(view, "fitAll", "Fit &All", "Frame the whole model, looking the way the view looks now");
+    fit->setShortcut(QKeySequence("F"));
+    connect(fit, &QAction::triggered, this, [this] {
+        _scene.FitAll();
+        if (_view)
+            _view->Redraw();
+    });
+    QAction* reset =
+        AddAction(view, "resetView", "Re&set View", "Back to the preset view, as when the model opened");
+    reset->setShortcut(QKeySequence("Home"));
+    connect(reset, &QAction::triggered, this, [this] { ApplyOptions(); });
+    view->addSeparator();
+    QMenu* layouts = view->addMenu("La&yout");
     auto* layoutGroup = new QActionGroup(this);
     for (const LayoutChoice& choice : kLayouts) {
-        QAction* action = AddAction(layouts, (std::string("layout-") + choice.name).c_str(), choice.text);
+        QAction* action = AddAction(layouts, (std::string("layout-") + choice.name).c_str(), choice.text,
+                                    "Arrange the window's viewpoints");
         action->setCheckable(true);
         action->setChecked(_scene.Options().layout == choice.layout);
         layoutGroup->addAction(action);
@@ -147,6 +259,32 @@ void KOVViewerWindow::BuildViewMenu() {
             ApplyOptions();
         });
     }
+    QMenu* up = view->addMenu("&Up Axis");
+    auto* upGroup = new QActionGroup(this);
+    const struct {
+        char axis;
+        const char* name;
+        const char* text;
+    } axes[] = {{0, "up-file", "As the &File Format Says"},
+                {'x', "up-x", "&X"},
+                {'y', "up-y", "&Y"},
+                {'z', "up-z", "&Z"}};
+    for (const auto& axis : axes) {
+        QAction* action = AddAction(up, axis.name, axis.text, "Which of the model's axes points up");
+        action->setCheckable(true);
+        action->setChecked(_scene.Options().up == axis.axis);
+        upGroup->addAction(action);
+        const char chosen = axis.axis;
+        connect(action, &QAction::triggered, this, [this, chosen] {
+            _scene.Options().up = chosen;
+            ReopenModel();
+        });
+    }
+    view->addSeparator();
+    QAction* copy =
+        AddAction(view, "copyCommand", "&Copy as kovcapture Command",
+                  "Copy the kovcapture command that makes the Capture menu's picture of this view");
+    connect(copy, &QAction::triggered, this, [this] { CopyCaptureCommand(); });
 }
 
 void KOVViewerWindow::BuildCaptureMenu() {
@@ -155,139 +293,125 @@ void KOVViewerWindow::BuildCaptureMenu() {
         const char* name;
         const char* text;
         KOVViewerDialogKind kind;
-    } entries[] = {
-        {"captureSize", "Capture &Size\u2026", KOVViewerDialogKind::Size},
-        {"captureSelection", "Capture at a &Percentage\u2026", KOVViewerDialogKind::Selection},
-        {"captureTabArea", "Capture with &Resolutions per Axis\u2026", KOVViewerDialogKind::TabArea}};
+        const char* tip;
+    } entries[] = {{"captureSize", "Capture &Size\u2026", KOVViewerDialogKind::Size,
+                    "Capture the view at a size in pixels, in centimetres or inches, or as a percentage"},
+                   {"captureSelection", "Capture at a &Percentage\u2026", KOVViewerDialogKind::Selection,
+                    "Capture the view at a percentage of its size"},
+                   {"captureTabArea", "Capture with &Resolutions per Axis\u2026",
+                    KOVViewerDialogKind::TabArea,
+                    "Capture the view with a horizontal and a vertical resolution of their own"}};
     for (const auto& entry : entries) {
         const KOVViewerDialogKind kind = entry.kind;
-        connect(AddAction(capture, entry.name, entry.text), &QAction::triggered, this,
+        connect(AddAction(capture, entry.name, entry.text, entry.tip), &QAction::triggered, this,
                 [this, kind] { OpenCaptureDialog(kind); });
     }
+    capture->addSeparator();
+    connect(AddAction(capture, "pictureSettings", "Picture Se&ttings\u2026",
+                      "Background, labels, anti-aliasing, colours and compression of captured pictures"),
+            &QAction::triggered, this, [this] { EditPictureSettings(); });
+}
+
+void KOVViewerWindow::BuildHelpMenu() {
+    QMenu* help = menuBar()->addMenu("&Help");
+    connect(AddAction(help, "about", "&About kovviewer", "The version of kovviewer"), &QAction::triggered,
+            this, [this] {
+                QMessageBox::about(
+                    this, "About kovviewer",
+                    QStringLiteral("<b>kovviewer %1</b><p>Views a model and captures the view at any "
+                                   "size, tile by tile, into PNG, TIFF or BMP files.</p>")
+                        .arg(KOVVIEWER_VERSION));
+            });
+    connect(AddAction(help, "aboutQt", "About &Qt", "The version of Qt"), &QAction::triggered, this,
+            [] { QApplication::aboutQt(); });
 }
 
 void KOVViewerWindow::ChooseModel() {
-    const QString path = QFileDialog::getOpenFileName(
-        this, "Open a model", QString(),
-        "Models (*.stl *.obj *.ply *.gltf *.glb *.3ds *.fbx *.dae *.off);;All files (*)");
-    if (path.isEmpty())
-        return;
-    std::string error;
-    if (!OpenModel(path.toStdString(), error))
-        QMessageBox::warning(this, "Open a model", QString::fromStdString(error));
+    const QString path = QFileDialog::getOpenFileName(this, "Open a model", QString(), kModelFilter);
+    if (!path.isEmpty())
+        OpenModelOrSay(path);
 }
 
 void KOVViewerWindow::ApplyOptions() {
     std::string error;
     if (!_scene.Rebuild(error)) {
-        statusBar()->showMessage(QString::fromStdString(error));
+        QMessageBox::warning(this, "kovviewer", InUserWords(error));
         return;
     }
     if (_view)
         _view->Redraw();
 }
 
+// A new up axis turns the model: it is read again.
+void KOVViewerWindow::ReopenModel() {
+    OpenModelOrSay(QString::fromStdString(_scene.Options().model));
+}
+
 void KOVViewerWindow::OpenCaptureDialog(KOVViewerDialogKind iKind) {
-    if (_dialog || !_scene.Viewer())
-        return; // one capture at a time
+    _flow->Start(iKind);
+}
+
+void KOVViewerWindow::EditPictureSettings() {
+    KOVViewerPictureDialog dialog(_picture, this);
+    if (dialog.exec() == QDialog::Accepted)
+        _picture = dialog.Settings();
+}
+
+std::string KOVViewerWindow::CaptureCommand(int iWidth, int iHeight, float iXDpi, float iYDpi,
+                                            const std::string& iOutput) const {
+    return KOVShellCommand(
+        KOVViewerCaptureArguments(_scene, _picture, iWidth, iHeight, iXDpi, iYDpi, iOutput));
+}
+
+void KOVViewerWindow::CopyCaptureCommand() {
+    // The size and file of the last capture, else the view at 100 percent into capture.png.
+    const KOVViewerCaptureFlow::Request& last = _flow->LastRequest();
     const KOVCaptureOptions& o = _scene.Options();
-    _dialog = std::make_unique<KOVViewerCaptureDialog>(iKind, this, o.windowWidth, o.windowHeight, kScreenDpi,
-                                                       kMaxPixel);
-    connect(&_dialog->Box(), &QDialog::finished, this, [this] { CaptureDialogFinished(); });
-    _dialog->Box().open();
+    const bool asked = last.width > 0;
+    const std::string output = LastSaved().empty() ? std::string("capture.png") : LastSaved();
+    const std::string command =
+        CaptureCommand(asked ? last.width : o.windowWidth, asked ? last.height : o.windowHeight,
+                       asked ? last.xDpi : KOVViewerCaptureDialog::kScreenDpi,
+                       asked ? last.yDpi : KOVViewerCaptureDialog::kScreenDpi, output);
+    QApplication::clipboard()->setText(QString::fromStdString(command));
+    statusBar()->showMessage("Copied: " + QString::fromStdString(command), 15000);
 }
 
-void KOVViewerWindow::CaptureDialogFinished() {
-    // The box is still unwinding the click that closed it: carry on once it has returned.
+void KOVViewerWindow::SayWindowCut(int iAskedWidth, int iAskedHeight) {
+    const QSize device = _view ? _view->DeviceSize() : QSize();
+    const QString text =
+        QStringLiteral("The window asked for (%1 \u00d7 %2) does not fit on the screen: the view is "
+                       "%3 \u00d7 %4 pixels, and 100% in the capture dialogs is that size.")
+            .arg(iAskedWidth)
+            .arg(iAskedHeight)
+            .arg(device.width())
+            .arg(device.height());
+    statusBar()->showMessage(text, 20000);
+    std::fprintf(stderr, "kovviewer: %s\n", text.toStdString().c_str());
+}
+
+void KOVViewerWindow::dragEnterEvent(QDragEnterEvent* iEvent) {
+    const QList<QUrl> urls = iEvent->mimeData()->urls();
+    if (!urls.isEmpty() && urls.front().isLocalFile())
+        iEvent->acceptProposedAction();
+}
+
+void KOVViewerWindow::dropEvent(QDropEvent* iEvent) {
+    const QList<QUrl> urls = iEvent->mimeData()->urls();
+    if (urls.isEmpty() || !urls.front().isLocalFile() || _flow->IsBusy())
+        return;
+    iEvent->acceptProposedAction();
+    const QString path = urls.front().toLocalFile();
+    // Not within the drop: the source waits for it to return.
     QMetaObject::invokeMethod(
-        this,
-        [this] {
-            if (!_dialog)
-                return;
-            const bool ok = _dialog->Box().GetAnswer() == KOVQtDialogBox::Answer::OK;
-            const KOVViewerCaptureDialog::Answer answer = _dialog->GetAnswer();
-            _dialog.reset();
-            if (ok)
-                Capture(answer);
-        },
-        Qt::QueuedConnection);
+        this, [this, path] { OpenModelOrSay(path); }, Qt::QueuedConnection);
 }
 
-void KOVViewerWindow::Capture(const KOVViewerCaptureDialog::Answer& iAnswer) {
-    QProgressDialog progress(
-        QStringLiteral("Capturing %1 x %2 pixels\u2026").arg(iAnswer.width).arg(iAnswer.height), QString(), 0,
-        100, this);
-    progress.setObjectName("captureProgress");
-    progress.setWindowTitle("Capture");
-    progress.setWindowModality(Qt::WindowModal);
-    progress.setMinimumDuration(0);
-    progress.setValue(0);
-    QApplication::processEvents();
-    // The library runs on this thread; the dialog repaints between its progress reports.
-    KOVPixelImage* picture = KOVViewerGrab(
-        *_scene.Viewer(), _scene.Options(), iAnswer.width, iAnswer.height, [&progress](int value) {
-            progress.setValue(value);
-            QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        });
-    progress.setValue(100);
-    progress.close();
-    if (!picture) {
-        QMessageBox::warning(
-            this, "Capture",
-            QStringLiteral("The capture of %1 x %2 pixels gave no picture (not enough memory, or "
-                           "OpenGL could not draw it).")
-                .arg(iAnswer.width)
-                .arg(iAnswer.height));
+void KOVViewerWindow::closeEvent(QCloseEvent* iEvent) {
+    if (_flow->IsBusy() && _flow->Progress()) {
+        iEvent->ignore(); // a capture under way is cancelled from its own dialog
         return;
     }
-    _captured.Reset(picture);
-    AskWhereToSave(iAnswer.dpi);
-}
-
-void KOVViewerWindow::AskWhereToSave(float iDpi) {
-    auto* dialog = new QFileDialog(this, "Save the capture");
-    _saveDialog = dialog;
-    _saveDialog->setObjectName("saveDialog");
-    _saveDialog->setAttribute(Qt::WA_DeleteOnClose);
-    _saveDialog->setAcceptMode(QFileDialog::AcceptSave);
-    _saveDialog->setOption(QFileDialog::DontUseNativeDialog);
-    const QStringList filters{"PNG image (*.png)", "TIFF image (*.tif *.tiff)", "BMP image (*.bmp)"};
-    _saveDialog->setNameFilters(filters);
-    _saveDialog->setDefaultSuffix("png");
-    _saveDialog->selectFile("capture.png");
-    connect(_saveDialog, &QFileDialog::fileSelected, this,
-            [this, iDpi](const QString& path) { Save(path, iDpi); });
-    // A closed dialog is deleted later, maybe after the next one opened: only the current
-    // one's end lets its capture go.
-    connect(_saveDialog, &QObject::destroyed, this, [this, dialog] {
-        if (_saveDialog != dialog)
-            return;
-        _saveDialog = nullptr;
-        _captured.Reset(); // the save dialog was cancelled: nothing is written
-    });
-    _saveDialog->open();
-}
-
-void KOVViewerWindow::Save(const QString& iPath, float iDpi) {
-    if (!_captured)
-        return;
-    const std::string path = iPath.toStdString();
-    std::string error;
-    // Written as kovcapture writes -o: the format by the extension, the chosen resolution.
-    KOVOutputSettings settings;
-    settings.xDpi = settings.yDpi = std::max(1.f, static_cast<float>(iDpi));
-    QProgressDialog progress(QStringLiteral("Writing %1\u2026").arg(iPath), QString(), 0, 100, this);
-    progress.setWindowModality(Qt::WindowModal);
-    progress.setMinimumDuration(500);
-    const bool written = KOVWriteImageFile(*_captured, path, settings, error, [&progress](double done) {
-        progress.setValue(static_cast<int>(done * 100.0));
-        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    });
-    _captured.Reset();
-    if (!written) {
-        QMessageBox::warning(this, "Save the capture", QString::fromStdString(error));
-        return;
-    }
-    _lastSaved = path;
-    statusBar()->showMessage(QStringLiteral("Saved %1").arg(iPath));
+    KOVViewerStore::SetWindowGeometry(saveGeometry());
+    QMainWindow::closeEvent(iEvent);
 }

@@ -1,62 +1,79 @@
 #pragma once
 
-#include "KOVRef.h"
 #include "KOVViewerCaptureDialog.h"
+#include "KOVViewerPictureSettings.h"
 #include "KOVViewerScene.h"
 
 #include <QMainWindow>
 
-#include <memory>
 #include <string>
 
-class KOVPixelImage;
+class KOVViewerCaptureFlow;
 class KOVViewerView;
 class QAction;
-class QActionGroup;
-class QFileDialog;
+class QLabel;
 class QMenu;
 
-// kovviewer's main window: the viewer's drawing area under File, View and Capture menus. A
-// Capture entry opens its capture size dialog; after OK the view is captured at the chosen
-// size with a progress dialog, then a save dialog asks where (PNG, TIFF or BMP, written as
-// kovcapture writes them). Cancel in either dialog writes nothing.
+// kovviewer's main window: the viewer's drawing area under File, View, Capture and Help menus.
+// A model opens from File > Open, the recent files or a file dropped on the window; the title
+// names it. The Capture menu's entries go through the capture flow (size, file, streamed
+// capture with Cancel); its picture settings and the view's camera can be copied as a
+// kovcapture command. The window's place and size are kept for the next session.
 class KOVViewerWindow : public QMainWindow {
 public:
     explicit KOVViewerWindow(const KOVCaptureOptions& iOptions);
     ~KOVViewerWindow() override;
 
-    // Opens a model (empty: the demo part); false with the reason shown in the status bar.
+    // Opens a model (empty: the demo part); false with the reason, in the user's words.
     bool OpenModel(const std::string& iPath, std::string& oError);
+    // Opens it, or says in a message box why it could not, the window staying as it was.
+    void OpenModelOrSay(const QString& iPath);
     // Opens a capture size dialog at once, as its Capture menu entry does.
     void OpenCaptureDialog(KOVViewerDialogKind iKind);
+    // The command kovcapture makes this view's capture with at width x height.
+    std::string CaptureCommand(int iWidth, int iHeight, float iXDpi, float iYDpi,
+                               const std::string& iOutput) const;
 
     KOVViewerScene& Scene() { return _scene; }
     KOVViewerView* View() const { return _view; }
-    // The capture dialog or the save dialog now open, or null.
-    KOVViewerCaptureDialog* CaptureDialog() const { return _dialog.get(); }
-    QFileDialog* SaveDialog() const { return _saveDialog; }
+    KOVViewerCaptureFlow& Flow() const { return *_flow; }
+    const KOVViewerPictureSettings& Picture() const { return _picture; }
+    void SetPicture(const KOVViewerPictureSettings& iPicture) { _picture = iPicture; }
     // The menu entry with that object name (e.g. "captureTabArea"), or null.
     QAction* Action(const char* iName) const;
-    // The file the last capture went to, empty until one was saved.
-    const std::string& LastSaved() const { return _lastSaved; }
+
+    // The flow's dialogs, as before it was one.
+    KOVViewerCaptureDialog* CaptureDialog() const;
+    class QFileDialog* SaveDialog() const;
+    const std::string& LastSaved() const;
+
+    // Says in the status bar (and on stderr) that the asked window does not fit on the screen.
+    void SayWindowCut(int iAskedWidth, int iAskedHeight);
+
+protected:
+    void dragEnterEvent(QDragEnterEvent* iEvent) override;
+    void dropEvent(QDropEvent* iEvent) override;
+    void closeEvent(QCloseEvent* iEvent) override;
 
 private:
     void BuildMenus();
     void BuildFileMenu();
     void BuildViewMenu();
     void BuildCaptureMenu();
+    void BuildHelpMenu();
+    void ShowRecentFiles();
     void ChooseModel();
     void ApplyOptions();
-    void CaptureDialogFinished();
-    void Capture(const KOVViewerCaptureDialog::Answer& iAnswer);
-    void AskWhereToSave(float iDpi);
-    void Save(const QString& iPath, float iDpi);
-    QAction* AddAction(QMenu* iMenu, const char* iName, const QString& iText);
+    void ReopenModel();
+    void EditPictureSettings();
+    void CopyCaptureCommand();
+    void ShowTitle();
+    QAction* AddAction(QMenu* iMenu, const char* iName, const QString& iText, const QString& iTip);
 
     KOVViewerScene _scene;
+    KOVViewerPictureSettings _picture;
     KOVViewerView* _view = nullptr;
-    std::unique_ptr<KOVViewerCaptureDialog> _dialog;
-    KOVRef<KOVPixelImage> _captured; // while the save dialog is open
-    QFileDialog* _saveDialog = nullptr;
-    std::string _lastSaved;
+    KOVViewerCaptureFlow* _flow;
+    QMenu* _recent = nullptr;
+    QLabel* _hint = nullptr;
 };

@@ -137,9 +137,11 @@ TEST_F(KovViewerGui, ACaptureFromTheMenuIsKovcapturesPictureOfTheSameSceneAndSiz
     EXPECT_TRUE(std::is_sorted(shown.begin(), shown.end())) << "the progress went back";
 
     const std::string theirs = Png(_out, "kovcapture.png");
+    // The window's picture: its gradient, no boxes behind labels, RGB.
     const KOVProcessResult run =
-        KOVRunCapture({"--window", "600x400", "--size", width + "x" + height, "-o", theirs}, _out.path(),
-                      {{"KOV_MAX_PBUFFER_SIZE", "256x256"}});
+        KOVRunCapture({"--window", "600x400", "--size", width + "x" + height, "--no-uniform-background",
+                       "--text-blanking", "0", "--format", "rgb", "-o", theirs},
+                      _out.path(), {{"KOV_MAX_PBUFFER_SIZE", "256x256"}});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     KOVRef<KOVPixelImage> a = ReadTestPng(ours), b = ReadTestPng(theirs);
     ASSERT_TRUE(a && b);
@@ -312,12 +314,12 @@ TEST(KovViewerProgram, DialogTabAreaShowsTheDialogWithinSeconds) {
         seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         const KOVProcessResult tree = KOVRunProcess("/usr/bin/xwininfo", {"-root", "-tree"}, {}, work.path());
         ASSERT_EQ(tree.exitCode, 0) << "xwininfo (x11-utils) is needed: " << tree.err;
-        shown = tree.out.find("\"Capture Size\"") != std::string::npos;
+        shown = tree.out.find("\"Capture with Resolutions per Axis\"") != std::string::npos;
     }
     kill(pid, SIGTERM);
     int status = 0;
     waitpid(pid, &status, 0);
-    EXPECT_TRUE(shown) << "no window titled Capture Size after 10 s";
+    EXPECT_TRUE(shown) << "no window titled after its menu entry after 10 s";
     std::printf("kovviewer --dialog tabarea showed its dialog after %.2f s\n", seconds);
 }
 
@@ -337,9 +339,6 @@ TEST(KovViewerProgram, HelpVersionAndBadArguments) {
         KOVVIEWER_PATH, {}, {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"QT_QPA_PLATFORM", ""}}, work.path());
     EXPECT_EQ(headless.exitCode, 1);
     EXPECT_NE(headless.err.find("no display"), std::string::npos) << headless.err;
-    const KOVProcessResult missing = KOVRunProcess(KOVVIEWER_PATH, {work.file("none.stl")}, {}, work.path());
-    EXPECT_EQ(missing.exitCode, 3) << missing.err;
-    EXPECT_NE(missing.err.find("none.stl"), std::string::npos) << missing.err;
 }
 
 } // namespace

@@ -1,0 +1,101 @@
+#include "KOVViewerHands.h"
+
+#include "KOVGuiWait.h"
+#include "KOVQtUserHands.h"
+#include "KOVViewerCaptureFlow.h"
+#include "KOVViewerWindow.h"
+
+#include <QAbstractButton>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+namespace KOVViewerHands {
+
+bool OpenCaptureDialog(KOVViewerWindow& iWindow, const char* iEntry) {
+    KOVQtUserHands::ChooseMenuEntry(iWindow.menuBar(), "Capture", iEntry);
+    return KOVWaitFor([&] { return iWindow.CaptureDialog() && iWindow.CaptureDialog()->Box().isVisible(); },
+                      5000);
+}
+
+QLineEdit* EditorOf(KOVViewerWindow& iWindow, const char* iName) {
+    return iWindow.CaptureDialog() ? qobject_cast<QLineEdit*>(iWindow.CaptureDialog()->Box().WidgetOf(iName))
+                                   : nullptr;
+}
+
+void PressOK(KOVViewerWindow& iWindow) {
+    ASSERT_NE(iWindow.CaptureDialog(), nullptr);
+    KOVQtUserHands::Click(iWindow.CaptureDialog()->Box().OKButton());
+}
+
+QFileDialog* WaitForSaveDialog(KOVViewerWindow& iWindow, int iMilliseconds) {
+    KOVWaitFor([&] { return iWindow.SaveDialog() && iWindow.SaveDialog()->isVisible(); }, iMilliseconds);
+    return iWindow.SaveDialog() && iWindow.SaveDialog()->isVisible() ? iWindow.SaveDialog() : nullptr;
+}
+
+// Should the name completer's list be open, the first click beside it only closes it, so a
+// second click may be needed, as by hand.
+void TypeFileName(QFileDialog* iDialog, const std::string& iPath) {
+    ASSERT_NE(iDialog, nullptr);
+    const std::filesystem::path path(iPath);
+    iDialog->setDirectory(QString::fromStdString(path.parent_path().string()));
+    auto* name = iDialog->findChild<QLineEdit*>("fileNameEdit");
+    ASSERT_NE(name, nullptr);
+    KOVQtUserHands::TypeInto(name, path.filename().string(), false);
+    auto* buttons = iDialog->findChild<QDialogButtonBox*>("buttonBox");
+    ASSERT_NE(buttons, nullptr);
+    for (QAbstractButton* button : buttons->buttons())
+        if (button->isVisible() && buttons->buttonRole(button) == QDialogButtonBox::AcceptRole) {
+            const QPointer<QFileDialog> dialog(iDialog);
+            const QPointer<QAbstractButton> accept(button);
+            KOVQtUserHands::Click(accept);
+            if (dialog && dialog->isVisible() && accept)
+                KOVQtUserHands::Click(accept);
+            return;
+        }
+    ADD_FAILURE() << "the file dialog has no accept button";
+}
+
+bool CaptureInto(KOVViewerWindow& iWindow, const char* iEntry, const std::string& iPath, int iMilliseconds) {
+    if (!OpenCaptureDialog(iWindow, iEntry))
+        return false;
+    PressOK(iWindow);
+    QFileDialog* dialog = WaitForSaveDialog(iWindow);
+    if (!dialog)
+        return false;
+    TypeFileName(dialog, iPath);
+    return KOVWaitFor([&] { return iWindow.LastSaved() == iPath; }, iMilliseconds);
+}
+
+QMessageBox* WaitForMessage(KOVViewerWindow& iWindow, int iMilliseconds) {
+    KOVWaitFor([&] { return iWindow.Flow().Message() && iWindow.Flow().Message()->isVisible(); },
+               iMilliseconds);
+    return iWindow.Flow().Message();
+}
+
+void Press(QMessageBox* iBox, const char* iButton) {
+    ASSERT_NE(iBox, nullptr);
+    auto* button = iBox->findChild<QAbstractButton*>(iButton);
+    ASSERT_NE(button, nullptr) << iButton;
+    KOVQtUserHands::Click(button);
+}
+
+std::vector<std::string> Names(const std::string& iFolder) {
+    std::vector<std::string> names;
+    std::error_code code;
+    for (const auto& entry : std::filesystem::directory_iterator(iFolder, code))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+} // namespace KOVViewerHands
