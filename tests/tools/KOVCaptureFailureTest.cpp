@@ -73,6 +73,21 @@ TEST(KovcaptureMemoryLimit, ThreadsThatCannotStartEndInTheMemoryMessage) {
     }
 }
 
+// A small area of interest draws the whole window at the scale that makes the area --size:
+// short of memory for that picture, the message says so in the terms the user gave.
+TEST(KovcaptureShortMemory, ForASmallAreaOfInterestNamesTheAreaAndTheSize) {
+    TempDir dir;
+    for (const char* tiles : {"compose", "memory"}) {
+        const KOVProcessResult run =
+            KOVRunCapture({"--viewport", "0,0,33,26", "--size", "1000x800", "--tiles", tiles, "-o", "v.png"},
+                          dir.path(), {{"KOV_FREE_MEMORY_BYTES", "1000000000"}});
+        EXPECT_EQ(run.exitCode, 1) << run.err;
+        for (const char* named : {"30000x24000 picture of the whole 1000x800 window", "--size 1000x800",
+                                  "33x26 --viewport area", "larger --viewport"})
+            EXPECT_NE(run.err.find(named), std::string::npos) << tiles << ": " << run.err;
+    }
+}
+
 struct UnwritableCase {
     const char* name;
     std::vector<std::string> args;

@@ -99,11 +99,31 @@ std::string TileFailuresText(const std::vector<KOVMMediaTileFileFailure>& failur
     return text;
 }
 
-std::string MemoryShortReason(const std::string& what, uint64_t needed) {
+std::string MemoryShortReason(const std::string& what, uint64_t needed,
+                              const std::string& remedy = "ask for a smaller --size, or use --tiles files") {
     const std::string limit = KOVAddressSpaceLimitText();
     return "not enough free memory to " + what + ": it needs more than " + Mib(needed) + " free, " +
-           Mib(KOVAvailableMemory()) + " are available" + (limit.empty() ? "" : " within " + limit) +
-           "; ask for a smaller --size, or use --tiles files";
+           Mib(KOVAvailableMemory()) + " are available" + (limit.empty() ? "" : " within " + limit) + "; " +
+           remedy;
+}
+
+// The full picture of a frame in the user's terms. With an area of interest the library draws
+// the whole window at the scale that makes the area --size, and cuts the area out: a small
+// area makes a picture far larger than anything the user gave.
+std::string FullPictureText(const KOVPictureFrame& frame) {
+    const std::string full = "the " + SizeText(frame.fullWidth, frame.fullHeight) + " picture";
+    if (!frame.hasArea)
+        return full;
+    return full + " of the whole " + SizeText(frame.graphicWidth, frame.graphicHeight) +
+           " window that --size " + SizeText(frame.width, frame.height) + " of the " +
+           SizeText(frame.area[2] - frame.area[0], frame.area[3] - frame.area[1]) +
+           " --viewport area takes (the area is cut out of it)";
+}
+
+// What makes the full picture smaller.
+std::string FullPictureRemedy(const KOVPictureFrame& frame) {
+    return frame.hasArea ? "give a larger --viewport area or a smaller --size"
+                         : "ask for a smaller --size, or use --tiles files";
 }
 
 // Why a composed grab gave no image.
@@ -114,8 +134,7 @@ std::string NoImageReason(const KOVCaptureOptions& options, const KOVPictureFram
     const uint64_t perBuffer = std::max(KOVPictureBytes(frame.fullWidth, frame.fullHeight, code),
                                         KOVPictureBytes(frame.fullWidth, frame.fullHeight, 3));
     if (!KOVMMediaMemoryHolds(perBuffer))
-        return MemoryShortReason("compose the " + SizeText(frame.fullWidth, frame.fullHeight) + " picture",
-                                 perBuffer);
+        return MemoryShortReason("compose " + FullPictureText(frame), perBuffer, FullPictureRemedy(frame));
     return KOVNoImageText();
 }
 
@@ -131,8 +150,8 @@ bool CheckRoomForTilesInMemory(const KOVCaptureOptions& options, const KOVPictur
         KOVPictureBytes(frame.fullWidth, frame.fullHeight, KOVFormatCodeOf(options.imageFormat));
     if (KOVMMediaMemoryHolds(needed))
         return true;
-    error = MemoryShortReason(
-        "hold the tiles of the " + SizeText(frame.fullWidth, frame.fullHeight) + " picture", needed);
+    error =
+        MemoryShortReason("hold the tiles of " + FullPictureText(frame), needed, FullPictureRemedy(frame));
     return false;
 }
 
@@ -148,9 +167,8 @@ Picture AssembleTiles(const KOVCaptureOptions& options, KOVPictureFrame frame, c
     const uint64_t needed = KOVPictureBytes(frame.fullWidth, frame.fullHeight, code);
     if (!KOVMMediaMemoryHolds(needed)) {
         picture.code = kNoImage;
-        picture.reason = MemoryShortReason("assemble the " + SizeText(frame.fullWidth, frame.fullHeight) +
-                                               " picture from its tiles",
-                                           needed);
+        picture.reason = MemoryShortReason("assemble " + FullPictureText(frame) + " from its tiles", needed,
+                                           FullPictureRemedy(frame));
         return picture;
     }
     std::string error;
