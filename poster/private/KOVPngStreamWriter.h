@@ -1,5 +1,7 @@
 #pragma once
 
+#include "KOVPngChunks.h"
+#include "KOVPngStripEncoder.h"
 #include "KOVStripSink.h"
 
 #include <map>
@@ -9,9 +11,11 @@
 
 // A PNG file made from strips that come in any order, as a grab hands its tiles out: each
 // strip is filtered and deflated on its own, standing alone (its first line takes a filter that
-// needs no line above, its compressor no window above), and kept compressed until Finish lays
-// the strips out in order into one zlib stream. So the picture itself is never held: memory
-// is its compressed size plus the strips being put together.
+// needs no line above, its compressor no window above), and goes into the file as soon as the
+// strips above it are there. A grab's tiles come from the bottom, so most strips come before
+// their turn: they wait compressed in memory up to a bound, beyond it in an unnamed spill file
+// beside the output. So the picture itself is never held, and memory stays bounded whatever
+// the file's size (at --compression 0 the file is the picture's size).
 class KOVPngStreamWriter : public KOVStripSink {
 public:
     KOVPngStreamWriter();
@@ -24,6 +28,10 @@ public:
     bool Open(const std::string& path, uint32_t width, uint32_t height, int channels, double xDotsPerInch,
               double yDotsPerInch, int level, std::string& error, uint32_t rowsPerStrip = 0);
 
+    // Compressed bytes of early strips held in memory before they go to the spill file
+    // (default 64 MiB); set before the first strip.
+    void HoldAtMost(uint64_t bytes) { _holdAtMost = bytes; }
+
     uint32_t RowsPerStrip() const override { return _rowsPerStrip; }
     uint32_t StripCount() const override { return _strips; }
     int Channels() const override { return _channels; }
@@ -33,14 +41,24 @@ public:
     bool Finish(std::string& error) override;
 
 private:
-    struct Encoded;
+    struct Waiting; // a strip before its turn, in memory or in the spill file
+    class SpillFile;
+    bool Put(KOVPngStrip& strip);                         // under _mutex
+    bool Wait(uint32_t index, KOVPngStrip& strip);        // under _mutex
+    bool TakeWaiting(uint32_t index, KOVPngStrip& strip); // under _mutex
+    void Fail(const std::string& why);                    // under _mutex
+
     std::string _path;
     uint32_t _width = 0, _height = 0, _rowsPerStrip = 0, _strips = 0;
     int _channels = 0, _level = 6;
-    double _xDotsPerInch = 96.0;
-    double _yDotsPerInch = 96.0;
+    uint64_t _holdAtMost = uint64_t(64) << 20;
     std::unique_ptr<class KOVReplacingFile> _file;
+    std::unique_ptr<KOVPng::ChunkWriter> _chunks;
+    std::unique_ptr<KOVPng::StripStream> _stream;
+    std::unique_ptr<SpillFile> _spill;
     std::mutex _mutex;
-    std::map<uint32_t, std::unique_ptr<Encoded>> _encoded;
-    bool _failed = false;
+    std::map<uint32_t, Waiting> _waiting;
+    uint64_t _heldBytes = 0; // of the waiting strips in memory
+    uint32_t _next = 0;      // the strip whose turn it is
+    std::string _failure;    // empty while the file is being written
 };

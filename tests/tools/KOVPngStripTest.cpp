@@ -22,6 +22,8 @@
 #include <memory>
 #include <random>
 #include <sstream>
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -207,39 +209,100 @@ TEST(PngStream, StripsInAnyOrderDecodeToThePixels) {
         for (const auto& size : {std::pair<int, int>{1, 1}, {7, 6}, {33, 41}})
             for (const uint32_t rows : {1u, 4u, 0u})
                 for (const int level : {0, 6})
-                    for (const int order : {0, 1, 2}) {
-                        SCOPED_TRACE(std::string(format.name) + " " + std::to_string(size.first) + "x" +
-                                     std::to_string(size.second) + ", " + std::to_string(rows) +
-                                     " rows a strip, level " + std::to_string(level) + ", order " +
-                                     std::to_string(order));
-                        ImagePtr image = Picture(size.first, size.second, format.code);
-                        KOVPngStreamWriter writer;
-                        std::string error;
-                        ASSERT_TRUE(writer.Open(dir.file("s.png"), size.first, size.second,
-                                                image->GetBytesPerPixel(), 96.0, 96.0, level, error, rows))
-                            << error;
-                        const std::vector<uint32_t> strips = StripOrder(writer.StripCount(), order, 3);
-                        const size_t rowBytes = size_t(size.first) * image->GetBytesPerPixel();
-                        for (uint32_t strip : strips) {
-                            std::vector<const unsigned char*> lines;
-                            for (uint32_t r = strip * writer.RowsPerStrip();
-                                 r < std::min<uint32_t>((strip + 1) * writer.RowsPerStrip(), size.second);
-                                 ++r)
-                                lines.push_back(image->GetPixelsToRead() + (size.second - 1 - r) * rowBytes);
-                            ASSERT_TRUE(
-                                writer.WriteStrip(strip, lines.data(), static_cast<uint32_t>(lines.size())));
+                    for (const int order : {0, 1, 2})
+                        for (const bool spill : {false, true}) {
+                            SCOPED_TRACE(std::string(format.name) + " " + std::to_string(size.first) + "x" +
+                                         std::to_string(size.second) + ", " + std::to_string(rows) +
+                                         " rows a strip, level " + std::to_string(level) + ", order " +
+                                         std::to_string(order) + (spill ? ", early strips spilled" : ""));
+                            ImagePtr image = Picture(size.first, size.second, format.code);
+                            KOVPngStreamWriter writer;
+                            if (spill)
+                                writer.HoldAtMost(0);
+                            std::string error;
+                            ASSERT_TRUE(writer.Open(dir.file("s.png"), size.first, size.second,
+                                                    image->GetBytesPerPixel(), 96.0, 96.0, level, error,
+                                                    rows))
+                                << error;
+                            const std::vector<uint32_t> strips = StripOrder(writer.StripCount(), order, 3);
+                            const size_t rowBytes = size_t(size.first) * image->GetBytesPerPixel();
+                            for (uint32_t strip : strips) {
+                                std::vector<const unsigned char*> lines;
+                                for (uint32_t r = strip * writer.RowsPerStrip();
+                                     r < std::min<uint32_t>((strip + 1) * writer.RowsPerStrip(), size.second);
+                                     ++r)
+                                    lines.push_back(image->GetPixelsToRead() +
+                                                    (size.second - 1 - r) * rowBytes);
+                                ASSERT_TRUE(writer.WriteStrip(strip, lines.data(),
+                                                              static_cast<uint32_t>(lines.size())));
+                            }
+                            ASSERT_TRUE(writer.Finish(error)) << error;
+                            ImagePtr back(KOVReadPngFile(dir.file("s.png"), nullptr, error));
+                            ASSERT_TRUE(back) << error;
+                            ASSERT_EQ(back->GetByteCount(), image->GetByteCount());
+                            EXPECT_EQ(std::memcmp(back->GetPixelsToRead(), image->GetPixelsToRead(),
+                                                  image->GetByteCount()),
+                                      0);
+                            EXPECT_EQ(FilterTypes(ReadAll(dir.file("s.png")), rowBytes, size.second).size(),
+                                      static_cast<size_t>(size.second))
+                                << "zlib refused the stream";
                         }
-                        ASSERT_TRUE(writer.Finish(error)) << error;
-                        ImagePtr back(KOVReadPngFile(dir.file("s.png"), nullptr, error));
-                        ASSERT_TRUE(back) << error;
-                        ASSERT_EQ(back->GetByteCount(), image->GetByteCount());
-                        EXPECT_EQ(std::memcmp(back->GetPixelsToRead(), image->GetPixelsToRead(),
-                                              image->GetByteCount()),
-                                  0);
-                        EXPECT_EQ(FilterTypes(ReadAll(dir.file("s.png")), rowBytes, size.second).size(),
-                                  static_cast<size_t>(size.second))
-                            << "zlib refused the stream";
-                    }
+}
+
+// This process's mapped address space in bytes.
+uint64_t MappedBytes() {
+    unsigned long long pages = 0;
+    FILE* statm = std::fopen("/proc/self/statm", "r");
+    if (!statm)
+        return 0;
+    if (std::fscanf(statm, "%llu", &pages) != 1)
+        pages = 0;
+    std::fclose(statm);
+    return pages * static_cast<uint64_t>(::sysconf(_SC_PAGESIZE));
+}
+
+// In the death test's child, under an address-space limit of 40 MiB more than it maps: a
+// 96 MiB picture at level 0, its strips from the bottom as a grab's tiles come, all but the
+// top one before their turn. The strips that wait go to the spill file past 4 MiB, so the file
+// is written within the limit. Exits 0 when it was.
+[[noreturn]] void WritePosterUnderALimit(const std::string& path) {
+    constexpr uint32_t width = 8192, height = 3072; // RGBA: 96 MiB
+    std::vector<unsigned char> line(size_t(width) * 4);
+    for (size_t i = 0; i < line.size(); ++i)
+        line[i] = static_cast<unsigned char>(i * 7);
+    KOVPngStreamWriter writer;
+    std::string error;
+    if (!writer.Open(path, width, height, 4, 96.0, 96.0, 0, error, 64))
+        std::_Exit(2);
+    writer.HoldAtMost(uint64_t(4) << 20);
+    const std::vector<const unsigned char*> lines(writer.RowsPerStrip(), line.data());
+    struct rlimit limit {};
+    limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(MappedBytes() + (uint64_t(40) << 20));
+    if (::setrlimit(RLIMIT_AS, &limit) != 0)
+        std::_Exit(3);
+    for (uint32_t strip = writer.StripCount(); strip-- > 0;) {
+        const uint32_t count = std::min(writer.RowsPerStrip(), height - strip * writer.RowsPerStrip());
+        if (!writer.WriteStrip(strip, lines.data(), count))
+            std::_Exit(4);
+    }
+    std::_Exit(writer.Finish(error) ? 0 : 5);
+}
+
+// Once every strip waited in memory until the end: at level 0 a poster needed its file's size.
+TEST(PngStreamDeathTest, StripsFromTheBottomStayWithinAMemoryLimit) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizers reserve far more address space than the limit leaves";
+#endif
+    // Forked as it is, so that the child writes into this test's folder.
+    GTEST_FLAG_SET(death_test_style, "fast");
+    TempDir dir;
+    EXPECT_EXIT(WritePosterUnderALimit(dir.file("poster.png")), ::testing::ExitedWithCode(0), "");
+    std::string error;
+    ImagePtr back(KOVReadPngFile(dir.file("poster.png"), nullptr, error));
+    ASSERT_TRUE(back) << error;
+    EXPECT_EQ(back->GetWidth(), 8192);
+    EXPECT_EQ(back->GetHeight(), 3072);
+    EXPECT_EQ(back->GetPixelsToRead()[4 * 100 + 1], static_cast<unsigned char>(401 * 7));
 }
 
 TEST(PngStream, MissingStripIsRefusedAndNoFileIsLeft) {
