@@ -16,15 +16,18 @@ bool EndsWith(const std::string& text, const std::string& end) {
     return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
-// Pixels of a side `length` in its unit, as the dialogs' "pixels from a length" rule.
+// Pixels of a side `length` in its unit: the dialogs' trunc(cm / 2.54 x dpi), in double from
+// the length as written. The dialogs keep the length in single precision first, which cuts a
+// pixel off whole inches (1 in at 150 dpi would give 149); here a side that comes to a whole
+// number of pixels in decimal arithmetic keeps it, though its binary product lands a hair below.
 long PixelsOfLength(double length, KOVFigureSize::Unit unit, float dpi) {
-    double centimetres = length;
+    double inches = length / kCentimetresPerInch;
     if (unit == KOVFigureSize::Unit::Millimetres)
-        centimetres = length / 10.;
+        inches = length / (10. * kCentimetresPerInch);
     else if (unit == KOVFigureSize::Unit::Inches)
-        centimetres = length * kCentimetresPerInch;
-    const float stored = static_cast<float>(centimetres);
-    return static_cast<long>(std::trunc(static_cast<double>(stored) / kCentimetresPerInch * dpi));
+        inches = length;
+    const double pixels = inches * static_cast<double>(dpi);
+    return static_cast<long>(std::trunc(pixels + pixels * 1e-9));
 }
 
 long PixelsOfShare(int side, double percent) {

@@ -15,9 +15,9 @@ struct KOVFigureSize {
 // False with the reason (without the option's name) when `text` is no such size.
 bool KOVParseFigureSize(const std::string& text, KOVFigureSize& size, std::string& why);
 
-// The size in pixels: a physical side as the dialogs turn a length into pixels (the length
-// kept in single-precision centimetres, then trunc(cm / 2.54 x resolution) in double), at the
-// resolution of its axis in pixels per inch; a percentage as the dialogs scale the reference
+// The size in pixels: a physical side as the dialogs turn a length into pixels,
+// trunc(cm / 2.54 x resolution), in double precision (a side that is a whole number of pixels in
+// decimal keeps it), at the resolution of its axis in pixels per inch; a percentage as the dialogs scale the reference
 // size, each side trunc(window x percent / 100) in double. A side of less than one pixel gives 0.
 void KOVFigurePixels(const KOVFigureSize& size, float xDpi, float yDpi, int windowWidth, int windowHeight,
                      long& width, long& height);

@@ -319,11 +319,11 @@ more than DEG degrees, and open borders (default 30); off: none)",
 described: WxH in pixels (3000x2400); a physical size at --dpi, in
 millimetres, centimetres or inches (841x594mm, 21x29.7cm,
 8.5x11in), each side trunc(length in cm / 2.54 x its axis' dpi)
-pixels as the capture size dialogs count them; or a percentage of
-the window (400%: each side trunc(window side x 4)). Each side 1 to
-200000 pixels. A tile shows at most the window (or the --viewport
-area) at its own size, and a capture of more than 65536 tiles is
-refused)",
+pixels as the capture size dialogs count them, in double precision
+(1x1in at 150 dpi is 150x150); or a percentage of the window (400%:
+each side trunc(window side x 4)). Each side 1 to 200000 pixels.
+A tile shows at most the window (or the --viewport area) at its own
+size, and a capture of more than 65536 tiles is refused)",
         [this](const std::string& v) {
             std::string why;
             if (!KOVParseFigureSize(v, _size, why))
