@@ -28,9 +28,11 @@ struct Resolution {
 // The pHYs chunk as it stands in the file, pixels per metre (unit 1).
 Resolution PngResolution(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
-    const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(file)),
+                                           std::istreambuf_iterator<char>());
     auto u32 = [&bytes](size_t at) {
-        return uint32_t(bytes[at]) << 24 | uint32_t(bytes[at + 1]) << 16 | uint32_t(bytes[at + 2]) << 8 | bytes[at + 3];
+        return uint32_t(bytes[at]) << 24 | uint32_t(bytes[at + 1]) << 16 | uint32_t(bytes[at + 2]) << 8 |
+               bytes[at + 3];
     };
     Resolution r;
     for (size_t at = 8; at + 8 <= bytes.size();) {
@@ -52,7 +54,8 @@ Resolution TiffResolution(const std::string& path) {
         return r;
     float x = 0.f, y = 0.f;
     uint16_t unit = 0;
-    r.found = TIFFGetField(tiff, TIFFTAG_XRESOLUTION, &x) == 1 && TIFFGetField(tiff, TIFFTAG_YRESOLUTION, &y) == 1 &&
+    r.found = TIFFGetField(tiff, TIFFTAG_XRESOLUTION, &x) == 1 &&
+              TIFFGetField(tiff, TIFFTAG_YRESOLUTION, &y) == 1 &&
               TIFFGetField(tiff, TIFFTAG_RESOLUTIONUNIT, &unit) == 1 && unit == RESUNIT_INCH;
     r.x = x;
     r.y = y;
@@ -61,7 +64,8 @@ Resolution TiffResolution(const std::string& path) {
 }
 
 Resolution ResolutionOf(const std::string& path) {
-    return path.size() > 4 && path.substr(path.size() - 4) == ".tif" ? TiffResolution(path) : PngResolution(path);
+    return path.size() > 4 && path.substr(path.size() - 4) == ".tif" ? TiffResolution(path)
+                                                                     : PngResolution(path);
 }
 
 struct FigureCase {
@@ -97,7 +101,8 @@ TEST_P(KovcaptureFigure, GivesThePictureAndResolutionOfThePixelForm) {
                           q = ReadTestImage(dir.file("pixels" + extension));
     ASSERT_TRUE(p && q);
     EXPECT_TRUE(KOVImagesMatch(*p, *q, 0.0, 0, std::string("kovcapture-figure-") + c.name));
-    const Resolution r = ResolutionOf(dir.file("figure" + extension)), s = ResolutionOf(dir.file("pixels" + extension));
+    const Resolution r = ResolutionOf(dir.file("figure" + extension)),
+                     s = ResolutionOf(dir.file("pixels" + extension));
     ASSERT_TRUE(r.found && s.found);
     EXPECT_EQ(r.x, c.xResolution);
     EXPECT_EQ(r.y, c.yResolution);
@@ -107,18 +112,54 @@ TEST_P(KovcaptureFigure, GivesThePictureAndResolutionOfThePixelForm) {
 
 // pHYs holds round(dpi / 0.0254) per metre: 300 dpi 11811, 150 dpi 5906, 72.5 dpi 2854.
 const FigureCase kFigureCases[] = {
-    {"Millimetres", {"--size", "84.1x59.4mm", "--dpi", "100"}, {"--size", "331x233", "--dpi", "100"}, 331, 233,
-     3937, 3937, "a.png"},
-    {"Centimetres", {"--size", "21x29.7cm", "--dpi", "30"}, {"--size", "248x350", "--dpi", "30"}, 248, 350, 1181,
-     1181, "a.png"},
-    {"InchesPerAxis", {"--size", "1.5x1in", "--dpi", "300x150"}, {"--size", "450x150", "--dpi", "300x150"}, 450,
-     150, 11811, 5906, "a.png"},
-    {"InchesToTiff", {"--dpi", "300x150", "--size", "1.5x1in"}, {"--size", "450x150", "--dpi", "300x150"}, 450,
-     150, 300, 150, "a.tif"},
-    {"FractionalDpi", {"--size", "4x3in", "--dpi", "72.5"}, {"--size", "290x217", "--dpi", "72.5"}, 290, 217, 2854,
-     2854, "a.png"},
-    {"FractionalDpiToTiff", {"--size", "4x3in", "--dpi", "72.5x96.25"}, {"--size", "290x288", "--dpi", "72.5x96.25"},
-     290, 288, 72.5, 96.25, "a.tif"},
+    {"Millimetres",
+     {"--size", "84.1x59.4mm", "--dpi", "100"},
+     {"--size", "331x233", "--dpi", "100"},
+     331,
+     233,
+     3937,
+     3937,
+     "a.png"},
+    {"Centimetres",
+     {"--size", "21x29.7cm", "--dpi", "30"},
+     {"--size", "248x350", "--dpi", "30"},
+     248,
+     350,
+     1181,
+     1181,
+     "a.png"},
+    {"InchesPerAxis",
+     {"--size", "1.5x1in", "--dpi", "300x150"},
+     {"--size", "450x150", "--dpi", "300x150"},
+     450,
+     150,
+     11811,
+     5906,
+     "a.png"},
+    {"InchesToTiff",
+     {"--dpi", "300x150", "--size", "1.5x1in"},
+     {"--size", "450x150", "--dpi", "300x150"},
+     450,
+     150,
+     300,
+     150,
+     "a.tif"},
+    {"FractionalDpi",
+     {"--size", "4x3in", "--dpi", "72.5"},
+     {"--size", "290x217", "--dpi", "72.5"},
+     290,
+     217,
+     2854,
+     2854,
+     "a.png"},
+    {"FractionalDpiToTiff",
+     {"--size", "4x3in", "--dpi", "72.5x96.25"},
+     {"--size", "290x288", "--dpi", "72.5x96.25"},
+     290,
+     288,
+     72.5,
+     96.25,
+     "a.tif"},
     {"PercentOfTheWindow", {"--size", "400%"}, {"--size", "640x480"}, 640, 480, 3780, 3780, "a.png"},
     {"PercentWithAFraction", {"--size", "62.5%"}, {"--size", "100x75"}, 100, 75, 3780, 3780, "a.png"},
 };
@@ -127,9 +168,11 @@ INSTANTIATE_TEST_SUITE_P(Forms, KovcaptureFigure, ::testing::ValuesIn(kFigureCas
 
 TEST(KovcaptureFigure, APhysicalSizeBeyondTheLimitNamesItsPixels) {
     TempDir dir;
-    const KOVProcessResult run = KOVRunCapture({"--size", "1000x1000mm", "--dpi", "10000", "-o", "a.png"}, dir.path());
+    const KOVProcessResult run =
+        KOVRunCapture({"--size", "1000x1000mm", "--dpi", "10000", "-o", "a.png"}, dir.path());
     EXPECT_EQ(run.exitCode, 2);
-    EXPECT_NE(run.err.find("'1000x1000mm' (393700x393700 pixels at 10000 dpi) is out of range"), std::string::npos)
+    EXPECT_NE(run.err.find("'1000x1000mm' (393700x393700 pixels at 10000 dpi) is out of range"),
+              std::string::npos)
         << run.err;
 }
 

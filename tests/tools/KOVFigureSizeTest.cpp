@@ -46,8 +46,8 @@ TEST(FigureSize, EveryFormGivesTheDialogsPixels) {
 }
 
 TEST(FigureSize, RefusesWhatIsNoSizeNamingIt) {
-    for (const char* bad : {"12x", "x12", "12", "3000x2400px", "0x10mm", "-5x5cm", "5x5km", "abc%", "0%", "-1%",
-                            "1e400x1in", "nanx1in", "1x1e7cm", "12.5x10"}) {
+    for (const char* bad : {"12x", "x12", "12", "3000x2400px", "0x10mm", "-5x5cm", "5x5km", "abc%", "0%",
+                            "-1%", "1e400x1in", "nanx1in", "1x1e7cm", "12.5x10"}) {
         KOVFigureSize size;
         std::string why;
         EXPECT_FALSE(KOVParseFigureSize(bad, size, why)) << bad;

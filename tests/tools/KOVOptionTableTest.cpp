@@ -21,7 +21,8 @@ struct Parsed {
 };
 
 std::unique_ptr<KOVOptionTable> TableFor(Parsed& p) {
-    auto table = std::make_unique<KOVOptionTable>("kovtool", "a tool of the tests", std::vector<std::string>{"kovtool [options] [MODEL]"},
+    auto table = std::make_unique<KOVOptionTable>("kovtool", "a tool of the tests",
+                                                  std::vector<std::string>{"kovtool [options] [MODEL]"},
                                                   "Does what the test asks.");
     KOVOptionTable& t = *table;
     KOVOptionDeclaration size;
@@ -161,9 +162,10 @@ TEST(OptionTable, ManualPageHoldsEveryOptionAndIsWellFormed) {
     Parsed p;
     const std::string page = TableFor(p)->ManPage("9.9");
     EXPECT_EQ(page.rfind(".TH KOVTOOL 1", 0), 0u) << page;
-    for (const char* text : {".SH NAME\nkovtool \\- a tool of the tests", ".SS Picture", "\\fB\\-\\-size\\fR \\fIWxH\\fR",
-                             "\\fB\\-o\\fR \\fIOUT\\fR, \\fB\\-\\-output\\fR \\fIOUT\\fR", "\\fB\\-\\-json\\fR",
-                             ".SH EXIT CODES"})
+    for (const char* text :
+         {".SH NAME\nkovtool \\- a tool of the tests", ".SS Picture", "\\fB\\-\\-size\\fR \\fIWxH\\fR",
+          "\\fB\\-o\\fR \\fIOUT\\fR, \\fB\\-\\-output\\fR \\fIOUT\\fR", "\\fB\\-\\-json\\fR",
+          ".SH EXIT CODES"})
         EXPECT_NE(page.find(text), std::string::npos) << text << "\n" << page;
     if (std::system("command -v groff >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "groff is not installed";
@@ -178,7 +180,8 @@ std::vector<std::string> BashOffers(const std::string& script, const std::vector
     std::string array;
     for (const std::string& word : words)
         array += " '" + word + "'";
-    const std::string command = "cd " + dir.path() + " && bash -c 'source completion.bash; COMP_WORDS=(kovtool" + array +
+    const std::string command = "cd " + dir.path() +
+                                " && bash -c 'source completion.bash; COMP_WORDS=(kovtool" + array +
                                 "); COMP_CWORD=" + std::to_string(words.size()) +
                                 "; _kovtool; printf \"%s\\n\" \"${COMPREPLY[@]}\"' 2>&1";
     std::vector<std::string> offers;
@@ -215,9 +218,10 @@ TEST(OptionTable, ZshCompletionHasASpecificationForEachOption) {
     Parsed p;
     const std::string script = TableFor(p)->ZshCompletion();
     EXPECT_EQ(script.rfind("#compdef kovtool\n", 0), 0u);
-    for (const char* spec : {"'--size=[the size]:WxH: '", "'--view=[the side looked at]:V:(front top)'",
-                             "'(-o --output)'{-o+,--output=}'[the file\\: it'\\''s written \\[whole\\]]:OUT:_files'",
-                             "'--json[a report]'", "'(-h --help)'{-h,--help}'[this text]'", "'*:MODEL:_files'"})
+    for (const char* spec :
+         {"'--size=[the size]:WxH: '", "'--view=[the side looked at]:V:(front top)'",
+          "'(-o --output)'{-o+,--output=}'[the file\\: it'\\''s written \\[whole\\]]:OUT:_files'",
+          "'--json[a report]'", "'(-h --help)'{-h,--help}'[this text]'", "'*:MODEL:_files'"})
         EXPECT_NE(script.find(spec), std::string::npos) << spec << "\n" << script;
 }
 

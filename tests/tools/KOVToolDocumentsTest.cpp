@@ -62,8 +62,8 @@ TEST_P(ToolDocuments, HelpManualAndCompletionHoldTheSameOptions) {
         EXPECT_EQ(groff.exitCode, 0);
         EXPECT_EQ(groff.err, "") << "groff warns about the manual page";
     }
-    const KOVProcessResult loaded =
-        KOVRunProcess("/bin/bash", {"-c", "source completion.bash && complete -p | grep -c ' -F '"}, {}, dir.path());
+    const KOVProcessResult loaded = KOVRunProcess(
+        "/bin/bash", {"-c", "source completion.bash && complete -p | grep -c ' -F '"}, {}, dir.path());
     EXPECT_EQ(loaded.exitCode, 0) << loaded.err;
     EXPECT_EQ(loaded.out, "1\n") << loaded.err;
 }

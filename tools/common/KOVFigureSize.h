@@ -17,8 +17,8 @@ bool KOVParseFigureSize(const std::string& text, KOVFigureSize& size, std::strin
 
 // The size in pixels: a physical side as the dialogs turn a length into pixels,
 // trunc(cm / 2.54 x resolution), in double precision (a side that is a whole number of pixels in
-// decimal keeps it), at the resolution of its axis in pixels per inch; a percentage as the dialogs scale the reference
-// size, each side trunc(window x percent / 100) in double. A side of less than one pixel gives 0.
+// decimal keeps it), at the resolution of its axis in pixels per inch; a percentage as the dialogs scale the
+// reference size, each side trunc(window x percent / 100) in double. A side of less than one pixel gives 0.
 void KOVFigurePixels(const KOVFigureSize& size, float xDpi, float yDpi, int windowWidth, int windowHeight,
                      long& width, long& height);
 
