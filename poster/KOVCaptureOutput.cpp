@@ -8,6 +8,7 @@
 #include "KOVReplacingFile.h"
 #include "KOVSystem.h"
 #include "KOVTiffWriter.h"
+#include "KOVVisTilingVersion.h"
 
 #include <cctype>
 #include <cerrno>
@@ -97,6 +98,8 @@ bool KOVWriteImageFile(KOVPixelImage& image, const std::string& path, const KOVO
         return false;
     image.SetPixelSize(static_cast<float>(kMillimetresPerInch / settings.xDpi),
                        static_cast<float>(kMillimetresPerInch / settings.yDpi));
+    const KOVFileDescription description = KOVDescribePicture(settings.description, image.GetWidth(),
+                                                              image.GetHeight(), settings.xDpi, settings.yDpi);
     // Every writer goes through the platform's replacing file: a new file of a random name,
     // renamed over the path when whole.
     switch (KOVOutputKindOf(path)) {
@@ -107,14 +110,18 @@ bool KOVWriteImageFile(KOVPixelImage& image, const std::string& path, const KOVO
             return false;
         }
         return true;
-    case KOVOutputKind::Tiff:
-        return KOVWriteTiffFile(image, path, KOVTiffOptionsOf(settings), 0, error);
+    case KOVOutputKind::Tiff: {
+        KOVTiffOptions tiff = KOVTiffOptionsOf(settings);
+        tiff.description = description;
+        return KOVWriteTiffFile(image, path, tiff, 0, error);
+    }
     case KOVOutputKind::Png:
         break;
     }
     KOVPngWriteOptions png;
     png.level = settings.compression;
     png.progress = progress;
+    png.description = description;
     return KOVWritePngFile(image, path, settings.xDpi, settings.yDpi, error, png);
 }
 
@@ -142,6 +149,7 @@ std::string KOVFormatReport(const KOVCaptureReport& r) {
     }
     if (!r.camera.empty())
         json["camera"] = r.camera;
+    json["library_version"] = KOVVisTilingVersion();
     // A file name that is no UTF-8 cannot go into JSON as it is: its stray bytes are replaced
     // (U+FFFD) rather than making the line unreadable.
     return json.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "KOVFileDescription.h"
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -27,6 +29,9 @@ struct KOVOutputSettings {
     float yDpi = 96.f;
     int compression = 6; // zlib level, 0 to 9 (0: none)
     bool zstd = false;   // TIFF in zstd
+    // What the front end tells of the picture (software, model, view); the writers add its size,
+    // resolution and time (KOVDescribePicture).
+    KOVFileDescription description;
 };
 
 // The TIFF writer's settings for these.

@@ -1,4 +1,5 @@
 #include "KOVPngChunks.h"
+#include "KOVFileDescription.h"
 #include "KOVPngStripEncoder.h"
 
 #include "KOVPixelImage.h"
@@ -51,6 +52,29 @@ bool ChunkWriter::Begin(uint32_t width, uint32_t height, int colourType, double 
     const std::vector<unsigned char> ihdr = Header(width, height, colourType);
     const std::vector<unsigned char> phys = Resolution(xDotsPerInch, yDotsPerInch);
     return Signature() && Chunk("IHDR", ihdr.data(), ihdr.size()) && Chunk("pHYs", phys.data(), phys.size());
+}
+
+bool ChunkWriter::Describe(const KOVFileDescription& description) {
+    const unsigned char perceptual = 0;
+    std::vector<unsigned char> gamma, chromaticities;
+    PutU32(gamma, 45455); // 1 / 2.2, times 100000
+    for (uint32_t v : {31270u, 32900u, 64000u, 33000u, 30000u, 60000u, 15000u, 6000u})
+        PutU32(chromaticities, v);
+    bool ok = Chunk("sRGB", &perceptual, 1) && Chunk("gAMA", gamma.data(), gamma.size()) &&
+              Chunk("cHRM", chromaticities.data(), chromaticities.size());
+    for (const auto& entry : description.Entries()) {
+        const std::string& text = entry.second;
+        const bool ascii = std::all_of(text.begin(), text.end(), [](char c) {
+            return (c >= 0x20 && c < 0x7F) || c == '\n';
+        });
+        std::vector<unsigned char> data(entry.first.begin(), entry.first.end());
+        data.push_back(0);
+        if (!ascii) // uncompressed, no language, no translated keyword; the text in UTF-8
+            data.insert(data.end(), {0, 0, 0, 0});
+        data.insert(data.end(), text.begin(), text.end());
+        ok = ok && Chunk(ascii ? "tEXt" : "iTXt", data.data(), data.size());
+    }
+    return ok;
 }
 
 bool ChunkWriter::Chunk(const char type[4], const unsigned char* data, size_t size) {

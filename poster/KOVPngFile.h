@@ -1,5 +1,7 @@
 #pragma once
 
+#include "KOVFileDescription.h"
+
 #include <functional>
 #include <string>
 
@@ -15,6 +17,7 @@ struct KOVPngWriteOptions {
     int threads = 0;                      // encoding threads; 0: one per core this process may use
     int stripLines = 0;                   // lines per strip; 0: about 1 MiB of pixels each
     std::function<void(double)> progress; // when set: the fraction written, after each strip
+    KOVFileDescription description;       // its text chunks; the colour space is always said
 };
 
 // Writes `image` to `path` with its resolution along x and y in pixels per inch, filtered and compressed on

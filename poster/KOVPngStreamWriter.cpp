@@ -111,7 +111,8 @@ bool KOVPngStreamWriter::Open(const std::string& path, uint32_t width, uint32_t 
     _file = std::make_unique<KOVReplacingFile>(path);
     _chunks = std::make_unique<KOVPng::ChunkWriter>(*_file);
     const int colourType = channels == 1 ? 0 : channels == 3 ? 2 : 6;
-    if (!_file->IsOpen() || !_chunks->Begin(width, height, colourType, xDotsPerInch, yDotsPerInch)) {
+    if (!_file->IsOpen() || !_chunks->Begin(width, height, colourType, xDotsPerInch, yDotsPerInch) ||
+        !_chunks->Describe(_description)) {
         error = "cannot create " + path + ": " + std::strerror(errno);
         return false;
     }

@@ -95,7 +95,8 @@ bool KOVWritePngFile(const KOVPixelImage& image, const std::string& path, double
     KOVPng::ChunkWriter chunks(file);
     std::string failure;
     bool ok = chunks.Begin(static_cast<uint32_t>(width), static_cast<uint32_t>(height), colourType,
-                           xDotsPerInch, yDotsPerInch);
+                           xDotsPerInch, yDotsPerInch) &&
+              chunks.Describe(options.description);
     if (!ok)
         failure = std::strerror(errno);
     ok = ok && WriteImageData(chunks, lines, rowBytes, image.GetBytesPerPixel(), options, failure);

@@ -33,8 +33,13 @@ bool KOVCapturePoster(KOVViewer& viewer, const KOVCaptureOptions& options, const
     KOVPngStreamWriter png;
     const bool isTiff = KOVOutputKindOf(options.output) == KOVOutputKind::Tiff;
     KOVStripSink& writer = isTiff ? static_cast<KOVStripSink&>(tiff) : png;
+    const KOVFileDescription description =
+        KOVDescribePicture(settings.description, options.width, options.height, settings.xDpi, settings.yDpi);
+    KOVTiffOptions tiffOptions = KOVTiffOptionsOf(settings);
+    tiffOptions.description = description;
+    png.SetDescription(description);
     const bool opened =
-        isTiff ? tiff.Open(options.output, width, height, code + 1, KOVTiffOptionsOf(settings), error)
+        isTiff ? tiff.Open(options.output, width, height, code + 1, tiffOptions, error)
                : png.Open(options.output, width, height, code + 1, settings.xDpi, settings.yDpi,
                           settings.compression, error);
     if (!opened)

@@ -1,5 +1,7 @@
 #include "KOVPosterJob.h"
 
+#include "KOVVisTilingVersion.h"
+
 #include "KOVCaptureGrab.h"
 #include "KOVCapturePicture.h"
 #include "KOVJobProgress.h"
@@ -164,6 +166,7 @@ KOVOutputSettings KOVOutputSettingsOf(const KOVCaptureOptions& options) {
     settings.yDpi = options.yDpi;
     settings.compression = options.compression;
     settings.zstd = options.zstd;
+    settings.description = KOVDescribeCapture(std::string("KOVVisTiling ") + KOVVisTilingVersion(), options, "");
     return settings;
 }
 

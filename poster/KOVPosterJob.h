@@ -21,7 +21,8 @@ struct KOVPosterResult {
     KOVCaptureReport report; // size, tile grid, viewpoints, seconds of each phase, what was written
 };
 
-// How the file is written: options.xDpi and yDpi, options.compression, options.zstd.
+// How the file is written: options.xDpi and yDpi, options.compression, options.zstd, and the
+// file's description of the options' model and view, written by "KOVVisTiling" and its version.
 KOVOutputSettings KOVOutputSettingsOf(const KOVCaptureOptions& options);
 
 // Captures the viewer as it stands (its viewpoints, cameras and layout) at options.width x

@@ -1,9 +1,11 @@
 #include "KOVTiffWriter.h"
 
+#include "KOVIccProfile.h"
 #include "KOVPixelImage.h"
 #include "KOVReplacingFile.h"
 #include "KOVStripPool.h"
 #include "KOVTaskPool.h"
+#include "KOVVisTilingVersion.h"
 
 #include <tiffio.h>
 #include <zlib.h>
@@ -23,6 +25,23 @@
 namespace {
 
 constexpr size_t kStripBytes = 1u << 20;
+
+// The tags that say what the file is: its colour space as an ICC profile, the software (the
+// library's version when the description names none), what it shows and when it was made.
+bool Describe(TIFF* t, int channels, const KOVFileDescription& description) {
+    const std::vector<unsigned char> profile = KOVSrgbIccProfile(channels);
+    const std::string software = description.software.empty()
+                                     ? std::string("KOVVisTiling ") + KOVVisTilingVersion()
+                                     : description.software;
+    bool ok = TIFFSetField(t, TIFFTAG_SOFTWARE, software.c_str()) &&
+              TIFFSetField(t, TIFFTAG_ICCPROFILE, static_cast<uint32_t>(profile.size()), profile.data());
+    const std::string summary = description.Summary();
+    if (ok && !summary.empty())
+        ok = TIFFSetField(t, TIFFTAG_IMAGEDESCRIPTION, summary.c_str());
+    if (ok && description.creationTime != 0)
+        ok = TIFFSetField(t, TIFFTAG_DATETIME, KOVTiffTime(description.creationTime).c_str());
+    return ok;
+}
 // Classic TIFF addresses 4 GiB; the margin covers the directory, the strip tables and data
 // that compression made larger than it was.
 constexpr uint64_t kClassicLimit = (uint64_t(1) << 32) - (uint64_t(64) << 20);
@@ -212,8 +231,8 @@ bool KOVTiffWriter::Open(const std::string& path, uint32_t width, uint32_t heigh
         TIFFSetField(t, TIFFTAG_COMPRESSION, compression) &&
         TIFFSetField(t, TIFFTAG_XRESOLUTION, static_cast<float>(options.xDotsPerInch)) &&
         TIFFSetField(t, TIFFTAG_YRESOLUTION, static_cast<float>(options.yDotsPerInch)) &&
-        TIFFSetField(t, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH) &&
-        TIFFSetField(t, TIFFTAG_SOFTWARE, "kovcapture");
+        TIFFSetField(t, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
+    ok = ok && Describe(t, channels, options.description);
     if (ok && compression != COMPRESSION_NONE)
         ok = TIFFSetField(t, TIFFTAG_PREDICTOR, PREDICTOR_HORIZONTAL);
     if (ok && channels == 4) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "KOVFileDescription.h"
 #include "KOVStripSink.h"
 
 #include <cstddef>
@@ -13,8 +14,10 @@ class KOVPixelImage;
 // sample, with the resolution in dots per inch, compressed with deflate (or zstd) after the
 // horizontal predictor. Strips are compressed by the caller's threads, each on its own, and may
 // be written in any order; the file turns into a BigTIFF by itself when it may pass 4 GiB.
-// The file is written under a new temporary name beside its path and renamed when whole
-// (KOVReplacingFile), so a link at the path is replaced, never followed.
+// The file says what it is: an sRGB ICC profile, Software (with the version), and from the
+// description ImageDescription and DateTime. It is written under a new temporary name beside
+// its path and renamed when whole (KOVReplacingFile), so a link at the path is replaced, never
+// followed.
 struct KOVTiffOptions {
     enum class Compression { None, Deflate, Zstd };
     Compression compression = Compression::Deflate;
@@ -23,6 +26,7 @@ struct KOVTiffOptions {
     double yDotsPerInch = 96.0;
     uint32_t rowsPerStrip = 0; // 0: about 1 MiB of pixels each
     bool bigTiff = false;      // force BigTIFF (it is chosen anyway when needed)
+    KOVFileDescription description;
 };
 
 class KOVTiffWriter : public KOVStripSink {

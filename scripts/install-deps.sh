@@ -13,7 +13,7 @@ packages=(
   libfreetype-dev libfontconfig-dev fonts-dejavu-core
   libpng-dev libassimp-dev nlohmann-json3-dev libtiff-dev libzstd-dev zlib1g-dev
   googletest libgtest-dev libgmock-dev
-  python3 python3-pil
+  python3 python3-pil pngcheck libtiff-tools
   qt6-base-dev qt6-image-formats-plugins xvfb xauth x11-utils
 )
 for flag in "$@"; do

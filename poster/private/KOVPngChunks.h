@@ -8,6 +8,7 @@
 #include <vector>
 
 class KOVReplacingFile;
+struct KOVFileDescription;
 struct KOVPngStrip;
 
 namespace KOVPng {
@@ -30,6 +31,9 @@ public:
     bool Signature();
     // The signature and the chunks before the pixels: the header and the resolution.
     bool Begin(uint32_t width, uint32_t height, int colourType, double xDotsPerInch, double yDotsPerInch);
+    // After Begin: the colour space (sRGB, with gAMA and cHRM for readers that know only those)
+    // and a text chunk for each entry of the description (tEXt, or iTXt for text beyond ASCII).
+    bool Describe(const KOVFileDescription& description);
     bool Chunk(const char type[4], const unsigned char* data, size_t size);
     // IDAT data of any length, in chunks the format allows.
     bool Data(const unsigned char* data, size_t size);

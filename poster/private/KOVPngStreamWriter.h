@@ -1,5 +1,6 @@
 #pragma once
 
+#include "KOVFileDescription.h"
 #include "KOVPngChunks.h"
 #include "KOVPngStripEncoder.h"
 #include "KOVStripSink.h"
@@ -31,6 +32,8 @@ public:
     // Compressed bytes of early strips held in memory before they go to the spill file
     // (default 64 MiB); set before the first strip.
     void HoldAtMost(uint64_t bytes) { _holdAtMost = bytes; }
+    // The text chunks the file will hold (none unless set); set before Open, which writes them.
+    void SetDescription(const KOVFileDescription& description) { _description = description; }
 
     uint32_t RowsPerStrip() const override { return _rowsPerStrip; }
     uint32_t StripCount() const override { return _strips; }
@@ -52,6 +55,7 @@ private:
     uint32_t _width = 0, _height = 0, _rowsPerStrip = 0, _strips = 0;
     int _channels = 0, _level = 6;
     uint64_t _holdAtMost = uint64_t(64) << 20;
+    KOVFileDescription _description;
     std::unique_ptr<class KOVReplacingFile> _file;
     std::unique_ptr<KOVPng::ChunkWriter> _chunks;
     std::unique_ptr<KOVPng::StripStream> _stream;

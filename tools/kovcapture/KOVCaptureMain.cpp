@@ -305,7 +305,10 @@ int Run(const KOVCaptureOptions& options) {
         report.camera = KOVFormatViewCamera(KOVViewCameraOf(*asked));
     report.width = options.width;
     report.height = options.height;
-    const KOVOutputSettings settings = KOVOutputSettingsOf(options);
+    KOVOutputSettings settings = KOVOutputSettingsOf(options);
+    settings.description = KOVDescribeCapture(
+        std::string("kovcapture ") + KOV_VISTILING_VERSION + " (KOVVisTiling " + KOVVisTilingVersion() + ")", options,
+        report.camera);
     Picture picture;
     if (KOVIsPosterCapture(options)) {
         if (!KOVCapturePoster(*viewer, options, settings, progress, report, error))

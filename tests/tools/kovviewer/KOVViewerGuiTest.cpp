@@ -14,6 +14,7 @@
 #include "TestImageFiles.h"
 
 #include <QApplication>
+#include <QColorSpace>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -193,6 +194,9 @@ TEST_F(KovViewerGui, SavesTheCaptureAsPngTiffOrBmp) {
             ASSERT_TRUE(picture.load(QString::fromStdString(_out.file(name)), "tiff"));
         }
         EXPECT_EQ(picture.size(), QSize(kViewWidth, kViewHeight));
+        // The PNG's sRGB chunk and the TIFF's sRGB profile mean the same, yet Qt keeps them as
+        // different colour spaces, which QImage compares too: the pixels are what is compared.
+        picture.setColorSpace(QColorSpace());
         pictures.push_back(picture.convertToFormat(QImage::Format_RGB888));
     }
     EXPECT_EQ(pictures[0], pictures[1]) << "the TIFF differs from the PNG";
