@@ -36,9 +36,11 @@ bool KOVFileDescription::IsEmpty() const {
 
 std::vector<std::pair<std::string, std::string>> KOVFileDescription::Entries() const {
     std::vector<std::pair<std::string, std::string>> entries;
-    const std::pair<const char*, const std::string*> fields[] = {{"Software", &software}, {"Source", &source},
-                                                                  {"View", &view},         {"Size", &size},
-                                                                  {"Resolution", &resolution}};
+    const std::pair<const char*, const std::string*> fields[] = {{"Software", &software},
+                                                                 {"Source", &source},
+                                                                 {"View", &view},
+                                                                 {"Size", &size},
+                                                                 {"Resolution", &resolution}};
     for (const auto& field : fields)
         if (!field.second->empty())
             entries.emplace_back(field.first, *field.second);

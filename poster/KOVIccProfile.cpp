@@ -72,8 +72,7 @@ Bytes CurveTag() {
     PutU32(tag, points);
     for (int i = 0; i < points; ++i) {
         const double encoded = static_cast<double>(i) / (points - 1);
-        const double linear =
-            encoded <= 0.04045 ? encoded / 12.92 : std::pow((encoded + 0.055) / 1.055, 2.4);
+        const double linear = encoded <= 0.04045 ? encoded / 12.92 : std::pow((encoded + 0.055) / 1.055, 2.4);
         PutU16(tag, static_cast<uint32_t>(std::lround(linear * 65535.0)));
     }
     return tag;
@@ -139,7 +138,8 @@ std::vector<unsigned char> KOVSrgbIccProfile(int channels) {
     const Bytes white = XyzTag(0.9505, 1.0, 1.0890);
     if (channels == 1) {
         const Bytes description = DescriptionTag("sRGB grey (KOVVisTiling)");
-        return Profile("GRAY", {{"desc", &description}, {"cprt", &copyright}, {"wtpt", &white}, {"kTRC", &curve}});
+        return Profile("GRAY",
+                       {{"desc", &description}, {"cprt", &copyright}, {"wtpt", &white}, {"kTRC", &curve}});
     }
     const Bytes description = DescriptionTag("sRGB (KOVVisTiling)");
     const Bytes red = XyzTag(0.4360747, 0.2225045, 0.0139322);

@@ -64,9 +64,8 @@ bool ChunkWriter::Describe(const KOVFileDescription& description) {
               Chunk("cHRM", chromaticities.data(), chromaticities.size());
     for (const auto& entry : description.Entries()) {
         const std::string& text = entry.second;
-        const bool ascii = std::all_of(text.begin(), text.end(), [](char c) {
-            return (c >= 0x20 && c < 0x7F) || c == '\n';
-        });
+        const bool ascii = std::all_of(text.begin(), text.end(),
+                                       [](char c) { return (c >= 0x20 && c < 0x7F) || c == '\n'; });
         std::vector<unsigned char> data(entry.first.begin(), entry.first.end());
         data.push_back(0);
         if (!ascii) // uncompressed, no language, no translated keyword; the text in UTF-8

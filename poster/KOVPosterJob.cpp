@@ -1,7 +1,5 @@
 #include "KOVPosterJob.h"
 
-#include "KOVVisTilingVersion.h"
-
 #include "KOVCaptureGrab.h"
 #include "KOVCapturePicture.h"
 #include "KOVJobProgress.h"
@@ -10,6 +8,7 @@
 #include "KOVPosterCapture.h"
 #include "KOVSceneViewer.h"
 #include "KOVSupport.h"
+#include "KOVVisTilingVersion.h"
 #include "KOVTileCount.h"
 #include "KOVTileDirectory.h"
 #include "KOVViewer.h"

@@ -24,9 +24,9 @@ TEST(CaptureReport, IsOneJsonLineWithTheKeysInOrder) {
     std::vector<std::string> keys;
     for (const auto& item : json.items())
         keys.push_back(item.key());
-    EXPECT_EQ(keys,
-              (std::vector<std::string>{"width", "height", "columns", "rows", "viewpoints", "read_seconds",
-                                        "grab_seconds", "write_seconds", "peak_rss_mib", "output", "library_version"}));
+    EXPECT_EQ(keys, (std::vector<std::string>{"width", "height", "columns", "rows", "viewpoints",
+                                              "read_seconds", "grab_seconds", "write_seconds", "peak_rss_mib",
+                                              "output", "library_version"}));
     EXPECT_EQ(json["width"], 3000);
     EXPECT_DOUBLE_EQ(json["grab_seconds"].get<double>(), 1.235);
     EXPECT_EQ(json["output"], r.output);

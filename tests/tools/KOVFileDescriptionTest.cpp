@@ -25,8 +25,10 @@ std::string ReadAll(const std::string& path) {
 }
 
 uint32_t U32(const std::string& s, size_t at) {
-    return uint32_t(static_cast<unsigned char>(s[at])) << 24 | uint32_t(static_cast<unsigned char>(s[at + 1])) << 16 |
-           uint32_t(static_cast<unsigned char>(s[at + 2])) << 8 | uint32_t(static_cast<unsigned char>(s[at + 3]));
+    return uint32_t(static_cast<unsigned char>(s[at])) << 24 |
+           uint32_t(static_cast<unsigned char>(s[at + 1])) << 16 |
+           uint32_t(static_cast<unsigned char>(s[at + 2])) << 8 |
+           uint32_t(static_cast<unsigned char>(s[at + 3]));
 }
 
 // The chunks of a PNG file in order, and the text of its tEXt and iTXt chunks by keyword.
@@ -103,20 +105,18 @@ TEST_P(PngDescription, SaysItsColourSpaceAndWhereItCameFrom) {
     EXPECT_LT(srgb, idat);
     EXPECT_LT(IndexOf(chunks.types, "gAMA"), idat);
     EXPECT_LT(IndexOf(chunks.types, "cHRM"), idat);
-    const std::map<std::string, std::string> expected = {{"Software", kSoftware},
-                                                         {"Source", "house_zup.stl"},
-                                                         {"View", GetParam().view},
-                                                         {"Size", "120x96 pixels"},
-                                                         {"Resolution", "96 dpi"},
-                                                         {"Creation Time", "2023-11-14T22:13:20Z"}};
+    const std::map<std::string, std::string> expected = {
+        {"Software", kSoftware},   {"Source", "house_zup.stl"}, {"View", GetParam().view},
+        {"Size", "120x96 pixels"}, {"Resolution", "96 dpi"},    {"Creation Time", "2023-11-14T22:13:20Z"}};
     EXPECT_EQ(chunks.text, expected);
 
 #ifdef KOV_PNGCHECK
     // An outside reader sees the same: the chunks valid, each listed.
     const KOVProcessResult check = KOVRunProcess(KOV_PNGCHECK, {"-v", dir.file("out.png")}, {}, dir.path());
     EXPECT_EQ(check.exitCode, 0) << check.out;
-    for (const char* line : {"chunk sRGB", "rendering intent = perceptual", "keyword: Software", "keyword: Source",
-                             "keyword: View", "keyword: Creation Time", "No errors detected"})
+    for (const char* line :
+         {"chunk sRGB", "rendering intent = perceptual", "keyword: Software", "keyword: Source",
+          "keyword: View", "keyword: Creation Time", "No errors detected"})
         EXPECT_NE(check.out.find(line), std::string::npos) << line << " in\n" << check.out;
 #endif
 }
@@ -131,21 +131,23 @@ TEST_P(TiffDescription, SaysItsSoftwareWhatItShowsWhenAndItsProfile) {
     ASSERT_EQ(info.exitCode, 0) << info.err;
     const std::string description = std::string("ImageDescription: Source: house_zup.stl; View: ") +
                                     GetParam().view + "; Size: 120x96 pixels; Resolution: 96 dpi\n";
-    for (const std::string& line : {"Software: " + kSoftware + "\n", description,
-                                    std::string("DateTime: 2023:11:14 22:13:20\n"), std::string("ICC Profile: <present>")})
+    for (const std::string& line :
+         {"Software: " + kSoftware + "\n", description, std::string("DateTime: 2023:11:14 22:13:20\n"),
+          std::string("ICC Profile: <present>")})
         EXPECT_NE(info.out.find(line), std::string::npos) << line << " in\n" << info.out;
 
     // The profile is one a colour engine takes, and it is sRGB: colours through it into the
     // engine's own sRGB come out as they went in.
-    const std::string script = "import io, sys\n"
-                               "from PIL import Image, ImageCms\n"
-                               "icc = Image.open(sys.argv[1]).info['icc_profile']\n"
-                               "profile = ImageCms.ImageCmsProfile(io.BytesIO(icc))\n"
-                               "colours = [(0, 0, 0), (255, 255, 255), (128, 64, 200), (20, 200, 30), (250, 5, 90)]\n"
-                               "src = Image.new('RGB', (len(colours), 1)); src.putdata(colours)\n"
-                               "out = ImageCms.profileToProfile(src, profile, ImageCms.createProfile('sRGB'))\n"
-                               "worst = max(abs(a - b) for p, q in zip(colours, out.getdata()) for a, b in zip(p, q))\n"
-                               "print(ImageCms.getProfileDescription(profile).strip(), worst)\n";
+    const std::string script =
+        "import io, sys\n"
+        "from PIL import Image, ImageCms\n"
+        "icc = Image.open(sys.argv[1]).info['icc_profile']\n"
+        "profile = ImageCms.ImageCmsProfile(io.BytesIO(icc))\n"
+        "colours = [(0, 0, 0), (255, 255, 255), (128, 64, 200), (20, 200, 30), (250, 5, 90)]\n"
+        "src = Image.new('RGB', (len(colours), 1)); src.putdata(colours)\n"
+        "out = ImageCms.profileToProfile(src, profile, ImageCms.createProfile('sRGB'))\n"
+        "worst = max(abs(a - b) for p, q in zip(colours, out.getdata()) for a, b in zip(p, q))\n"
+        "print(ImageCms.getProfileDescription(profile).strip(), worst)\n";
     const KOVProcessResult engine = KOVRunProcess(KOV_PYTHON3, {"-c", script, output}, {}, dir.path());
     ASSERT_EQ(engine.exitCode, 0) << engine.err;
     const size_t space = engine.out.rfind(' ');
@@ -160,7 +162,8 @@ std::string CaseName(const ::testing::TestParamInfo<WriterCase>& info) {
 
 INSTANTIATE_TEST_SUITE_P(Writers, PngDescription,
                          ::testing::Values(WriterCase{"streamed", "png", {}, "iso"},
-                                           WriterCase{"whole", "png", {"--layout", "2h"}, "2 views, the first iso"}),
+                                           WriterCase{
+                                               "whole", "png", {"--layout", "2h"}, "2 views, the first iso"}),
                          CaseName);
 INSTANTIATE_TEST_SUITE_P(Writers, TiffDescription,
                          ::testing::Values(WriterCase{"streamed", "tif", {"--view", "top"}, "top"},
@@ -174,8 +177,8 @@ TEST(FileDescriptionText, NamesBeyondAsciiAndCamerasAreKeptAsGiven) {
     const std::string model = dir.file("maison \xC3\xA9t\xC3\xA9.stl");
     std::ofstream(model, std::ios::binary) << ReadAll(std::string(KOV_MODEL_DIR) + "/house_zup.stl");
     const KOVProcessResult run = KOVRunCapture(
-        {"--model", model, "--window", "120x96", "--orbit", "20,10", "--json", "-o", dir.file("out.png")}, dir.path(),
-        kFixedTime);
+        {"--model", model, "--window", "120x96", "--orbit", "20,10", "--json", "-o", dir.file("out.png")},
+        dir.path(), kFixedTime);
     ASSERT_EQ(run.exitCode, 0) << run.err;
     const PngChunks chunks = ReadChunks(dir.file("out.png"));
     EXPECT_EQ(chunks.text.at("Source"), "maison \xC3\xA9t\xC3\xA9.stl");
