@@ -98,8 +98,8 @@ bool KOVWriteImageFile(KOVPixelImage& image, const std::string& path, const KOVO
         return false;
     image.SetPixelSize(static_cast<float>(kMillimetresPerInch / settings.xDpi),
                        static_cast<float>(kMillimetresPerInch / settings.yDpi));
-    const KOVFileDescription description = KOVDescribePicture(settings.description, image.GetWidth(),
-                                                              image.GetHeight(), settings.xDpi, settings.yDpi);
+    const KOVFileDescription description = KOVDescribePicture(
+        settings.description, image.GetWidth(), image.GetHeight(), settings.xDpi, settings.yDpi);
     // Every writer goes through the platform's replacing file: a new file of a random name,
     // renamed over the path when whole.
     switch (KOVOutputKindOf(path)) {

@@ -78,11 +78,13 @@ KOVFileDescription KOVDescribeCapture(const std::string& software, const KOVCapt
     return description;
 }
 
-KOVFileDescription KOVDescribePicture(KOVFileDescription base, int width, int height, double xDpi, double yDpi) {
+KOVFileDescription KOVDescribePicture(KOVFileDescription base, int width, int height, double xDpi,
+                                      double yDpi) {
     if (base.size.empty())
         base.size = std::to_string(width) + "x" + std::to_string(height) + " pixels";
     if (base.resolution.empty())
-        base.resolution = (xDpi == yDpi ? NumberText(xDpi) : NumberText(xDpi) + "x" + NumberText(yDpi)) + " dpi";
+        base.resolution =
+            (xDpi == yDpi ? NumberText(xDpi) : NumberText(xDpi) + "x" + NumberText(yDpi)) + " dpi";
     if (base.creationTime == 0)
         base.creationTime = KOVCreationTimeNow();
     return base;

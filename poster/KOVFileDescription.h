@@ -35,7 +35,8 @@ KOVFileDescription KOVDescribeCapture(const std::string& software, const KOVCapt
 
 // The size, resolution and time of a width x height picture at xDpi x yDpi added to `base` (its
 // size, resolution or time, when set, kept).
-KOVFileDescription KOVDescribePicture(KOVFileDescription base, int width, int height, double xDpi, double yDpi);
+KOVFileDescription KOVDescribePicture(KOVFileDescription base, int width, int height, double xDpi,
+                                      double yDpi);
 
 // Now as seconds since 1970, or SOURCE_DATE_EPOCH when it holds such a number.
 int64_t KOVCreationTimeNow();

@@ -38,10 +38,9 @@ bool KOVCapturePoster(KOVViewer& viewer, const KOVCaptureOptions& options, const
     KOVTiffOptions tiffOptions = KOVTiffOptionsOf(settings);
     tiffOptions.description = description;
     png.SetDescription(description);
-    const bool opened =
-        isTiff ? tiff.Open(options.output, width, height, code + 1, tiffOptions, error)
-               : png.Open(options.output, width, height, code + 1, settings.xDpi, settings.yDpi,
-                          settings.compression, error);
+    const bool opened = isTiff ? tiff.Open(options.output, width, height, code + 1, tiffOptions, error)
+                               : png.Open(options.output, width, height, code + 1, settings.xDpi,
+                                          settings.yDpi, settings.compression, error);
     if (!opened)
         return false;
     const int threads = KOVAllowedCores();

@@ -8,10 +8,10 @@
 #include "KOVPosterCapture.h"
 #include "KOVSceneViewer.h"
 #include "KOVSupport.h"
-#include "KOVVisTilingVersion.h"
 #include "KOVTileCount.h"
 #include "KOVTileDirectory.h"
 #include "KOVViewer.h"
+#include "KOVVisTilingVersion.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -151,7 +151,8 @@ KOVPosterResult WriteComposed(KOVViewer& viewer, const KOVCaptureOptions& option
         return Failed(std::move(result), "not enough memory to convert the picture to the format asked for");
     progress.EndPhase();
     std::string error;
-    if (!KOVWriteGrabbedPicture(*outcome.image, options, progress, result.report, error))
+    if (!KOVWriteGrabbedPicture(*outcome.image, options, KOVOutputSettingsOf(options), progress,
+                                result.report, error))
         return Failed(std::move(result), error);
     result.written = true;
     return result;
@@ -165,16 +166,17 @@ KOVOutputSettings KOVOutputSettingsOf(const KOVCaptureOptions& options) {
     settings.yDpi = options.yDpi;
     settings.compression = options.compression;
     settings.zstd = options.zstd;
-    settings.description = KOVDescribeCapture(std::string("KOVVisTiling ") + KOVVisTilingVersion(), options, "");
+    settings.description =
+        KOVDescribeCapture(std::string("KOVVisTiling ") + KOVVisTilingVersion(), options, "");
     return settings;
 }
 
 bool KOVWriteGrabbedPicture(KOVPixelImage& picture, const KOVCaptureOptions& options,
-                            KOVJobProgress& progress, KOVCaptureReport& report, std::string& error) {
+                            const KOVOutputSettings& settings, KOVJobProgress& progress,
+                            KOVCaptureReport& report, std::string& error) {
     progress.BeginPhase("writing");
     const auto start = std::chrono::steady_clock::now();
-    if (!KOVWriteImageFile(picture, options.output, KOVOutputSettingsOf(options), error,
-                           [&](double f) { progress.Advance(f); }))
+    if (!KOVWriteImageFile(picture, options.output, settings, error, [&](double f) { progress.Advance(f); }))
         return false;
     progress.EndPhase();
     report.writeSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

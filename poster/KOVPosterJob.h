@@ -43,7 +43,8 @@ KOVPosterResult KOVWritePoster(KOVViewer& viewer, const KOVCaptureOptions& optio
 // the options' window with the layout's viewpoints, then the poster.
 KOVPosterResult KOVWriteModelPoster(const KOVCaptureOptions& options, KOVJobProgress& progress);
 
-// The "writing" phase of a picture already grabbed, in the format asked for: fills the report's
-// output, size and seconds. False with a reason.
+// The "writing" phase of a picture already grabbed, to options.output with `settings`: fills the
+// report's output, size and seconds. False with a reason.
 bool KOVWriteGrabbedPicture(KOVPixelImage& picture, const KOVCaptureOptions& options,
-                            KOVJobProgress& progress, KOVCaptureReport& report, std::string& error);
+                            const KOVOutputSettings& settings, KOVJobProgress& progress,
+                            KOVCaptureReport& report, std::string& error);

@@ -306,9 +306,9 @@ int Run(const KOVCaptureOptions& options) {
     report.width = options.width;
     report.height = options.height;
     KOVOutputSettings settings = KOVOutputSettingsOf(options);
-    settings.description = KOVDescribeCapture(
-        std::string("kovcapture ") + KOV_VISTILING_VERSION + " (KOVVisTiling " + KOVVisTilingVersion() + ")", options,
-        report.camera);
+    settings.description = KOVDescribeCapture(std::string("kovcapture ") + KOV_VISTILING_VERSION +
+                                                  " (KOVVisTiling " + KOVVisTilingVersion() + ")",
+                                              options, report.camera);
     Picture picture;
     if (KOVIsPosterCapture(options)) {
         if (!KOVCapturePoster(*viewer, options, settings, progress, report, error))
@@ -366,7 +366,7 @@ int Run(const KOVCaptureOptions& options) {
         return fail(kNoImage, MemoryShortReason("convert the picture to the --format asked for",
                                                 picture.image->GetByteCount()));
     progress.EndPhase();
-    if (!KOVWriteGrabbedPicture(*picture.image, options, progress, report, error))
+    if (!KOVWriteGrabbedPicture(*picture.image, options, settings, progress, report, error))
         return fail(kNoImage, error);
     report.peakRssMib = KOVPeakResidentMib();
     if (options.json)
