@@ -83,7 +83,7 @@ void PrintTo(const WriterCase& c, std::ostream* os) {
 class FileDescription : public ::testing::TestWithParam<WriterCase> {
 protected:
     std::string Capture(const TempDir& dir, const std::string& model) {
-        const std::string output = dir.file(std::string("out.") + GetParam().extension);
+        std::string output = dir.file(std::string("out.") + GetParam().extension);
         std::vector<std::string> args = {"--model", model, "--window", "120x96", "-o", output};
         args.insert(args.end(), GetParam().args.begin(), GetParam().args.end());
         const KOVProcessResult run = KOVRunCapture(args, dir.path(), kFixedTime);
