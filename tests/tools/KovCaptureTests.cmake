@@ -25,14 +25,14 @@ if(TARGET kovcapture)
     SOURCES ${kovcapture_dir}/KOVCaptureToolTest.cpp ${kovcapture_dir}/KOVCaptureProcess.cpp
             ${kovcapture_dir}/KOVCaptureModelPictureTest.cpp ${kovcapture_dir}/KOVCaptureOutputFileTest.cpp
             ${kovcapture_dir}/KOVCaptureTileFilesTest.cpp ${kovcapture_dir}/KOVCaptureFormatTest.cpp
-            ${kovcapture_dir}/KOVCaptureFailureTest.cpp LIBS util)
+            ${kovcapture_dir}/KOVCaptureFailureTest.cpp LIBS util kov_test_image_files)
   # Anti-aliasing, transparency, up axes and framing, on the house models of tests/data/models.
   kov_add_test(kovcapture_poster_test LABELS gl
-    SOURCES ${kovcapture_dir}/KOVCapturePosterTest.cpp ${kovcapture_dir}/KOVCaptureProcess.cpp LIBS util)
+    SOURCES ${kovcapture_dir}/KOVCapturePosterTest.cpp ${kovcapture_dir}/KOVCaptureProcess.cpp LIBS util kov_test_image_files)
   target_compile_definitions(kovcapture_poster_test PRIVATE KOV_MODEL_DIR="${CMAKE_SOURCE_DIR}/tests/data/models")
   # Requests in other proportions than the window, framed anew or stretched, against --reference.
   kov_add_test(kovcapture_proportions_test LABELS gl
-    SOURCES ${kovcapture_dir}/KOVCaptureProportionsTest.cpp ${kovcapture_dir}/KOVCaptureProcess.cpp LIBS util)
+    SOURCES ${kovcapture_dir}/KOVCaptureProportionsTest.cpp ${kovcapture_dir}/KOVCaptureProcess.cpp LIBS util kov_test_image_files)
   foreach(test kovcapture_nogl_test kovcapture_test kovcapture_poster_test kovcapture_proportions_test)
     target_compile_definitions(${test} PRIVATE KOVCAPTURE_PATH="$<TARGET_FILE:kovcapture>"
       KOV_PYTHON3="${KOV_SYSTEM_PYTHON3}")

@@ -8,7 +8,7 @@ if(TARGET kovcapture)
   kov_add_test(kovcapture_camera_test LABELS gl
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/KOVCaptureCameraTest.cpp ${CMAKE_CURRENT_LIST_DIR}/KOVCaptureFigureTest.cpp
             ${CMAKE_CURRENT_LIST_DIR}/KOVCaptureProcess.cpp
-    LIBS util TIFF::TIFF)
+    LIBS util TIFF::TIFF kov_test_image_files)
   target_compile_definitions(kovcapture_camera_test PRIVATE KOVCAPTURE_PATH="$<TARGET_FILE:kovcapture>")
   add_dependencies(kovcapture_camera_test kovcapture)
 endif()

@@ -4,7 +4,7 @@ if(TARGET kovviewer OR NOT KOV_HAVE_QT)
   kov_add_gui_test(kovviewer_gui_test LABELS gl
     SOURCES ${kovviewer_dir}/KOVViewerGuiTest.cpp ${kovviewer_dir}/KOVViewerCaptureFlowTest.cpp
       ${kovviewer_dir}/KOVViewerHands.cpp ${CMAKE_CURRENT_LIST_DIR}/KOVCaptureProcess.cpp
-    LIBS kov_viewer util)
+    LIBS kov_viewer util kov_test_image_files)
   if(KOV_HAVE_QT)
     target_include_directories(kovviewer_gui_test PRIVATE ${CMAKE_CURRENT_LIST_DIR})
     target_compile_definitions(kovviewer_gui_test PRIVATE KOVVIEWER_PATH="$<TARGET_FILE:kovviewer>"
