@@ -4,6 +4,7 @@
 #include "KOVImageCompare.h"
 #include "TempDir.h"
 
+#include "KOV2DViewpoint.h"
 #include "KOV3DViewpoint.h"
 #include "KOVMMediaCaptureViewer.h"
 #include "KOVSupport.h"
@@ -244,6 +245,111 @@ TEST_F(TiledGrab, LackOfMemoryGivesNothingAndRestoresEverything) {
     EXPECT_EQ(inspect.MultiThreadMode(), 0);
     EXPECT_TRUE(KOVImagesMatch(*view.DrawWindow(), *before, 0.0, 0, "memory-failure-window"));
 }
+
+// A tiled grab with the window's own support, composed, handed out or cut short by memory,
+// leaves that support as the host had it: mirrored, with its own background and picture.
+struct WindowRestoreCase {
+    const char* name;
+    const char* freeMemory; // KOV_FREE_MEMORY_BYTES, or null
+    bool callback;
+    bool expectPicture;
+};
+
+class TiledWindowSupport : public KOVCaptureTest, public ::testing::WithParamInterface<WindowRestoreCase> {};
+
+void DropTile(int, int, KOVPixelImage* tile, float, float) {
+    tile->Release();
+}
+
+TEST_P(TiledWindowSupport, MirroringAndBackgroundComeBack) {
+    const WindowRestoreCase& c = GetParam();
+    KOVTestViewer view(100, 80, KOVTestLayout::Single, KOV3DViewpoint::Perspective);
+    KOVSupport* window = view.Viewer()->GetSupport();
+    window->ActivateMirroring(1);
+    KOVRef<KOVPixelImage> before = view.DrawWindow();
+    ScopedEnv memory("KOV_FREE_MEMORY_BYTES", c.freeMemory);
+    KOVMMediaCaptureViewer capture(view.Viewer(), KOVMMediaCaptureWindow);
+    KOVMMediaCaptureViewerInspector inspect(capture);
+    capture.SetUniformBackgroundMode(1, 0.2f, 0.4f, 0.6f);
+    capture.SetCallbackPixel(c.callback ? DropTile : nullptr);
+    KOVRef<KOVPixelImage> grabbed(inspect.GrabbingViewer(250, 200));
+    EXPECT_EQ(static_cast<bool>(grabbed), c.expectPicture);
+    if (grabbed) {
+        // The picture itself is drawn unmirrored on the uniform background.
+        KOVTestViewer plain(100, 80, KOVTestLayout::Single, KOV3DViewpoint::Perspective);
+        KOVMMediaCaptureViewer reference(plain.Viewer(), KOVMMediaCaptureWindow);
+        reference.SetUniformBackgroundMode(1, 0.2f, 0.4f, 0.6f);
+        KOVRef<KOVPixelImage> unmirrored(KOVMMediaCaptureViewerInspector(reference).GrabbingViewer(250, 200));
+        ASSERT_TRUE(unmirrored);
+        EXPECT_TRUE(KOVImagesMatch(*grabbed, *unmirrored, 0.0, 0, std::string("window-support-") + c.name));
+    }
+    EXPECT_EQ(window->IsMirroringActive(), 1);
+    EXPECT_EQ(window->GetBackgroundOverload(), nullptr);
+    EXPECT_TRUE(KOVImagesMatch(*view.DrawWindow(), *before, 0.0, 0, std::string("window-after-") + c.name));
+}
+
+const WindowRestoreCase kWindowRestores[] = {
+    {"Composed", nullptr, false, true},
+    {"HandedOut", nullptr, true, false},
+    {"MemoryCut", "1000", false, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Grabs, TiledWindowSupport, ::testing::ValuesIn(kWindowRestores),
+                         [](const ::testing::TestParamInfo<WindowRestoreCase>& info) { return info.param.name; });
+
+// The 2D camera of each tile: its origin is the centre of the tile's window of the drawing and
+// its zoom makes that window's height fill the tile. The drawing shows x from -5.625 to 5.625
+// and y from -4 to 5 in 100 x 80 pixels (base height 9, zoom 1).
+struct Tile2DCase {
+    const char* name;
+    int width, height;
+    const char* shiftCorrect;
+    float originX, originY, zoom; // of the first tile, bottom left
+    float columnStep;             // origin x of the second tile minus the first's
+};
+
+KOV2DViewpoint* g_drawingCamera = nullptr;
+std::vector<std::vector<float>> g_tileCameras;
+
+void Record2DCamera(int, int, KOVPixelImage* tile, float, float) {
+    tile->Release();
+    g_tileCameras.push_back(
+        {g_drawingCamera->GetOrigin().x, g_drawingCamera->GetOrigin().y, g_drawingCamera->GetZoom()});
+}
+
+class Tile2DWindows : public KOVCaptureTest, public ::testing::WithParamInterface<Tile2DCase> {};
+
+TEST_P(Tile2DWindows, FirstWindowAndFitHeightZoom) {
+    const Tile2DCase& c = GetParam();
+    ScopedEnv shift("KOVPrintShiftCorrect", c.shiftCorrect);
+    KOVTestViewer view(100, 80, KOVTestLayout::Single2D, KOV3DViewpoint::Perspective);
+    g_drawingCamera = static_cast<KOV2DViewpoint*>(view.Viewpoints()[0]);
+    g_tileCameras.clear();
+    KOVMMediaCaptureViewer capture(view.Viewer());
+    KOVMMediaCaptureViewerInspector inspect(capture);
+    capture.SetCallbackPixel(Record2DCamera);
+    KOVRef<KOVPixelImage> none(inspect.GrabbingViewer(c.width, c.height));
+    ASSERT_GE(g_tileCameras.size(), 2u);
+    EXPECT_NEAR(g_tileCameras[0][0], c.originX, 1e-4);
+    EXPECT_NEAR(g_tileCameras[0][1], c.originY, 1e-4);
+    EXPECT_NEAR(g_tileCameras[0][2], c.zoom, 1e-4);
+    EXPECT_NEAR(g_tileCameras[1][0] - g_tileCameras[0][0], c.columnStep, 1e-4);
+    EXPECT_NEAR(g_tileCameras[1][1], c.originY, 1e-4) << "the same row";
+}
+
+const Tile2DCase kTile2D[] = {
+    // 3 x 3 tiles of 100 x 80: a third of the drawing each way.
+    {"NoRemainder", 300, 240, nullptr, -3.75f, -2.5f, 3.f, 3.75f},
+    // 250 x 200: tiles of 83 x 66 and narrow last ones; a window is 83 / 250 of the width and
+    // 66 / 200 of the height, and the zoom 200 / 66.
+    {"WithRemainder", 250, 200, nullptr, -5.625f + 11.25f * 83.f / 500.f, -4.f + 9.f * 66.f / 400.f,
+     200.f / 66.f, 11.25f * 83.f / 250.f},
+    // Without edge correction the windows are thirds and the last tiles are stretched instead.
+    {"WithRemainderUncorrected", 250, 200, "NO", -3.75f, -2.5f, 3.f, 3.75f},
+};
+
+INSTANTIATE_TEST_SUITE_P(Requests, Tile2DWindows, ::testing::ValuesIn(kTile2D),
+                         [](const ::testing::TestParamInfo<Tile2DCase>& info) { return info.param.name; });
 
 TEST_F(TiledGrab, MemoryNeedIsCountedInSixtyFourBits) {
     // 4 x 32768 x 32768 is 2^32: counted in 32 bits it would wrap to nothing and pass any check.
