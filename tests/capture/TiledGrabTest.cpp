@@ -295,7 +295,9 @@ const WindowRestoreCase kWindowRestores[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Grabs, TiledWindowSupport, ::testing::ValuesIn(kWindowRestores),
-                         [](const ::testing::TestParamInfo<WindowRestoreCase>& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<WindowRestoreCase>& info) {
+                             return info.param.name;
+                         });
 
 // The 2D camera of each tile: its origin is the centre of the tile's window of the drawing and
 // its zoom makes that window's height fill the tile. The drawing shows x from -5.625 to 5.625
