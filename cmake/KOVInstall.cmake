@@ -75,6 +75,16 @@ function(kov_install_package)
   kov_public_header_closure(headers)
   list(TRANSFORM headers PREPEND ${PROJECT_SOURCE_DIR}/)
   install(FILES ${headers} DESTINATION ${KOV_INSTALL_INCLUDEDIR} COMPONENT development)
+  # The same set under <build>/include/KOVVisTiling, for the example hosts built in this tree.
+  set(KOV_BUILD_PUBLIC_INCLUDEDIR ${PROJECT_BINARY_DIR}/include PARENT_SCOPE)
+  file(REMOVE_RECURSE ${PROJECT_BINARY_DIR}/include/KOVVisTiling)
+  file(MAKE_DIRECTORY ${PROJECT_BINARY_DIR}/include/KOVVisTiling)
+  foreach(header IN LISTS headers)
+    get_filename_component(name ${header} NAME)
+    file(CREATE_LINK ${header} ${PROJECT_BINARY_DIR}/include/KOVVisTiling/${name} SYMBOLIC)
+  endforeach()
+  file(CREATE_LINK ${PROJECT_BINARY_DIR}/module/KOVVisTilingVersion.h
+    ${PROJECT_BINARY_DIR}/include/KOVVisTiling/KOVVisTilingVersion.h SYMBOLIC)
 
   install(EXPORT KOVVisTilingTargets NAMESPACE KOVVisTiling:: DESTINATION ${KOV_INSTALL_CMAKEDIR}
     COMPONENT development)

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Checks the library as a host sees it: installs a built tree into a scratch prefix, builds the
-# example host against it through find_package and through pkg-config, runs both, and checks
-# that the GL-free layers (the settings store, the dialog toolkit, kovdialog) load no GL library.
+# example hosts against it through find_package (the capture one through pkg-config too), runs
+# them, and checks that the GL-free layers (the settings store, the dialog toolkit, kovdialog) load no GL library.
 #   check-package.sh [BUILD_DIR]      (default: build; it must be built already)
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -16,6 +16,11 @@ echo "== find_package(KOVVisTiling) from an outside project" >&2
 cmake -S "$here/examples/capture_host" -B "$scratch/host" -DCMAKE_PREFIX_PATH="$prefix" >/dev/null
 cmake --build "$scratch/host" >/dev/null
 "$scratch/host/capture_host" "$scratch/host.bmp"
+
+echo "== find_package(KOVVisTiling): a host streaming posters through KOVVisTiling::Poster" >&2
+cmake -S "$here/examples/poster_host" -B "$scratch/poster" -DCMAKE_PREFIX_PATH="$prefix" >/dev/null
+cmake --build "$scratch/poster" >/dev/null
+"$scratch/poster/poster_host"
 
 echo "== pkg-config KOVVisTiling" >&2
 flags=$(PKG_CONFIG_PATH=$prefix/lib/pkgconfig pkg-config --cflags --libs KOVVisTiling)

@@ -192,7 +192,8 @@ TEST_F(StopGrabHandlers, ThatNeverStopChangeNothing) {
     without.SetProgessIndicator(1);
     KOVRef<KOVPixelImage> expected(without.GrabTiledViewer(600, 480));
     ASSERT_TRUE(expected);
-    const std::vector<int> plainValues = plain.values();
+    std::vector<int> plainValues;
+    plainValues = plain.values(); // a copy: the next recorder starts the record afresh
 
     ProgressRecorder again;
     Host host;
