@@ -107,6 +107,14 @@ void KOVMMediaCaptureViewer::SetDrawAheadMode(int mode) {
     _drawAheadMode = mode ? 1 : 0;
 }
 
+void KOVMMediaCaptureViewer::SetDrawingSupportFirstDrawMode(int mode) {
+    _drawingSupportFirstDraw = mode ? 1 : 0;
+}
+
+void KOVMMediaCaptureViewer::SetPictureSizedTilesMode(int mode) {
+    _pictureSizedTiles = mode ? 1 : 0;
+}
+
 void KOVMMediaCaptureViewer::SetUniformBackgroundMode(int mode, float r, float g, float b) {
     _uniformBackgroundMode = mode;
     _backgroundColor[0] = r;

@@ -92,6 +92,18 @@ public:
     // tile's own for the last). 0, the default, draws, hands on and reports one tile after the
     // other, and a callback sees the cameras set for the tile it gets.
     void SetDrawAheadMode(int mode);
+    // Addition: with 0, the offscreen drawing support an offscreen grab makes is not drawn once
+    // when made. Nothing of the grab reads that picture (the single pass and the tiles draw
+    // their own), and for a large scene it costs as much as the grab's own drawing. 1, the
+    // default, draws it.
+    void SetDrawingSupportFirstDrawMode(int mode);
+    // Addition: with 1, tiles are counted from the drawing area's size rather than from the
+    // capture area's, so a capture of part of the window draws tiles as large as the window
+    // (within the largest offscreen buffer), not of that part's size; and a grab of one
+    // viewpoint filling the drawing area with an area of interest draws that area alone, not
+    // the whole picture to cut it out, when the cut would need no resampling. Its cost then
+    // follows its own pixels. The pictures stay those of the default. 0 by default.
+    void SetPictureSizedTilesMode(int mode);
 
     // Addition: a progress handler with the host's context. It gets the values the plain
     // callback gets, whether or not SetProgessIndicator is on, and in a grab done in one pass 0
@@ -173,6 +185,8 @@ private:
     int32_t _tileDeliveryOnly;
     int32_t _screenSizeScaleMode;
     int32_t _drawAheadMode;
+    int32_t _drawingSupportFirstDraw = 1;
+    int32_t _pictureSizedTiles = 0;
     KOVMMediaProgressHandler _progressHandler = nullptr;
     void* _progressContext = nullptr;
     KOVMMediaPixelHandler _pixelHandler = nullptr;

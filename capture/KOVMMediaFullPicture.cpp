@@ -64,6 +64,13 @@ KOVMMediaFullPicture::Rect KOVMMediaFullPicture::Cut(const int aoi[4], int W, in
             static_cast<int>(w * aoi[2] / gwI), static_cast<int>(h - h * aoi[1] / ghI)};
 }
 
+bool KOVMMediaFullPicture::CutsWholePixels(const int aoi[4], int W, int H, int gwI, int ghI) {
+    if (gwI < 1 || ghI < 1)
+        return false;
+    auto whole = [](int edge, int64_t size, int64_t area) { return edge * size % area == 0; };
+    return whole(aoi[0], W, gwI) && whole(aoi[2], W, gwI) && whole(aoi[1], H, ghI) && whole(aoi[3], H, ghI);
+}
+
 KOVMMediaFullPicture::Piece KOVMMediaFullPicture::PieceOf(int x, int y, int w, int h, int W, int H, int gwI,
                                                           int ghI) {
     auto at = [](int64_t position, int64_t size, int64_t area) {

@@ -23,6 +23,8 @@ struct KOVMMediaFullPicture {
     // The area of interest in the full picture, y counted from the bottom, as CreateSubImage
     // takes it.
     static Rect Cut(const int areaOfInterest[4], int W, int H, int gwI, int ghI);
+    // Whether every edge of the area of interest falls on a whole pixel of the W x H picture.
+    static bool CutsWholePixels(const int areaOfInterest[4], int W, int H, int gwI, int ghI);
 
     // The part of the W x H picture that a viewpoint shown in (x, y, w, h) of the drawing area
     // (GL viewport, y upward) fills: from where its own edges fall, each rounded down, so

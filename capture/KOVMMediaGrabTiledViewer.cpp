@@ -268,6 +268,17 @@ KOVPixelImage* KOVMMediaCaptureViewer::GrabViewpoints(int width, int height) {
         combined = std::make_unique<KOVMMediaCombinedTileList>();
     KOVSupport* support = _viewer->GetSupport();
     bool composed = compose;
+    const bool wholeArea =
+        !areaOfInterest || (area.xmin == 0 && area.ymin == 0 && area.xmax == gwI && area.ymax == ghI);
+    const KOVMMediaFullPicture::Rect cut = KOVMMediaFullPicture::Cut(aoi, W, H, gwI, ghI);
+    // With picture-sized tiles, one viewpoint filling the drawing area draws the area of
+    // interest alone, on the pixel grid the full picture would give it, when its corners fall
+    // on whole pixels of that picture and the full picture would be tiled too.
+    const bool areaAlone = _pictureSizedTiles && !wholeArea && !HasPixelCallback() && !_imageListMode &&
+                           viewpoints.size() == 1 && viewpoints[0].x == 0 && viewpoints[0].y == 0 &&
+                           viewpoints[0].w == gwI && viewpoints[0].h == ghI && W > gwI && H > ghI &&
+                           KOVMMediaFullPicture::CutsWholePixels(aoi, W, H, gwI, ghI);
+    KOVRef<KOVPixelImage> alone;
 
     for (size_t k = 0; k < viewpoints.size(); ++k) {
         GrabbedViewpoint& g = viewpoints[k];
@@ -296,6 +307,14 @@ KOVPixelImage* KOVMMediaCaptureViewer::GrabViewpoints(int width, int height) {
         else if (vp->IsAKindOf(KOV2DViewpoint::ClassName()))
             Reframe2D(static_cast<KOV2DViewpoint*>(vp), g, gw, gh, support);
 
+        if (areaAlone) {
+            SetCaptureViewerViewport(aoi[0], aoi[1], aoi[2], aoi[3]);
+            _tileOrigin = {0.f, 0.f};
+            _tileCountFactor = {1.0f, 1.0f};
+            _viewpointIndex = 0;
+            alone = KOVRef<KOVPixelImage>::Adopt(GrabbingViewer(cut.x1 - cut.x0, cut.y1 - cut.y0));
+            break;
+        }
         SetCaptureViewerViewport(g.x, ghI - g.h - g.y, g.x + g.w, ghI - g.y);
         const KOVMMediaFullPicture::Piece piece =
             KOVMMediaFullPicture::PieceOf(g.x, g.y, g.w, g.h, W, H, gwI, ghI);
@@ -329,15 +348,14 @@ KOVPixelImage* KOVMMediaCaptureViewer::GrabViewpoints(int width, int height) {
     // Tiles that went to the host leave the composition blank; a host that asked for the tiles
     // alone gets no blank picture of the full size.
     const bool deliveryOnly = _tileDeliveryOnly && (HasPixelCallback() || _imageListMode);
-    if (composed && (deliveryOnly ? static_cast<bool>(composition.Result()) : composition.EnsureResult()))
+    if (areaAlone)
+        result = std::move(alone);
+    else if (composed &&
+             (deliveryOnly ? static_cast<bool>(composition.Result()) : composition.EnsureResult()))
         result = std::move(composition.Result());
     if (result) {
-        const bool wholeArea =
-            !areaOfInterest || (area.xmin == 0 && area.ymin == 0 && area.xmax == gwI && area.ymax == ghI);
-        if (!wholeArea) {
-            const KOVMMediaFullPicture::Rect cut = KOVMMediaFullPicture::Cut(aoi, W, H, gwI, ghI);
+        if (!wholeArea && !areaAlone)
             result.ReplaceIfNotNull(result->CreateSubImage(cut.x0, cut.y0, cut.x1, cut.y1));
-        }
         int rw = 0, rh = 0;
         result->GetSize(rw, rh);
         if (rw != width || rh != height)

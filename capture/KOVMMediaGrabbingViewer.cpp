@@ -123,7 +123,8 @@ KOVSupport* KOVMMediaCaptureViewer::PrepareDrawingSupport(float gw, float gh, bo
     KOVSupport* offscreen = createSupport(source, image.get(), nullptr, s_odtSpecificAllowed);
     if (offscreen) {
         offscreen->SetSecondProjectionParameter(source->GetSecondProjectionParameter());
-        offscreen->Draw();
+        if (_drawingSupportFirstDraw)
+            offscreen->Draw();
     }
     return offscreen; // it holds its own reference to the image
 }

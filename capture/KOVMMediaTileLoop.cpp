@@ -223,6 +223,10 @@ KOVPixelImage* KOVMMediaCaptureViewer::GrabTiles(KOVSupport* drawing, const KOVM
     input.factorY = _tileCountFactor.y;
     input.edgeCorrection = shift.edgeCorrection;
     GetMaxPBufferSize(input.maxBufferW, input.maxBufferH);
+    if (_pictureSizedTiles) {
+        input.countW = static_cast<float>(static_cast<int>(area.gw));
+        input.countH = static_cast<float>(static_cast<int>(area.gh));
+    }
     const KOVMMediaTilePlan plan = KOVMMediaTilePlan::Make(input);
     _tileColumns = plan.columns;
     _tileRows = plan.rows;

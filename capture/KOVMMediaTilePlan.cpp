@@ -48,15 +48,17 @@ KOVMMediaTilePlan KOVMMediaTilePlan::Make(const KOVMMediaTilePlanInput& in) {
         none.edgeCorrection = in.edgeCorrection;
         return none;
     }
-    const float sx = static_cast<float>(in.width) / in.vw;
-    const float sy = static_cast<float>(in.height) / in.vh;
+    const float cw = in.countW > 0.f ? in.countW : in.vw;
+    const float ch = in.countH > 0.f ? in.countH : in.vh;
+    const float sx = static_cast<float>(in.width) / cw;
+    const float sy = static_cast<float>(in.height) / ch;
     // Counts in double: ceil of a huge scale, times the buffer factor, may pass any int.
     double nx = std::ceil(sx);
     double ny = std::ceil(sy);
     const float mw = static_cast<float>(in.maxBufferW);
     const float mh = static_cast<float>(in.maxBufferH);
-    if (in.maxBufferW != 0 && in.maxBufferH != 0 && (in.vw > mw || in.vh > mh)) {
-        const double k = std::max(WholeOrMax(in.vw / mw), WholeOrMax(in.vh / mh)) + 1.0;
+    if (in.maxBufferW != 0 && in.maxBufferH != 0 && (cw > mw || ch > mh)) {
+        const double k = std::max(WholeOrMax(cw / mw), WholeOrMax(ch / mh)) + 1.0;
         nx *= k;
         ny *= k;
     }

@@ -13,6 +13,11 @@ struct KOVMMediaTilePlanInput {
     int maxBufferW = 0; // largest offscreen buffer; 0: no limit
     int maxBufferH = 0;
     bool edgeCorrection = true;
+    // The area the tiles are counted from: each tile's output is at most this area's size
+    // times the buffer rule. 0: the capture area (vw, vh); picture-sized tiles give the
+    // drawing area.
+    float countW = 0.f;
+    float countH = 0.f;
 };
 
 struct KOVMMediaTilePlan {

@@ -109,6 +109,10 @@ void KOVApplyPictureOptions(KOVMMediaCaptureViewer& capture, const KOVCaptureOpt
     // The tools' tile callbacks and progress bars never look at the cameras: the device can
     // draw the next tile while the last one is copied.
     capture.SetDrawAheadMode(1);
+    // Nothing here reads the offscreen drawing support's own picture, and a part of the window
+    // costs what its own pixels cost.
+    capture.SetDrawingSupportFirstDrawMode(0);
+    capture.SetPictureSizedTilesMode(1);
 }
 
 KOVGrabOutcome KOVRunGrab(KOVViewer& viewer, const KOVCaptureOptions& options, KOVJobProgress* progress,

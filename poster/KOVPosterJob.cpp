@@ -93,11 +93,8 @@ bool Resolve(KOVViewer& viewer, KOVCaptureOptions& options, std::string& error) 
     if (!files && !KOVCheckOutputFits(options.output, options.width, options.height,
                                       KOVFormatCodeOf(options.imageFormat), error))
         return false;
-    KOVTileArea area;
-    area.width = options.hasViewport ? options.viewport[2] - options.viewport[0] : static_cast<int>(gw);
-    area.height = options.hasViewport ? options.viewport[3] - options.viewport[1] : static_cast<int>(gh);
-    area.name = options.hasViewport ? "area of interest" : "window";
-    return KOVCheckTileCount(options.width, options.height, area, error);
+    return KOVCheckTileCount(options.width, options.height,
+                             KOVTileAreaOf(options, gw, gh, "window", "area of interest"), error);
 }
 
 KOVPosterResult WriteTileFiles(KOVViewer& viewer, const KOVCaptureOptions& options, KOVJobProgress& progress,

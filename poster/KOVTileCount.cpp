@@ -1,5 +1,7 @@
 #include "KOVTileCount.h"
 
+#include "KOVCaptureOptions.h"
+
 #include "KOVSupport.h"
 
 #include <algorithm>
@@ -44,4 +46,16 @@ bool KOVCheckTileCount(int width, int height, const KOVTileArea& area, std::stri
                     : ": the offscreen buffer is at most " + SizeText(bufferWidth, bufferHeight) +
                           " (KOV_MAX_PBUFFER_SIZE, or the driver's limit)");
     return false;
+}
+
+KOVTileArea KOVTileAreaOf(const KOVCaptureOptions& options, float gw, float gh, const char* windowName,
+                          const char* viewportName) {
+    const bool alone = options.tiles == KOVCaptureOptions::Tiles::Compose &&
+                       options.layout == KOVCaptureOptions::Layout::Single;
+    KOVTileArea area;
+    const bool viewport = options.hasViewport && !alone;
+    area.width = viewport ? options.viewport[2] - options.viewport[0] : static_cast<int>(gw);
+    area.height = viewport ? options.viewport[3] - options.viewport[1] : static_cast<int>(gh);
+    area.name = viewport ? viewportName : windowName;
+    return area;
 }

@@ -20,6 +20,14 @@ struct KOVTileArea {
     std::string name;          // what the user gave for it, e.g. "--window"
 };
 
+struct KOVCaptureOptions;
+
+// The area a capture's tiles are counted from: the --viewport area, or the window (gw x gh)
+// when there is none, or when one view is composed and its viewport area is then drawn alone
+// with tiles of the window's size. `windowName` and `viewportName` name them in messages.
+KOVTileArea KOVTileAreaOf(const KOVCaptureOptions& options, float gw, float gh, const char* windowName,
+                          const char* viewportName);
+
 // Refuses, naming the size, what bounds a tile and the count, a capture of more than
 // kKOVMaxTileCount tiles of at most the area's size and the platform's largest offscreen
 // buffer.

@@ -81,6 +81,65 @@ TEST_F(GrabTiledViewer, AreaOfInterestIsCutFromTheScaledWholeArea) {
                                kChannelTolerance, "area-of-interest"));
 }
 
+// Picture-sized tiles: an area of interest of one viewpoint is drawn alone, with tiles of the
+// window's size, and comes out as the cut of the whole area would.
+struct PictureSizedCase {
+    const char* name;
+    int aoi[4];
+    int width, height;
+    int columns, rows; // of the grab with picture-sized tiles
+};
+
+class PictureSizedTiles : public KOVCaptureTest, public ::testing::WithParamInterface<PictureSizedCase> {};
+
+TEST_P(PictureSizedTiles, AreaOfInterestEqualsTheCutOfTheDirectPicture) {
+    const PictureSizedCase& c = GetParam();
+    KOVTestViewer view(kWindowW, kWindowH, KOVTestLayout::Single, KOV3DViewpoint::Perspective);
+    auto grab = [&](int pictureSized, int& columns, int& rows) {
+        KOVMMediaCaptureViewer capture(view.Viewer());
+        capture.SetPictureSizedTilesMode(pictureSized);
+        capture.SetDrawingSupportFirstDrawMode(pictureSized ? 0 : 1);
+        capture.SetCaptureViewerViewport(c.aoi[0], c.aoi[1], c.aoi[2], c.aoi[3]);
+        KOVRef<KOVPixelImage> grabbed(capture.GrabTiledViewer(c.width, c.height));
+        capture.GetImageList(&columns, &rows, nullptr, nullptr);
+        return grabbed;
+    };
+    int columns = 0, rows = 0, defaultColumns = 0, defaultRows = 0;
+    KOVRef<KOVPixelImage> alone = grab(1, columns, rows);
+    KOVRef<KOVPixelImage> cut = grab(0, defaultColumns, defaultRows);
+    ASSERT_TRUE(alone && cut);
+    EXPECT_EQ(columns, c.columns);
+    EXPECT_EQ(rows, c.rows);
+    EXPECT_GE(defaultColumns * defaultRows, columns * rows);
+    EXPECT_TRUE(KOVImagesMatch(*alone, *cut, kMaxDifferingFraction, kChannelTolerance,
+                               std::string("picture-sized-") + c.name));
+    // The cut of a direct render of the whole area at the same scale.
+    const int W = c.width * kWindowW / (c.aoi[2] - c.aoi[0]), H = c.height * kWindowH / (c.aoi[3] - c.aoi[1]);
+    if (W * H <= 1000 * 800) {
+        KOVRef<KOVPixelImage> direct = view.RenderDirect(W, H, KOVPixelFormatRGBA);
+        const int x0 = c.aoi[0] * W / kWindowW, y0 = c.aoi[1] * H / kWindowH;
+        EXPECT_TRUE(KOVImagesMatch(*alone, *CropFromTop(*direct, x0, y0, x0 + c.width, y0 + c.height),
+                                   kMaxDifferingFraction, kChannelTolerance,
+                                   std::string("picture-sized-direct-") + c.name));
+    }
+}
+
+const PictureSizedCase kPictureSizedCases[] = {
+    // 100 x 80 at 250 x 200: one tile, where the cut of the whole area at 500 x 400 takes four.
+    {"Quarter", {40, 32, 140, 112}, 250, 200, 2, 2},
+    // A band across the window, at twice its scale: its own pixels, two tiles wide.
+    {"Band", {0, 40, 200, 80}, 400, 80, 2, 1},
+    // 20 x 16 window pixels at 200 x 160: one tile, against the hundred of the whole area.
+    {"Small", {90, 72, 110, 88}, 200, 160, 1, 1},
+    // Corners between pixels of the whole picture: drawn as the cut, from the whole area.
+    {"OffGrid", {33, 27, 133, 107}, 150, 120, 2, 2},
+};
+
+INSTANTIATE_TEST_SUITE_P(AreasOfInterest, PictureSizedTiles, ::testing::ValuesIn(kPictureSizedCases),
+                         [](const ::testing::TestParamInfo<PictureSizedCase>& info) {
+                             return info.param.name;
+                         });
+
 TEST_F(GrabTiledViewer, FieldsLeftBySideBySideViewpoints) {
     KOVTestViewer view(kWindowW, kWindowH, KOVTestLayout::SideBySide, KOV3DViewpoint::Perspective);
     KOVMMediaCaptureViewer capture(view.Viewer());

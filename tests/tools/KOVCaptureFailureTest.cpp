@@ -160,8 +160,11 @@ TEST_P(KovcaptureRefusedBeforeTheGrab, ExitsTwoNamingWhatToChange) {
 const RefusedBeforeTheGrabCase kRefusedBeforeTheGrab[] = {
     // 3.5 million tiles of the window's size: about an hour.
     {"TinyWindow", {"--window", "16x16", "--size", "30000x30000", "-o", "out.png"}, {}, "larger --window"},
+    // Handed out as tiles, an area of interest is cut from the whole area's picture: tiles of at
+    // most its size. (Composed, it is drawn alone with tiles of the window's size.)
     {"TinyAreaOfInterest",
-     {"--window", "100x100", "--viewport", "0,0,2,2", "--size", "3000x3000", "-o", "out.png"},
+     {"--window", "100x100", "--viewport", "0,0,2,2", "--size", "3000x3000", "--tiles", "memory", "-o",
+      "out.png"},
      {},
      "larger --viewport"},
 };

@@ -81,7 +81,8 @@ const ProportionCase kProportionCases[] = {
     {"SideBySideFramed", With(kFramed, {"--size", "560x315", "--layout", "2h"}), {}},
     {"StackedStretched", With(kStretched, {"--size", "300x424", "--layout", "2v"}), {}},
     {"TwoByTwoWithDrawingStretched", With(kStretched, {"--size", "560x315", "--layout", "2x2"}), {}},
-    {"TwoByTwoWithDrawingFramed", With(kFramed, {"--size", "300x424", "--layout", "2x2"}), {}},
+    // Twice the A-series size: each quarter's piece needs more than one tile of the window's size.
+    {"TwoByTwoWithDrawingFramed", With(kFramed, {"--size", "600x848", "--layout", "2x2"}), {}},
     {"MixedFramed", With(kFramed, {"--size", "560x315", "--layout", "mixed"}), {}},
     {"AreaOfInterestStretched", With(kStretched, {"--size", "400x150", "--viewport", "40,32,140,112"}), {}},
 };

@@ -289,10 +289,7 @@ int Run(const KOVCaptureOptions& options) {
         KOVMakePictureFrame(static_cast<int>(gw), static_cast<int>(gh), options.hasViewport, options.viewport,
                             options.width, options.height, maxPixel);
     // A tile shows at most the captured area at its own size: a tiny window means many tiles.
-    KOVTileArea area;
-    area.width = options.hasViewport ? options.viewport[2] - options.viewport[0] : static_cast<int>(gw);
-    area.height = options.hasViewport ? options.viewport[3] - options.viewport[1] : static_cast<int>(gh);
-    area.name = options.hasViewport ? "--viewport area" : "--window";
+    const KOVTileArea area = KOVTileAreaOf(options, gw, gh, "--window", "--viewport area");
     const bool tiled = !options.reference && !KOVMMediaEnvironment::IsSet("CAPTURE_WITHOUT_TILING");
     if (tiled && !KOVCheckTileCount(options.width, options.height, area, error))
         return fail(kBadArguments, error);

@@ -1,10 +1,8 @@
 #pragma once
 
 #include "KOVGLHandle.h"
-#include "KOVGLPictureKey.h"
 
 #include <cstddef>
-#include <utility>
 #include <vector>
 
 class KOVGLSampleResolve;
@@ -28,9 +26,6 @@ public:
     void ReadPixels(std::vector<unsigned char>& rgba) const;
     // The same into memory of width * height * 4 bytes the caller holds.
     void ReadPixels(unsigned char* rgba) const;
-    // The picture last drawn into it (not valid before the first).
-    const KOVGLPictureKey& GetPicture() const { return _picture; }
-    void SetPicture(KOVGLPictureKey picture) { _picture = std::move(picture); }
 
 private:
     bool AttachSingleSampled();
@@ -46,5 +41,4 @@ private:
     int _height;
     int _samples;
     bool _complete = false;
-    KOVGLPictureKey _picture;
 };

@@ -9,7 +9,6 @@
 #include "KOVGLStatistics.h"
 #include "KOVViewpoint.h"
 
-#include <algorithm>
 #include <cmath>
 #include <cstddef>
 
@@ -53,24 +52,6 @@ void SetViewportUniforms(const KOVGLProgram& program, const KOVGLViewDraw& view)
 
 long long PixelsOf(const KOVGLRenderTarget& target) {
     return static_cast<long long>(target.GetWidth()) * target.GetHeight();
-}
-
-// The key of a picture before its views are added.
-KOVGLPictureKey MakeKey(int width, int height, int samples, const KOVGLDrawOptions& options) {
-    KOVGLPictureKey key;
-    key.width = width;
-    key.height = height;
-    key.samples = samples;
-    key.uniformBackground = options.uniformBackground;
-    std::copy(options.background, options.background + 4, key.background);
-    key.blanking = options.blanking;
-    key.culling = options.culling;
-    key.pixelScale = options.pixelScale;
-    key.jitterX = options.jitterX;
-    key.jitterY = options.jitterY;
-    key.sizeScale = options.sizeScale;
-    key.valid = true;
-    return key;
 }
 
 } // namespace
@@ -118,30 +99,17 @@ bool KOVGLRenderer::IsValid() const {
            _resolve.IsValid();
 }
 
-std::shared_ptr<KOVGLRenderTarget> KOVGLRenderer::AcquireTarget(const KOVGLPictureKey& key, bool& drawn) {
-    drawn = false;
-    const int width = key.width, height = key.height, samples = key.samples;
-    // The picture itself first, then any framebuffer of its size.
-    size_t found = _targets.size();
+std::shared_ptr<KOVGLRenderTarget> KOVGLRenderer::AcquireTarget(int width, int height, int samples) {
     for (size_t i = 0; i < _targets.size(); ++i) {
         // Held elsewhere: a pending picture is still to be read from it.
         const bool pending = _targets[i].use_count() > 1;
-        if (pending || _targets[i]->GetWidth() != width || _targets[i]->GetHeight() != height ||
-            _targets[i]->GetSamples() != samples)
-            continue;
-        if (_targets[i]->GetPicture() == key) {
-            found = i;
-            drawn = true;
-            break;
+        if (!pending && _targets[i]->GetWidth() == width && _targets[i]->GetHeight() == height &&
+            _targets[i]->GetSamples() == samples) {
+            std::shared_ptr<KOVGLRenderTarget> found = std::move(_targets[i]);
+            _targets.erase(_targets.begin() + static_cast<std::ptrdiff_t>(i));
+            _targets.insert(_targets.begin(), std::move(found));
+            return _targets.front();
         }
-        if (found == _targets.size())
-            found = i;
-    }
-    if (found < _targets.size()) {
-        std::shared_ptr<KOVGLRenderTarget> target = std::move(_targets[found]);
-        _targets.erase(_targets.begin() + static_cast<std::ptrdiff_t>(found));
-        _targets.insert(_targets.begin(), std::move(target));
-        return _targets.front();
     }
     auto target = std::make_shared<KOVGLRenderTarget>(width, height, samples);
     if (!target->IsComplete())
@@ -159,22 +127,6 @@ std::shared_ptr<KOVGLRenderTarget> KOVGLRenderer::AcquireTarget(const KOVGLPictu
     return _targets.front();
 }
 
-std::vector<KOVGLRenderer::PreparedView> KOVGLRenderer::PrepareViews(const std::vector<KOVGLViewDraw>& views,
-                                                                     const KOVGLDrawOptions& options) {
-    std::vector<PreparedView> prepared;
-    for (const KOVGLViewDraw& view : views) {
-        if (!view.viewpoint || view.width <= 0 || view.height <= 0)
-            continue;
-        const KOVScene* scene = view.viewpoint->GetScene();
-        const KOVGLSceneUpload* upload = scene ? &_scenes.Get(*scene) : nullptr;
-        const KOVGLSceneBounds bounds = upload ? upload->Bounds() : KOVGLSceneBounds();
-        prepared.push_back({&view, upload,
-                            KOVGLMakeCamera(*view.viewpoint, view.width, view.height, bounds,
-                                            options.pixelScale, options.jitterX, options.jitterY)});
-    }
-    return prepared;
-}
-
 bool KOVGLRenderer::Render(int width, int height, const std::vector<KOVGLViewDraw>& views,
                            const KOVGLDrawOptions& options, std::vector<unsigned char>& rgba) {
     const std::unique_ptr<KOVGLPendingPicture> picture = Start(width, height, views, options);
@@ -190,19 +142,9 @@ std::unique_ptr<KOVGLPendingPicture> KOVGLRenderer::Start(int width, int height,
     const int samples = options.samples < 1             ? 1
                         : options.samples > _maxSamples ? _maxSamples
                                                         : options.samples;
-    const std::vector<PreparedView> prepared = PrepareViews(views, options);
-    KOVGLPictureKey key = MakeKey(width, height, samples, options);
-    for (const PreparedView& p : prepared)
-        key.views.push_back({p.view->x, p.view->y, p.view->width, p.view->height,
-                             p.view->viewpoint->GetScene() ? p.view->viewpoint->GetScene()->GetId() : 0,
-                             p.camera});
-    bool drawn = false;
-    std::shared_ptr<KOVGLRenderTarget> target = AcquireTarget(key, drawn);
+    std::shared_ptr<KOVGLRenderTarget> target = AcquireTarget(width, height, samples);
     if (!target)
         return nullptr;
-    if (drawn)
-        return std::make_unique<KOVGLPendingPicture>(std::move(target), KOVGLIsTransparent(options));
-    target->SetPicture(KOVGLPictureKey()); // until it is drawn
     target->Bind();
     glDisable(GL_SCISSOR_TEST);
     glViewport(0, 0, width, height);
@@ -211,22 +153,24 @@ std::unique_ptr<KOVGLPendingPicture> KOVGLRenderer::Start(int width, int height,
     glClearDepth(1.);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glEnable(GL_SCISSOR_TEST);
-    for (const PreparedView& view : prepared)
-        DrawView(view, options);
+    for (const KOVGLViewDraw& view : views)
+        if (view.viewpoint && view.width > 0 && view.height > 0)
+            DrawView(view, options);
     glDisable(GL_SCISSOR_TEST);
     target->Resolve(_resolve);
-    target->SetPicture(std::move(key));
     if (PixelsOf(*target) > LargestKeptTarget)
         _targets.erase(_targets.begin());
     return std::make_unique<KOVGLPendingPicture>(std::move(target), KOVGLIsTransparent(options));
 }
 
-void KOVGLRenderer::DrawView(const PreparedView& prepared, const KOVGLDrawOptions& options) {
-    const KOVGLViewDraw& view = *prepared.view;
-    const KOVGLSceneUpload* upload = prepared.upload;
-    const KOVGLCamera& camera = prepared.camera;
+void KOVGLRenderer::DrawView(const KOVGLViewDraw& view, const KOVGLDrawOptions& options) {
     glViewport(view.x, view.y, view.width, view.height);
     glScissor(view.x, view.y, view.width, view.height);
+    const KOVScene* scene = view.viewpoint->GetScene();
+    const KOVGLSceneUpload* upload = scene ? &_scenes.Get(*scene) : nullptr;
+    const KOVGLSceneBounds bounds = upload ? upload->Bounds() : KOVGLSceneBounds();
+    const KOVGLCamera camera = KOVGLMakeCamera(*view.viewpoint, view.width, view.height, bounds,
+                                               options.pixelScale, options.jitterX, options.jitterY);
     DrawBackground(view, camera, options);
     if (!upload || !camera.drawable)
         return;

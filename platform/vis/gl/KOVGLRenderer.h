@@ -4,7 +4,6 @@
 #include "KOVGLFont.h"
 #include "KOVGLHandle.h"
 #include "KOVGLPendingPicture.h"
-#include "KOVGLPictureKey.h"
 #include "KOVGLRenderTarget.h"
 #include "KOVGLSampleResolve.h"
 #include "KOVGLSceneCache.h"
@@ -65,18 +64,9 @@ public:
     const char* GetFontProblem() const;
 
 private:
-    // A view with what it is drawn from: its scene's upload (null without a scene) and camera.
-    struct PreparedView {
-        const KOVGLViewDraw* view;
-        const KOVGLSceneUpload* upload;
-        KOVGLCamera camera;
-    };
-    std::vector<PreparedView> PrepareViews(const std::vector<KOVGLViewDraw>& views,
-                                           const KOVGLDrawOptions& options);
-    // A framebuffer of the key's size that no pending picture holds; `drawn` tells when it
-    // holds the key's picture already.
-    std::shared_ptr<KOVGLRenderTarget> AcquireTarget(const KOVGLPictureKey& key, bool& drawn);
-    void DrawView(const PreparedView& prepared, const KOVGLDrawOptions& options);
+    // A framebuffer of that size no pending picture holds.
+    std::shared_ptr<KOVGLRenderTarget> AcquireTarget(int width, int height, int samples);
+    void DrawView(const KOVGLViewDraw& view, const KOVGLDrawOptions& options);
     void DrawBackground(const KOVGLViewDraw& view, const KOVGLCamera& camera,
                         const KOVGLDrawOptions& options);
     void DrawMeshes(const KOVGLSceneUpload& scene, const KOVGLCamera& camera, const KOVGLViewDraw& view,

@@ -187,33 +187,6 @@ TEST_F(Support, SceneIsUploadedOnceForEverySupportThatDrawsIt) {
     EXPECT_EQ(KOVGLStatistics::GetUploadCount(), uploads);
 }
 
-// A picture asked for again with nothing changed is read again from the framebuffer still
-// holding it; a moved camera, another background or another size is drawn anew.
-TEST_F(Support, SamePictureIsReadAgainAndAnyChangeIsDrawnAnew) {
-    KOVRef<KOVPixelImage> first = KOVGLDrawPicture(Window(), W, H);
-    ASSERT_TRUE(first);
-    const uint64_t chunks = KOVGLStatistics::GetDrawnChunkCount();
-    KOVRef<KOVPixelImage> again = KOVGLDrawPicture(Window(), W, H);
-    ASSERT_TRUE(again);
-    EXPECT_EQ(KOVGLStatistics::GetDrawnChunkCount(), chunks) << "drawn again";
-    EXPECT_TRUE(KOVImagesMatch(*again, *first, 0.0, 0, "support-again"));
-
-    const float zoom = _camera->GetZoom();
-    _camera->SetZoom(zoom * 1.5f);
-    KOVRef<KOVPixelImage> zoomed = KOVGLDrawPicture(Window(), W, H);
-    _camera->SetZoom(zoom);
-    SetUniformBackground(10, 200, 30);
-    KOVRef<KOVPixelImage> uniform = KOVGLDrawPicture(Window(), W, H);
-    Window().ClearBackgroundOverload(0);
-    ASSERT_TRUE(zoomed && uniform);
-    const size_t bytes = first->GetByteCount();
-    EXPECT_NE(std::memcmp(zoomed->GetPixelsToRead(), first->GetPixelsToRead(), bytes), 0);
-    EXPECT_NE(std::memcmp(uniform->GetPixelsToRead(), first->GetPixelsToRead(), bytes), 0);
-    KOVRef<KOVPixelImage> back = KOVGLDrawPicture(Window(), W, H);
-    ASSERT_TRUE(back);
-    EXPECT_TRUE(KOVImagesMatch(*back, *first, 0.0, 0, "support-back"));
-}
-
 TEST_F(Support, OffscreenSupportCopiesTheSourceStateAndHoldsItsTarget) {
     Window().SetBlankingPolygonMode(1);
     Window().ActivateMirroring(1);
