@@ -77,10 +77,17 @@ TEST(KovcaptureMemoryLimit, ThreadsThatCannotStartEndInTheMemoryMessage) {
 // short of memory for that picture, the message says so in the terms the user gave.
 TEST(KovcaptureShortMemory, ForASmallAreaOfInterestNamesTheAreaAndTheSize) {
     TempDir dir;
-    for (const char* tiles : {"compose", "memory"}) {
-        const KOVProcessResult run =
-            KOVRunCapture({"--viewport", "0,0,33,26", "--size", "1000x800", "--tiles", tiles, "-o", "v.png"},
-                          dir.path(), {{"KOV_FREE_MEMORY_BYTES", "1000000000"}});
+    const std::vector<std::string> args = {"--viewport", "0,0,33,26", "--size", "1000x800", "-o", "v.png"};
+    const std::pair<std::string, std::string> memory = {"KOV_FREE_MEMORY_BYTES", "1000000000"};
+    // Composed, the area is drawn alone on the whole picture's pixel grid: its own pixels only.
+    const KOVProcessResult composed = KOVRunCapture(args, dir.path(), {memory});
+    EXPECT_EQ(composed.exitCode, 0) << composed.err;
+    EXPECT_TRUE(Exists(dir.file("v.png")));
+    // Handed out as tiles, it is cut from the whole picture, which does not fit.
+    for (const char* tiles : {"memory", "callback"}) {
+        std::vector<std::string> handedOut = args;
+        handedOut.insert(handedOut.end(), {"--tiles", tiles});
+        const KOVProcessResult run = KOVRunCapture(handedOut, dir.path(), {memory});
         EXPECT_EQ(run.exitCode, 1) << run.err;
         for (const char* named : {"30000x24000 picture of the whole 1000x800 window", "--size 1000x800",
                                   "33x26 --viewport area", "larger --viewport"})
