@@ -12,6 +12,7 @@
 #include <KOVVisTiling/KOVVisTilingVersion.h>
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 // A pyramid on a square base, with a label at its top.
@@ -59,6 +60,34 @@ long DrawnPixels(const KOVPixelImage& image) {
             }
     return drawn;
 }
+// Each tile a pixel callback gets is its own to release.
+int g_tilesSeen = 0;
+void CountTile(int /*columns*/, int /*rows*/, KOVPixelImage* tile, float /*x*/, float /*y*/) {
+    ++g_tilesSeen;
+    tile->Release();
+}
+
+// The tiles of a grab, kept as the embedding guide says: in image-list mode the host takes the
+// array through GetImageList, releases every image in it and frees the array with free(), the
+// C allocator's, which made it. Returns the number of tiles listed, or -1.
+int GrabTileList(KOVViewer* viewer, int width, int height) {
+    KOVMMediaCaptureViewer capture(viewer);
+    capture.SetImageList(1);
+    capture.SetCallbackPixel(CountTile);
+    KOVRef<KOVPixelImage> picture(capture.GrabTiledViewer(width, height)); // blank: tiles went out
+    int columns = 0, rows = 0;
+    KOVPixelImage** tiles = capture.GetImageList(&columns, &rows, nullptr, nullptr);
+    if (!tiles)
+        return -1;
+    int listed = 0;
+    for (int i = 0; i < columns * rows; ++i)
+        if (tiles[i]) {
+            ++listed;
+            tiles[i]->Release();
+        }
+    std::free(tiles);
+    return listed == g_tilesSeen ? listed : -1;
+}
 } // namespace
 
 int main(int argc, char** argv) {
@@ -97,6 +126,10 @@ int main(int argc, char** argv) {
                 picture->GetWidth(), picture->GetHeight(), windowW, windowH, columns, rows,
                 DrawnPixels(*picture));
     if (picture->GetWidth() != captureW || picture->GetHeight() != captureH || DrawnPixels(*picture) == 0)
+        return 1;
+    const int listed = GrabTileList(viewer.get(), captureW, captureH);
+    std::printf("and again as %d tiles, each handed out and listed\n", listed);
+    if (listed < 1)
         return 1;
     if (argc > 1 && !WriteBMPPixelImage(picture.get(), KOVString(argv[1]), 0)) {
         std::fprintf(stderr, "capture_host: cannot write %s\n", argv[1]);
