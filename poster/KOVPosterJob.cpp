@@ -124,6 +124,7 @@ KOVPosterResult WriteTileFiles(KOVViewer& viewer, const KOVCaptureOptions& optio
     if (result.report.tileFiles.empty() && result.report.otherTileFiles.empty())
         return Failed(std::move(result), "the capture wrote no tile files into " + directory.Path());
     progress.EndPhase();
+    directory.Keep(); // the tile files are the answer
     result.written = true;
     return result;
 }

@@ -44,6 +44,7 @@ bool KOVTileDirectory::Prepare(const KOVCaptureOptions& options, std::string& er
         return false;
     if (ownDirectory)
         _lock.RemoveOnRelease();
+    _own = ownDirectory;
     KOVRemoveTileLeftovers(_path);
     _before = ScanTiles();
     ::setenv("CAPTURE_VIEWER_WITH_FILES", "1", 1);
@@ -51,6 +52,11 @@ bool KOVTileDirectory::Prepare(const KOVCaptureOptions& options, std::string& er
     // A capture small enough for one pass writes its picture as the one tile only then.
     ::setenv("PRINT_TILING_DEBUG", "1", 1);
     return true;
+}
+
+KOVTileDirectory::~KOVTileDirectory() {
+    if (_own && !_kept)
+        KOVRemoveRunTileDirectory(_path);
 }
 
 std::string KOVTileDirectory::CombinedTile(int column, int row) const {

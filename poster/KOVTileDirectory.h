@@ -24,6 +24,15 @@ public:
     // The library's tile file names, "image_K_C_R.bmp".
     static bool IsTileName(const std::string& name);
 
+    // A directory of the run's own, made under the temporary directory, goes with this object
+    // (tiles and all) unless the run kept it: its tiles are then the run's answer.
+    ~KOVTileDirectory();
+    KOVTileDirectory() = default;
+    KOVTileDirectory(const KOVTileDirectory&) = delete;
+    KOVTileDirectory& operator=(const KOVTileDirectory&) = delete;
+    void Keep() { _kept = true; }
+    bool IsOwn() const { return _own; }
+
     const std::string& Path() const { return _path; } // with a trailing '/'
 
     // Name of a tile of the combined grid, columns and rows from 1.
@@ -44,4 +53,6 @@ private:
     std::string _path;
     std::map<std::string, Stamp> _before; // tiles already there when the capture began
     KOVTileDirectoryLock _lock;
+    bool _own = false;
+    bool _kept = false;
 };

@@ -57,6 +57,14 @@ int KOVRemoveTileLeftovers(const std::string& directory) {
     return removed;
 }
 
+bool KOVRemoveRunTileDirectory(const std::string& directory) {
+    for (const std::string& entry : EntriesOf(directory))
+        if (KOVTileDirectory::IsTileName(entry) || IsPendingName(entry) || !TileOfTemporary(entry).empty() ||
+            entry == KOVTileDirectoryLock::kFileName)
+            Unlink(directory + entry);
+    return ::rmdir(directory.c_str()) == 0;
+}
+
 int KOVRemoveAbandonedTileDirectories(const std::string& root) {
     int removed = 0;
     for (const std::string& name : EntriesOf(root)) {
@@ -65,12 +73,7 @@ int KOVRemoveAbandonedTileDirectories(const std::string& root) {
         if (name.rfind("kovcapture-", 0) != 0 || ::lstat((root + name).c_str(), &info) != 0 ||
             !S_ISDIR(info.st_mode) || !KOVTileDirectoryLock::IsAbandoned(directory))
             continue;
-        for (const std::string& entry : EntriesOf(directory))
-            if (KOVTileDirectory::IsTileName(entry) || IsPendingName(entry) ||
-                !TileOfTemporary(entry).empty() || entry == KOVTileDirectoryLock::kFileName)
-                Unlink(directory + entry);
-        if (::rmdir(directory.c_str()) == 0)
-            ++removed;
+        removed += KOVRemoveRunTileDirectory(directory) ? 1 : 0;
     }
     return removed;
 }

@@ -5,6 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
+#include <dirent.h>
+#include <fcntl.h>
+#include <fstream>
+#include <iterator>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
 #include <ostream>
 #include <string>
 #include <sys/stat.h>
@@ -93,6 +103,115 @@ TEST(KovcaptureShortMemory, ForASmallAreaOfInterestNamesTheAreaAndTheSize) {
                                   "33x26 --viewport area", "larger --viewport"})
             EXPECT_NE(run.err.find(named), std::string::npos) << tiles << ": " << run.err;
     }
+}
+
+// Every entry under `root`, recursively, as paths relative to it.
+std::vector<std::string> EntriesUnder(const std::string& root, const std::string& prefix = "") {
+    std::vector<std::string> entries;
+    if (DIR* listing = ::opendir((root + "/" + prefix).c_str())) {
+        while (const dirent* entry = ::readdir(listing)) {
+            const std::string name = entry->d_name;
+            if (name == "." || name == "..")
+                continue;
+            entries.push_back(prefix + name);
+            const std::vector<std::string> inner = EntriesUnder(root, prefix + name + "/");
+            entries.insert(entries.end(), inner.begin(), inner.end());
+        }
+        ::closedir(listing);
+    }
+    return entries;
+}
+
+bool AnyEntryContains(const std::string& root, const std::string& part) {
+    for (const std::string& entry : EntriesUnder(root))
+        if (entry.find(part) != std::string::npos)
+            return true;
+    return false;
+}
+
+struct InterruptCase {
+    const char* name;
+    int signal;
+    std::vector<std::string> args;
+    const char* evidence; // a name that shows the capture under way; empty: wait two seconds
+};
+
+void PrintTo(const InterruptCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class KovcaptureInterrupted : public ::testing::TestWithParam<InterruptCase> {};
+
+// A capture signalled while it runs stops, leaves nothing of its own (no hidden temporary
+// beside the output, no tile directory under the temporary one, no output) and dies of the
+// signal, as a shell expects. Thousands of small tiles keep it running for seconds with
+// little memory.
+TEST_P(KovcaptureInterrupted, LeavesNothingAndDiesOfTheSignal) {
+    const InterruptCase& c = GetParam();
+    TempDir dir;
+    ASSERT_EQ(::mkdir(dir.file("out").c_str(), 0700), 0);
+    ASSERT_EQ(::mkdir(dir.file("tmp").c_str(), 0700), 0);
+    std::vector<std::string> args = {KOVCAPTURE_PATH, "--window", "40x32", "--size", "4000x3200"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    std::vector<char*> argv;
+    for (std::string& arg : args)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    const std::string errPath = dir.file("stderr");
+    const std::string tmp = dir.file("tmp");
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (err < 0 || ::chdir(dir.file("out").c_str()) != 0)
+            _exit(127);
+        ::dup2(err, 2);
+        ::unsetenv("XDG_RUNTIME_DIR");
+        ::setenv("TMPDIR", tmp.c_str(), 1);
+        ::alarm(120);
+        ::execv(argv[0], argv.data());
+        _exit(127);
+    }
+    ASSERT_GT(pid, 0);
+    const auto start = std::chrono::steady_clock::now();
+    const auto waited = [&] { return std::chrono::steady_clock::now() - start; };
+    while (waited() < std::chrono::seconds(30) &&
+           (*c.evidence ? !AnyEntryContains(dir.path(), c.evidence) : waited() < std::chrono::seconds(2)))
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, WNOHANG), 0) << "the capture ended before it was signalled";
+    ::kill(pid, c.signal);
+    while (::waitpid(pid, &status, 0) < 0) {
+    }
+    std::ifstream errFile(errPath);
+    const std::string err((std::istreambuf_iterator<char>(errFile)), std::istreambuf_iterator<char>());
+    ASSERT_TRUE(WIFSIGNALED(status)) << (WIFEXITED(status) ? WEXITSTATUS(status) : -1) << ": " << err;
+    EXPECT_EQ(WTERMSIG(status), c.signal) << err;
+    EXPECT_NE(err.find("stopped by the signal"), std::string::npos) << err;
+    EXPECT_TRUE(EntriesUnder(dir.file("out")).empty())
+        << "left beside the output: " << EntriesUnder(dir.file("out"))[0];
+    EXPECT_FALSE(AnyEntryContains(tmp, "kovcapture-")) << "a tile directory was left";
+}
+
+const InterruptCase kInterrupts[] = {
+    {"PosterPngOnSigint", SIGINT, {"-o", "big.png"}, ".big.png."},
+    {"PosterTiffOnSighup", SIGHUP, {"-o", "big.tif"}, ".big.tif."},
+    {"ComposedBmpOnSigterm", SIGTERM, {"-o", "big.bmp"}, ""},
+    {"OwnTileDirectoryOnSigterm", SIGTERM, {"--tiles", "files"}, "image_0_"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Signals, KovcaptureInterrupted, ::testing::ValuesIn(kInterrupts),
+                         [](const ::testing::TestParamInfo<InterruptCase>& info) { return info.param.name; });
+
+// A run that fails after its tiles were written takes its own tile directory with it.
+TEST(KovcaptureFailedRun, RemovesItsOwnTileDirectory) {
+    TempDir dir;
+    ASSERT_EQ(::mkdir(dir.file("tmp").c_str(), 0700), 0);
+    const KOVProcessResult run = KOVRunCapture(
+        {"--window", "200x160", "--size", "600x480", "--tiles", "files", "-o", "x.png"}, dir.path(),
+        {{"XDG_RUNTIME_DIR", ""}, {"TMPDIR", dir.file("tmp")}, {"KOV_FREE_MEMORY_BYTES", "300000"}});
+    EXPECT_EQ(run.exitCode, 1) << run.err;
+    EXPECT_NE(run.err.find("assemble"), std::string::npos) << run.err;
+    EXPECT_FALSE(AnyEntryContains(dir.file("tmp"), "kovcapture-")) << "a tile directory was left";
 }
 
 struct UnwritableCase {

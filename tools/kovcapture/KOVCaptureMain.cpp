@@ -3,6 +3,7 @@
 #include "KOV3DViewpoint.h"
 #include "KOVCaptureArgs.h"
 #include "KOVCaptureGrab.h"
+#include "KOVCaptureInterrupt.h"
 #include "KOVCaptureLayout.h"
 #include "KOVCaptureOptions.h"
 #include "KOVCaptureOutput.h"
@@ -14,6 +15,7 @@
 #include "KOVMMediaMemory.h"
 #include "KOVMemoryLimit.h"
 #include "KOVOutputFormat.h"
+#include "KOVPathNames.h"
 #include "KOVPosterCapture.h"
 #include "KOVPosterJob.h"
 #include "KOVProgressBar.h"
@@ -253,7 +255,7 @@ void NoteStretch(const KOVCaptureOptions& options) {
                  shown.c_str(), SizeText(options.width, options.height).c_str(), remedy.c_str());
 }
 
-int Run(const KOVCaptureOptions& options) {
+int Run(const KOVCaptureOptions& options, KOVCaptureInterrupt& interrupt) {
     int maxPixel = kDefaultMaxPixel;
     std::string error;
     if (!ReadMaxPixel(options, maxPixel, error))
@@ -267,15 +269,23 @@ int Run(const KOVCaptureOptions& options) {
     NoteStretch(options);
 
     KOVProgressBar progress(stderr);
+    progress.StopWhen([&interrupt] { return interrupt.Signal() != 0; });
     // A failure's message starts on a line of its own, after the bar of its phase.
     auto fail = [&progress](int code, const std::string& message) {
         progress.Interrupt();
         return Fail(code, message);
     };
+    // A job stopped by a signal says so; its files and temporaries go as it unwinds.
+    auto stopped = [&] {
+        return fail(kNoImage, std::string("stopped by the signal '") + strsignal(interrupt.Signal()) +
+                                  "'; nothing was written");
+    };
     KOVCaptureReport report;
     KOVSceneViewer scene;
     if (!scene.Load(options, error, &progress))
         return fail(kBadInput, error);
+    if (interrupt.Signal())
+        return stopped();
     report.readSeconds = scene.ReadSeconds();
     if (!scene.Build(options, error))
         return fail(kNoImage, error);
@@ -296,6 +306,11 @@ int Run(const KOVCaptureOptions& options) {
     KOVTileDirectory tileDirectory;
     if (!tileDirectory.Prepare(options, error))
         return fail(kNoImage, error);
+    interrupt.SetLeftovers(
+        (tileDirectory.IsOwn() ? "the tile directory " + tileDirectory.Path() + " and " : std::string()) +
+        (options.output.empty() ? std::string()
+                                : "a hidden '." + KOVBaseNameOf(options.output) + ".*.tmp' beside " +
+                                      options.output + " (the next capture to it removes it)"));
 
     report.viewpoints = static_cast<int>(viewpoints.size());
     if (const KOV3DViewpoint* asked = KOVAskedViewpoint(viewpoints))
@@ -308,8 +323,9 @@ int Run(const KOVCaptureOptions& options) {
                                               options, report.camera);
     Picture picture;
     if (KOVIsPosterCapture(options)) {
-        if (!KOVCapturePoster(*viewer, options, settings, progress, report, error))
-            return fail(kNoImage, error);
+        bool wasStopped = false;
+        if (!KOVCapturePoster(*viewer, options, settings, progress, report, error, &wasStopped))
+            return wasStopped ? stopped() : fail(kNoImage, error);
         report.output = options.output;
         report.peakRssMib = KOVPeakResidentMib();
         if (options.json)
@@ -329,6 +345,8 @@ int Run(const KOVCaptureOptions& options) {
             return fail(kNoImage, error);
         progress.BeginPhase("capturing", report.viewpoints);
         KOVGrabOutcome outcome = KOVRunGrab(*viewer, options, &progress);
+        if (outcome.stopped)
+            return stopped();
         report.grabSeconds = outcome.seconds;
         report.columns = outcome.columns;
         report.rows = outcome.rows;
@@ -349,6 +367,7 @@ int Run(const KOVCaptureOptions& options) {
                 else
                     std::fprintf(stderr, "kovcapture: %zu tile files in %s\n", report.tileFiles.size(),
                                  tileDirectory.Path().c_str());
+                tileDirectory.Keep();
                 return kWritten;
             }
         }
@@ -363,15 +382,18 @@ int Run(const KOVCaptureOptions& options) {
         return fail(kNoImage, MemoryShortReason("convert the picture to the --format asked for",
                                                 picture.image->GetByteCount()));
     progress.EndPhase();
+    if (interrupt.Signal())
+        return stopped();
     if (!KOVWriteGrabbedPicture(*picture.image, options, settings, progress, report, error))
         return fail(kNoImage, error);
     report.peakRssMib = KOVPeakResidentMib();
     if (options.json)
         std::printf("%s\n", KOVFormatReport(report).c_str());
+    tileDirectory.Keep(); // tile files read back stay beside the picture
     return kWritten;
 }
 
-int Command(int argc, char** argv) {
+int Command(int argc, char** argv, KOVCaptureInterrupt& interrupt) {
     KOVCaptureOptions options;
     std::string error;
     if (!KOVParseCaptureOptions(argc, argv, options, error))
@@ -392,7 +414,7 @@ int Command(int argc, char** argv) {
         std::fputs(KOVCaptureCompletion(options.completion).c_str(), stdout);
         return kWritten;
     }
-    return Run(options);
+    return Run(options, interrupt);
 }
 
 // A report that did not reach standard output (a full disk, a closed pipe) is a failure: the
@@ -408,14 +430,17 @@ int CheckStandardOutput(int code) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // First, before any thread starts: every later thread inherits the blocked signals.
+    KOVCaptureInterrupt interrupt;
     int code = kNoImage;
     try {
-        code = Command(argc, argv);
+        code = Command(argc, argv, interrupt);
     } catch (const std::bad_alloc&) {
         // What the library and the platform do not catch themselves, kovcapture's own buffers.
         const std::string limit = KOVAddressSpaceLimitText();
         code = Fail(kNoImage, "memory ran short" + (limit.empty() ? std::string() : " within " + limit) +
                                   "; ask for a smaller --size, or use --tiles files");
     }
+    interrupt.DieOfTheSignal();
     return CheckStandardOutput(code);
 }

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <string>
 
 // A one-line progress bar on a terminal for each phase of the job: reading the model, the
@@ -28,6 +29,10 @@ public:
     // Ends the line of the phase under way, so that a message can follow on its own.
     void Interrupt();
 
+    // What the job asks between its steps to know whether to stop.
+    void StopWhen(std::function<bool()> asked) { _stopAsked = std::move(asked); }
+    bool StopRequested() override { return _stopAsked && _stopAsked(); }
+
 private:
     void Draw(int percent);
 
@@ -39,4 +44,5 @@ private:
     int _viewpoint = 1;
     int _shown = -1; // the percentage on the line
     std::chrono::steady_clock::time_point _start;
+    std::function<bool()> _stopAsked;
 };
