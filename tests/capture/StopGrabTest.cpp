@@ -9,8 +9,6 @@
 #include "KOVSupport.h"
 #include "KOVViewer.h"
 
-#include <dirent.h>
-
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -54,17 +52,6 @@ int OnPixels(int, int, KOVPixelImage* tile, float, float, void* context) {
     host->tiles.emplace_back(tile); // takes the reference handed over
     return static_cast<int>(host->tiles.size()) == host->tilesToKeep ? KOVMMediaGrabStop
                                                                      : KOVMMediaGrabContinue;
-}
-
-std::vector<std::string> FilesIn(const std::string& dir) {
-    std::vector<std::string> names;
-    if (DIR* d = ::opendir(dir.c_str())) {
-        while (dirent* entry = ::readdir(d))
-            if (std::string(entry->d_name) != "." && std::string(entry->d_name) != "..")
-                names.emplace_back(entry->d_name);
-        ::closedir(d);
-    }
-    return names;
 }
 
 int StopCallOf(StopAt at, const std::vector<int>& values) {
@@ -126,7 +113,7 @@ TEST_P(StopGrab, GivesNullPutsTheViewerBackAndLeavesNothing) {
     EXPECT_FALSE(full.WasStopped());
     ASSERT_GE(whole.values.size(), 2u);
     FreeList(full);
-    for (const std::string& name : FilesIn(dir.path()))
+    for (const std::string& name : dir.names())
         std::remove(dir.file(name).c_str());
 
     Host host;
@@ -138,7 +125,7 @@ TEST_P(StopGrab, GivesNullPutsTheViewerBackAndLeavesNothing) {
     EXPECT_EQ(static_cast<int>(host.values.size()), host.stopCall + 1) << "no call after the stop";
     int columns = -1, rows = -1;
     EXPECT_EQ(capture.GetImageList(&columns, &rows, nullptr, nullptr), nullptr);
-    EXPECT_TRUE(FilesIn(dir.path()).empty()) << FilesIn(dir.path()).front();
+    EXPECT_TRUE(dir.names().empty()) << dir.names().front();
 
     ExpectSameState(StateOf(view), before);
     EXPECT_EQ(window->IsMirroringActive(), 1);

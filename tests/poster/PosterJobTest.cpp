@@ -11,8 +11,6 @@
 #include "KOVSupport.h"
 #include "KOVViewer.h"
 
-#include <dirent.h>
-
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
@@ -54,17 +52,6 @@ private:
     std::string _phase;
     double _fraction = 0.0;
 };
-
-std::vector<std::string> FilesIn(const std::string& dir) {
-    std::vector<std::string> names;
-    if (DIR* d = ::opendir(dir.c_str())) {
-        while (dirent* entry = ::readdir(d))
-            if (std::string(entry->d_name) != "." && std::string(entry->d_name) != "..")
-                names.emplace_back(entry->d_name);
-        ::closedir(d);
-    }
-    return names;
-}
 
 std::string Contents(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -151,13 +138,13 @@ TEST_P(PosterJobStop, WritesNothingAndPutsTheViewerBack) {
     EXPECT_TRUE(result.stopped) << result.error;
     EXPECT_FALSE(result.error.empty());
 
-    EXPECT_EQ(FilesIn(dir.path()),
+    EXPECT_EQ(dir.names(),
               c.existing ? std::vector<std::string>{c.output} : std::vector<std::string>{});
     if (c.existing) {
         EXPECT_EQ(Contents(output), "an earlier picture");
     }
     // The directory's lock stays for the next capture into it, as after any capture.
-    for (const std::string& name : FilesIn(tiles.path()))
+    for (const std::string& name : tiles.names())
         if (name != ".kovcapture.lock")
             ADD_FAILURE() << "left in the tile directory: " << name;
     ExpectSameState(StateOf(view), before);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 // A fresh directory per test, removed with everything in it when the object dies.
 class TempDir {
@@ -13,6 +14,7 @@ public:
     const std::string& path() const { return _path; } // no trailing '/'
     std::string file(const std::string& name) const { return _path + "/" + name; }
     std::string prefix() const { return _path + "/"; } // for name-prefix style APIs
+    std::vector<std::string> names() const;            // what is in it now, sorted
 
 private:
     std::string _path;
