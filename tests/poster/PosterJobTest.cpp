@@ -138,8 +138,7 @@ TEST_P(PosterJobStop, WritesNothingAndPutsTheViewerBack) {
     EXPECT_TRUE(result.stopped) << result.error;
     EXPECT_FALSE(result.error.empty());
 
-    EXPECT_EQ(dir.names(),
-              c.existing ? std::vector<std::string>{c.output} : std::vector<std::string>{});
+    EXPECT_EQ(dir.names(), c.existing ? std::vector<std::string>{c.output} : std::vector<std::string>{});
     if (c.existing) {
         EXPECT_EQ(Contents(output), "an earlier picture");
     }
