@@ -60,6 +60,7 @@ struct KOVCaptureOptions {
     std::string output;
     bool help = false;
     bool version = false;
+    std::string batch;      // --batch: the file of one picture's options a line
     bool manual = false;    // --help-man
     std::string completion; // --completion: "bash" or "zsh"
 

@@ -35,6 +35,9 @@ bool KOVSceneViewer::Build(const KOVCaptureOptions& options, std::string& error)
     _viewer->MakeCurrent();
     if (KOVSupport* window = _viewer->GetSupport())
         window->SetNbMultisamples(options.samples);
+    // A batch reads the model once for pictures of other layouts: the drawing when one asks for it.
+    if (!_drawing && _model)
+        _drawing.Reset(KOVCaptureDrawingFor(options, *_model));
     _viewpoints = KOVAddLayoutViewpoints(*_viewer, options, _model.get(), _drawing.get());
     return true;
 }

@@ -1,6 +1,7 @@
 // kovcapture: builds a viewer on a model and captures its picture at any size through the
 // tiling library, or, with --reference, renders the same view directly for comparison.
 #include "KOV3DViewpoint.h"
+#include "KOVCaptureBatch.h"
 #include "KOVCaptureArgs.h"
 #include "KOVCaptureGrab.h"
 #include "KOVCaptureInterrupt.h"
@@ -31,9 +32,12 @@
 #include "KOVViewer.h"
 #include "KOVVisTilingVersion.h"
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -255,38 +259,39 @@ void NoteStretch(const KOVCaptureOptions& options) {
                  shown.c_str(), SizeText(options.width, options.height).c_str(), remedy.c_str());
 }
 
-int Run(const KOVCaptureOptions& options, KOVCaptureInterrupt& interrupt) {
-    int maxPixel = kDefaultMaxPixel;
+// A job stopped by a signal says so; its files and temporaries go as it unwinds.
+int Stopped(KOVProgressBar& progress, const KOVCaptureInterrupt& interrupt) {
+    progress.Interrupt();
+    return Fail(kNoImage, std::string("stopped by the signal '") + strsignal(interrupt.Signal()) +
+                              "'; nothing was written");
+}
+
+// What is refused before anything is read or drawn, rather than after a grab of minutes: exit 0
+// when the picture may be made.
+int CheckBeforeReading(const KOVCaptureOptions& options, int& maxPixel) {
     std::string error;
     if (!ReadMaxPixel(options, maxPixel, error))
         return Fail(kBadArguments, error);
     if (!options.output.empty() && !KOVCheckOutputFits(options.output, options.width, options.height,
                                                        KOVFormatCodeOf(options.imageFormat), error))
         return Fail(kBadArguments, error);
-    // Known before anything is read or drawn, rather than after a grab of minutes.
     if (!options.output.empty() && !KOVCheckOutputWritable(options.output, error))
         return Fail(kNoImage, error);
-    NoteStretch(options);
+    return kWritten;
+}
 
-    KOVProgressBar progress(stderr);
-    progress.StopWhen([&interrupt] { return interrupt.Signal() != 0; });
+// Captures and writes the picture of the options on the scene read, filling the report; the
+// exit code, a failure said on stderr.
+int CapturePicture(const KOVCaptureOptions& options, int maxPixel, KOVSceneViewer& scene, KOVProgressBar& progress,
+                   KOVCaptureInterrupt& interrupt, KOVCaptureReport& report) {
+    NoteStretch(options);
     // A failure's message starts on a line of its own, after the bar of its phase.
     auto fail = [&progress](int code, const std::string& message) {
         progress.Interrupt();
         return Fail(code, message);
     };
-    // A job stopped by a signal says so; its files and temporaries go as it unwinds.
-    auto stopped = [&] {
-        return fail(kNoImage, std::string("stopped by the signal '") + strsignal(interrupt.Signal()) +
-                                  "'; nothing was written");
-    };
-    KOVCaptureReport report;
-    KOVSceneViewer scene;
-    if (!scene.Load(options, error, &progress))
-        return fail(kBadInput, error);
-    if (interrupt.Signal())
-        return stopped();
-    report.readSeconds = scene.ReadSeconds();
+    auto stopped = [&] { return Stopped(progress, interrupt); };
+    std::string error;
     if (!scene.Build(options, error))
         return fail(kNoImage, error);
     const KOVDrawingWarning drawingWarning("kovcapture");
@@ -327,9 +332,6 @@ int Run(const KOVCaptureOptions& options, KOVCaptureInterrupt& interrupt) {
         if (!KOVCapturePoster(*viewer, options, settings, progress, report, error, &wasStopped))
             return wasStopped ? stopped() : fail(kNoImage, error);
         report.output = options.output;
-        report.peakRssMib = KOVPeakResidentMib();
-        if (options.json)
-            std::printf("%s\n", KOVFormatReport(report).c_str());
         return kWritten;
     }
     if (options.reference) {
@@ -361,10 +363,7 @@ int Run(const KOVCaptureOptions& options, KOVCaptureInterrupt& interrupt) {
                 return fail(kNoImage, "the capture wrote no tile files into " + tileDirectory.Path());
             if (options.output.empty()) {
                 progress.EndPhase();
-                report.peakRssMib = KOVPeakResidentMib();
-                if (options.json)
-                    std::printf("%s\n", KOVFormatReport(report).c_str());
-                else
+                if (!options.json)
                     std::fprintf(stderr, "kovcapture: %zu tile files in %s\n", report.tileFiles.size(),
                                  tileDirectory.Path().c_str());
                 tileDirectory.Keep();
@@ -386,11 +385,109 @@ int Run(const KOVCaptureOptions& options, KOVCaptureInterrupt& interrupt) {
         return stopped();
     if (!KOVWriteGrabbedPicture(*picture.image, options, settings, progress, report, error))
         return fail(kNoImage, error);
-    report.peakRssMib = KOVPeakResidentMib();
-    if (options.json)
-        std::printf("%s\n", KOVFormatReport(report).c_str());
     tileDirectory.Keep(); // tile files read back stay beside the picture
     return kWritten;
+}
+
+int Run(const KOVCaptureOptions& options, KOVCaptureInterrupt& interrupt) {
+    int maxPixel = kDefaultMaxPixel;
+    if (const int refused = CheckBeforeReading(options, maxPixel))
+        return refused;
+    KOVProgressBar progress(stderr);
+    progress.StopWhen([&interrupt] { return interrupt.Signal() != 0; });
+    KOVSceneViewer scene;
+    std::string error;
+    if (!scene.Load(options, error, &progress)) {
+        progress.Interrupt();
+        return Fail(kBadInput, error);
+    }
+    if (interrupt.Signal())
+        return Stopped(progress, interrupt);
+    KOVCaptureReport report;
+    report.readSeconds = scene.ReadSeconds();
+    const int code = CapturePicture(options, maxPixel, scene, progress, interrupt, report);
+    report.peakRssMib = KOVPeakResidentMib();
+    if (code == kWritten && options.json)
+        std::printf("%s\n", KOVFormatReport(report).c_str());
+    return code;
+}
+
+// The report of a batch line on its own line of stdout: the --json report with the line's
+// number first, or the line's number and why it was refused.
+void PrintBatchLine(int number, int code, const KOVCaptureReport& report, const std::string& error) {
+    nlohmann::ordered_json line;
+    line["line"] = number;
+    if (code == kWritten) {
+        const nlohmann::ordered_json picture = nlohmann::ordered_json::parse(KOVFormatReport(report));
+        for (const auto& [key, value] : picture.items())
+            if (key != "read_seconds")
+                line[key] = value;
+    } else {
+        line["exit_code"] = code;
+        if (!error.empty())
+            line["error"] = error;
+    }
+    std::printf("%s\n", line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace).c_str());
+    std::fflush(stdout);
+}
+
+double Rounded(double value) {
+    return std::round(value * 1000.) / 1000.;
+}
+
+// --batch: the model read once, then a picture for each line of the file, each line's options
+// on top of the command line's. A failed line is said and the others go on; exit 1 at the end
+// when any failed. A signal stops the batch after the summary of what was done.
+int RunBatch(const KOVCaptureOptions& base, int argc, char** argv, KOVCaptureInterrupt& interrupt) {
+    const auto start = std::chrono::steady_clock::now();
+    std::vector<KOVBatchLine> lines;
+    std::string error;
+    if (!KOVReadBatchFile(base.batch, lines, error))
+        return Fail(kBadArguments, error);
+    KOVProgressBar progress(stderr);
+    progress.StopWhen([&interrupt] { return interrupt.Signal() != 0; });
+    KOVSceneViewer scene;
+    if (!scene.Load(base, error, &progress)) {
+        progress.Interrupt();
+        return Fail(kBadInput, error);
+    }
+    progress.EndPhase();
+    std::vector<int> failed;
+    int written = 0;
+    for (const KOVBatchLine& line : lines) {
+        if (interrupt.Signal())
+            break;
+        KOVCaptureOptions options;
+        KOVCaptureReport report;
+        int code = kBadArguments;
+        int maxPixel = kDefaultMaxPixel;
+        error = line.error;
+        if (error.empty() && !KOVParseBatchLineOptions(argc, argv, line.words, options, error) && error.empty())
+            error = "refused";
+        if (!error.empty())
+            Fail(kBadArguments, "--batch line " + std::to_string(line.number) + ": " + error);
+        else if ((code = CheckBeforeReading(options, maxPixel)) == kWritten)
+            code = CapturePicture(options, maxPixel, scene, progress, interrupt, report);
+        progress.EndPhase();
+        report.peakRssMib = KOVPeakResidentMib();
+        if (code == kWritten)
+            ++written;
+        else
+            failed.push_back(line.number);
+        PrintBatchLine(line.number, code, report, error);
+    }
+    nlohmann::ordered_json summary;
+    summary["batch"] = base.batch;
+    summary["pictures"] = lines.size();
+    summary["written"] = written;
+    summary["failed"] = failed;
+    summary["read_seconds"] = Rounded(scene.ReadSeconds());
+    summary["seconds"] = Rounded(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    summary["peak_rss_mib"] = Rounded(KOVPeakResidentMib());
+    std::printf("%s\n", summary.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace).c_str());
+    if (interrupt.Signal())
+        return Stopped(progress, interrupt);
+    return failed.empty() ? kWritten : kNoImage;
 }
 
 int Command(int argc, char** argv, KOVCaptureInterrupt& interrupt) {
@@ -414,6 +511,8 @@ int Command(int argc, char** argv, KOVCaptureInterrupt& interrupt) {
         std::fputs(KOVCaptureCompletion(options.completion).c_str(), stdout);
         return kWritten;
     }
+    if (!options.batch.empty())
+        return RunBatch(options, argc, argv, interrupt);
     return Run(options, interrupt);
 }
 

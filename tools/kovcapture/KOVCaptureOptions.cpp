@@ -51,7 +51,8 @@ class Parser {
 public:
     explicit Parser(KOVCaptureOptions& options);
 
-    bool Run(int argc, const char* const* argv);
+    // A batch line's options are checked as a whole command line, whatever --batch says.
+    bool Run(int argc, const char* const* argv, bool batchLine = false);
     const KOVOptionTable& Table() const { return _table; }
 
 private:
@@ -92,7 +93,7 @@ private:
 Parser::Parser(KOVCaptureOptions& options)
     : _options(options),
       _table("kovcapture", "capture a 3D/2D viewer's picture at any size, tile by tile",
-             {"kovcapture [options] -o OUT.png|OUT.tif|OUT.bmp",
+             {"kovcapture [options] -o OUT.png|OUT.tif|OUT.bmp", "kovcapture [options] --batch FILE",
               "kovcapture --help | --version | --help-man | --completion bash|zsh"},
              "Captures the picture of a 3D/2D viewer at any size, tile by tile, and writes it.") {
     Declare();
@@ -481,6 +482,28 @@ camera (the --view viewpoint's camera in --camera's words, written
 so that --camera with it draws the very same picture))",
             [&o] { o.json = true; });
 
+    Group("Batch");
+    Add(
+        "--batch", "FILE",
+        R"(capture one picture for each line of FILE, reading the model once:
+each line a JSON object of this command line's options without
+their dashes, e.g.
+  {"output": "a.png", "size": "841x594mm", "dpi": 300, "view": "top"}
+  {"output": "b.tif", "camera": "eye=0,-9,0:target=0,0,0:up=0,0,1"}
+(a flag as true). The options given here are every line's, a line's
+own come on top; model, demo-mesh, up and edges are the batch's.
+Each picture written, or refused, gives a JSON line on stdout (the
+--json report, with "line"; read_seconds only in the summary); a
+last line sums up: {"batch": FILE, "pictures", "written", "failed"
+(the line numbers), "read_seconds", "seconds", "peak_rss_mib"}.
+A failed line is named on stderr and the others go on; the exit
+code is then 1. Lines of at most 64 KiB; empty lines are skipped)",
+        [&o](const std::string& v) {
+            o.batch = v;
+            return true;
+        },
+        KOVCompletion::File);
+
     Group("Tool");
     AddFlag(
         "--help", "this text",
@@ -612,10 +635,13 @@ bool Parser::ResolveFit() {
     return true;
 }
 
-bool Parser::Run(int argc, const char* const* argv) {
+bool Parser::Run(int argc, const char* const* argv, bool batchLine) {
     if (!_table.Parse(argc, argv))
         return false;
     if (_options.help || _options.version || _options.manual || !_options.completion.empty())
+        return true;
+    // The command line of a batch holds what its lines share; each line is checked whole.
+    if (!_options.batch.empty() && !batchLine)
         return true;
     return CheckCombination();
 }
@@ -628,6 +654,20 @@ bool KOVParseCaptureOptions(int argc, const char* const* argv, KOVCaptureOptions
     error.clear();
     Parser parser(options);
     if (parser.Run(argc, argv))
+        return true;
+    error = parser.Table().Error();
+    return false;
+}
+
+bool KOVParseBatchLineOptions(int argc, const char* const* argv, const std::vector<std::string>& line,
+                              KOVCaptureOptions& options, std::string& error) {
+    std::vector<const char*> words(argv, argv + argc);
+    for (const std::string& word : line)
+        words.push_back(word.c_str());
+    options = KOVCaptureOptions();
+    error.clear();
+    Parser parser(options);
+    if (parser.Run(static_cast<int>(words.size()), words.data(), true))
         return true;
     error = parser.Table().Error();
     return false;
