@@ -26,27 +26,35 @@ std::vector<std::string> Lines(const std::string& text) {
 }
 
 struct BatchPicture {
-    std::string line;                // the batch file's line
-    std::vector<std::string> alone;  // the same picture's own run, without -o
+    std::string line;               // the batch file's line
+    std::vector<std::string> alone; // the same picture's own run, without -o
     const char* output;
 };
 
 TEST(KovcaptureBatch, EachLineIsThePictureOfItsOwnRunAndAFailedLineLetsTheOthersGoOn) {
     TempDir dir;
     const BatchPicture pictures[] = {
-        {R"({"output": "front.png", "size": "240x180", "view": "front"})", {"--size", "240x180", "--view", "front"}, "front.png"},
+        {R"({"output": "front.png", "size": "240x180", "view": "front"})",
+         {"--size", "240x180", "--view", "front"},
+         "front.png"},
         {R"({"output": "figure.tif", "size": "2x1.5in", "dpi": "120x96", "orbit": "30,20", "format": "rgb"})",
-         {"--size", "2x1.5in", "--dpi", "120x96", "--orbit", "30,20", "--format", "rgb"}, "figure.tif"},
+         {"--size", "2x1.5in", "--dpi", "120x96", "--orbit", "30,20", "--format", "rgb"},
+         "figure.tif"},
         {R"({"output": "layout.png", "layout": "2x2", "size": "320x240", "multithread": true})",
-         {"--layout", "2x2", "--size", "320x240", "--multithread"}, "layout.png"},
+         {"--layout", "2x2", "--size", "320x240", "--multithread"},
+         "layout.png"},
         {R"({"output": "camera.png", "camera": "eye=300,-300,200:target=0,0,0:up=0,0,1", "size": "200x150", "zoom": 1.5})",
-         {"--camera", "eye=300,-300,200:target=0,0,0:up=0,0,1", "--size", "200x150", "--zoom", "1.5"}, "camera.png"},
+         {"--camera", "eye=300,-300,200:target=0,0,0:up=0,0,1", "--size", "200x150", "--zoom", "1.5"},
+         "camera.png"},
     };
     std::ofstream batch(dir.file("pictures.jsonl"));
-    batch << pictures[0].line << "\n" << pictures[1].line << "\n\n"
-          << R"({"output": "bad.png", "size": "12x"})" << "\n"
+    batch << pictures[0].line << "\n"
+          << pictures[1].line << "\n\n"
+          << R"({"output": "bad.png", "size": "12x"})"
+          << "\n"
           << pictures[2].line << "\n"
-          << R"({"output": "model.png", "model": "other.stl"})" << "\n"
+          << R"({"output": "model.png", "model": "other.stl"})"
+          << "\n"
           << pictures[3].line << "\n";
     batch.close();
     // What the command line gives is every line's.
@@ -91,8 +99,10 @@ TEST(KovcaptureBatch, EachLineIsThePictureOfItsOwnRunAndAFailedLineLetsTheOthers
 
 TEST(KovcaptureBatch, AllWrittenExitsZero) {
     TempDir dir;
-    std::ofstream(dir.file("two.jsonl")) << R"({"output": "a.png", "size": "64x48"})" << "\n"
-                                         << R"({"output": "b.bmp", "size": "50%", "view": "top"})" << "\n";
+    std::ofstream(dir.file("two.jsonl")) << R"({"output": "a.png", "size": "64x48"})"
+                                         << "\n"
+                                         << R"({"output": "b.bmp", "size": "50%", "view": "top"})"
+                                         << "\n";
     const KOVProcessResult run = KOVRunCapture({"--batch=two.jsonl", "--window", "100x80"}, dir.path());
     EXPECT_EQ(run.exitCode, 0) << run.err;
     const std::vector<std::string> out = Lines(run.out);
@@ -122,11 +132,11 @@ TEST(KovcaptureBatch, AFileThatCannotBeReadIsABadArgument) {
 TEST(BatchLine, JsonValuesBecomeTheWordsOfTheCommandLine) {
     std::vector<std::string> words;
     std::string error;
-    ASSERT_TRUE(KOVBatchLineWords(R"({"output": "a b.png", "dpi": 300, "zoom": 1.5, "multithread": true, "o": "x"})",
-                                  words, error))
+    ASSERT_TRUE(KOVBatchLineWords(
+        R"({"output": "a b.png", "dpi": 300, "zoom": 1.5, "multithread": true, "o": "x"})", words, error))
         << error;
-    EXPECT_EQ(words, (std::vector<std::string>{"--output", "a b.png", "--dpi", "300", "--zoom", "1.5", "--multithread",
-                                               "-o", "x"}));
+    EXPECT_EQ(words, (std::vector<std::string>{"--output", "a b.png", "--dpi", "300", "--zoom", "1.5",
+                                               "--multithread", "-o", "x"}));
     const std::pair<const char*, const char*> refused[] = {
         {R"({"multithread": false})", "leave the option out"},
         {R"({"size": [3000, 2400]})", "nothing nested"},

@@ -1,8 +1,8 @@
 // kovcapture: builds a viewer on a model and captures its picture at any size through the
 // tiling library, or, with --reference, renders the same view directly for comparison.
 #include "KOV3DViewpoint.h"
-#include "KOVCaptureBatch.h"
 #include "KOVCaptureArgs.h"
+#include "KOVCaptureBatch.h"
 #include "KOVCaptureGrab.h"
 #include "KOVCaptureInterrupt.h"
 #include "KOVCaptureLayout.h"
@@ -282,8 +282,8 @@ int CheckBeforeReading(const KOVCaptureOptions& options, int& maxPixel) {
 
 // Captures and writes the picture of the options on the scene read, filling the report; the
 // exit code, a failure said on stderr.
-int CapturePicture(const KOVCaptureOptions& options, int maxPixel, KOVSceneViewer& scene, KOVProgressBar& progress,
-                   KOVCaptureInterrupt& interrupt, KOVCaptureReport& report) {
+int CapturePicture(const KOVCaptureOptions& options, int maxPixel, KOVSceneViewer& scene,
+                   KOVProgressBar& progress, KOVCaptureInterrupt& interrupt, KOVCaptureReport& report) {
     NoteStretch(options);
     // A failure's message starts on a line of its own, after the bar of its phase.
     auto fail = [&progress](int code, const std::string& message) {
@@ -462,7 +462,8 @@ int RunBatch(const KOVCaptureOptions& base, int argc, char** argv, KOVCaptureInt
         int code = kBadArguments;
         int maxPixel = kDefaultMaxPixel;
         error = line.error;
-        if (error.empty() && !KOVParseBatchLineOptions(argc, argv, line.words, options, error) && error.empty())
+        if (error.empty() && !KOVParseBatchLineOptions(argc, argv, line.words, options, error) &&
+            error.empty())
             error = "refused";
         if (!error.empty())
             Fail(kBadArguments, "--batch line " + std::to_string(line.number) + ": " + error);
@@ -482,9 +483,11 @@ int RunBatch(const KOVCaptureOptions& base, int argc, char** argv, KOVCaptureInt
     summary["written"] = written;
     summary["failed"] = failed;
     summary["read_seconds"] = Rounded(scene.ReadSeconds());
-    summary["seconds"] = Rounded(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    summary["seconds"] =
+        Rounded(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     summary["peak_rss_mib"] = Rounded(KOVPeakResidentMib());
-    std::printf("%s\n", summary.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace).c_str());
+    std::printf("%s\n",
+                summary.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace).c_str());
     if (interrupt.Signal())
         return Stopped(progress, interrupt);
     return failed.empty() ? kWritten : kNoImage;
