@@ -117,7 +117,7 @@ std::string MemoryShortReason(const std::string& what, uint64_t needed,
 // the whole window at the scale that makes the area --size, and cuts the area out: a small
 // area makes a picture far larger than anything the user gave.
 std::string FullPictureText(const KOVPictureFrame& frame) {
-    const std::string full = "the " + SizeText(frame.fullWidth, frame.fullHeight) + " picture";
+    std::string full = "the " + SizeText(frame.fullWidth, frame.fullHeight) + " picture";
     if (!frame.hasArea)
         return full;
     return full + " of the whole " + SizeText(frame.graphicWidth, frame.graphicHeight) +
