@@ -22,7 +22,8 @@ struct GrabContext {
     int viewpointCount = 1;
     int viewpoint = 1;
     int last = 0;
-    int64_t tilesHanded = 0;
+    int tilesViewpoint = 1;  // the viewpoint whose tiles are counted
+    int64_t tilesHanded = 0; // of that viewpoint
 };
 
 int Decision(const GrabContext& context) {
@@ -46,6 +47,10 @@ int OnTile(int columns, int rows, KOVPixelImage* tile, float x, float y, void* d
     auto& context = *static_cast<GrabContext*>(data);
     if (!tile)
         return Decision(context);
+    if (context.tilesViewpoint != context.viewpoint) {
+        context.tilesViewpoint = context.viewpoint;
+        context.tilesHanded = 0;
+    }
     if (context.progress)
         context.progress->TileHandedOut(++context.tilesHanded, static_cast<int64_t>(columns) * rows);
     if (context.sink) {

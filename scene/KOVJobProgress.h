@@ -16,7 +16,7 @@ public:
     // How far the phase is, 0 to 1; in a grab, `viewpoint` (from 1) is the one under way.
     virtual void Advance(double fraction, int viewpoint = 1) = 0;
     // A grab that hands its tiles out (a poster streamed to its file) has handed out `done` of
-    // its `count` tiles (count is the grid of the viewpoint under way).
+    // the `count` tiles of the viewpoint under way.
     virtual void TileHandedOut(int64_t /*done*/, int64_t /*count*/) {}
     // The phase is done.
     virtual void EndPhase() = 0;
