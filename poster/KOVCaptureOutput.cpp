@@ -3,6 +3,7 @@
 #include "KOVOutputFormat.h"
 #include "KOVPathNames.h"
 
+#include "KOVJpegWebpFile.h"
 #include "KOVPixelImage.h"
 #include "KOVPngFile.h"
 #include "KOVReplacingFile.h"
@@ -115,6 +116,10 @@ bool KOVWriteImageFile(KOVPixelImage& image, const std::string& path, const KOVO
         tiff.description = description;
         return KOVWriteTiffFile(image, path, tiff, 0, error);
     }
+    case KOVOutputKind::Jpeg:
+        return KOVWriteJpegFile(image, path, settings.quality, settings.xDpi, settings.yDpi, description, error);
+    case KOVOutputKind::Webp:
+        return KOVWriteWebpFile(image, path, settings.quality, error);
     case KOVOutputKind::Png:
         break;
     }

@@ -29,6 +29,7 @@ struct KOVOutputSettings {
     float yDpi = 96.f;
     int compression = 6; // zlib level, 0 to 9 (0: none)
     bool zstd = false;   // TIFF in zstd
+    int quality = 90;    // JPEG and WebP, 1 to 100
     // What the front end tells of the picture (software, model, view); the writers add its size,
     // resolution and time (KOVDescribePicture).
     KOVFileDescription description;
@@ -37,7 +38,7 @@ struct KOVOutputSettings {
 // The TIFF writer's settings for these.
 KOVTiffOptions KOVTiffOptionsOf(const KOVOutputSettings& settings);
 
-// Writes the picture to `path`, PNG, TIFF or BMP by its extension. The file is written under a
+// Writes the picture to `path`, PNG, TIFF, BMP, JPEG or WebP by its extension. The file is written under a
 // new temporary name beside it and renamed, so an existing file is either replaced whole or
 // left as it was. Missing directories are created. `progress`, when set, gets the fraction
 // written now and then.

@@ -1,6 +1,7 @@
 #include "KOVOutputFormat.h"
 
 #include "KOVFileExtension.h"
+#include "KOVJpegWebpFile.h"
 
 #include <cstdio>
 
@@ -21,6 +22,10 @@ KOVOutputKind KOVOutputKindOf(const std::string& path) {
         return KOVOutputKind::Bmp;
     if (KOVHasExtension(path, ".tif") || KOVHasExtension(path, ".tiff"))
         return KOVOutputKind::Tiff;
+    if (KOVHasExtension(path, ".jpg") || KOVHasExtension(path, ".jpeg"))
+        return KOVOutputKind::Jpeg;
+    if (KOVHasExtension(path, ".webp"))
+        return KOVOutputKind::Webp;
     return KOVOutputKind::Png;
 }
 
@@ -32,7 +37,18 @@ uint64_t KOVBmpFileBytes(int width, int height, int code) {
 }
 
 bool KOVCheckOutputFits(const std::string& path, int width, int height, int code, std::string& error) {
-    if (KOVOutputKindOf(path) != KOVOutputKind::Bmp)
+    const KOVOutputKind kind = KOVOutputKindOf(path);
+    if (kind == KOVOutputKind::Jpeg || kind == KOVOutputKind::Webp) {
+        const bool jpeg = kind == KOVOutputKind::Jpeg;
+        const int limit = jpeg ? KOVJpegMaxSide : KOVWebpMaxSide;
+        if (width <= limit && height <= limit)
+            return true;
+        error = "-o: a " + std::to_string(width) + "x" + std::to_string(height) + (jpeg ? " JPEG" : " WebP") +
+                " file cannot be made: the format holds at most " + std::to_string(limit) +
+                " pixels a side; write a .png or .tif instead (or ask for a smaller --size)";
+        return false;
+    }
+    if (kind != KOVOutputKind::Bmp)
         return true; // PNG holds any size kovcapture makes, TIFF turns into BigTIFF
     const uint64_t bytes = KOVBmpFileBytes(width, height, code);
     if (bytes <= kBmpLimit)

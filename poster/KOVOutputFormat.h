@@ -3,8 +3,9 @@
 #include <cstdint>
 #include <string>
 
-// The kind of file -o asks for, by its extension (case-insensitive): .bmp, .tif/.tiff, else PNG.
-enum class KOVOutputKind { Png, Bmp, Tiff };
+// The kind of file -o asks for, by its extension (case-insensitive): .bmp, .tif/.tiff,
+// .jpg/.jpeg, .webp, else PNG.
+enum class KOVOutputKind { Png, Bmp, Tiff, Jpeg, Webp };
 
 KOVOutputKind KOVOutputKindOf(const std::string& path);
 

@@ -164,6 +164,7 @@ KOVOutputSettings KOVOutputSettingsOf(const KOVCaptureOptions& options) {
     settings.yDpi = options.yDpi;
     settings.compression = options.compression;
     settings.zstd = options.zstd;
+    settings.quality = options.quality;
     settings.description =
         KOVDescribeCapture(std::string("KOVVisTiling ") + KOVVisTilingVersion(), options, "");
     return settings;

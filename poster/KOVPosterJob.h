@@ -21,7 +21,7 @@ struct KOVPosterResult {
     KOVCaptureReport report; // size, tile grid, viewpoints, seconds of each phase, what was written
 };
 
-// How the file is written: options.xDpi and yDpi, options.compression, options.zstd, and the
+// How the file is written: options.xDpi and yDpi, compression, zstd, quality, and the
 // file's description of the options' model and view, written by "KOVVisTiling" and its version.
 KOVOutputSettings KOVOutputSettingsOf(const KOVCaptureOptions& options);
 

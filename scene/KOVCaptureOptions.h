@@ -56,6 +56,7 @@ struct KOVCaptureOptions {
     float yDpi = 96.f;
     int compression = 6; // zlib level of PNG and TIFF output (0: none)
     bool zstd = false;   // TIFF strips in zstd instead of deflate
+    int quality = 90;    // JPEG and WebP output, 1 to 100
     bool json = false;
     std::string output;
     bool help = false;

@@ -84,6 +84,7 @@ private:
     KOVFigureSize _size;
     std::string _sizeText;
     bool _dpiGiven = false;
+    bool _qualityGiven = false;
     bool _tileDirGiven = false;
     bool _fitGiven = false;
     std::string _backgroundText; // --background as given
@@ -429,13 +430,15 @@ is, each viewpoint drawn once into its part of the full picture)",
     Group("Output");
     Add(
         "--output", "OUT",
-        R"(.png (with its resolution), .tif/.tiff or .bmp; written under a
+        R"(.png (with its resolution), .tif/.tiff, .bmp, or .jpg/.jpeg and
+.webp for slides and the web (lossy, --quality); written under a
 new temporary name and renamed, missing directories are created.
 A .tif holds grey, RGB or RGBA with its resolution, deflate (or
 zstd) compressed, and becomes a BigTIFF by itself when it may pass
 4 GiB. A tiled grab of one view to .png or .tif is written strip by
 strip as the tiles come, so posters larger than memory can be made.
-A .bmp over the format's 4 GiB is refused before the grab.)",
+A .bmp over the format's 4 GiB, a .jpg over 65535 or a .webp over
+16383 pixels a side is refused before the grab.)",
         [this, &o](const std::string& v) {
             if (v.empty())
                 return Fail("-o: '' is not a file name");
@@ -469,6 +472,18 @@ compressed on every core this process may use (default 6))",
             if (!ParseIntRange("--compression", v, 0, 9, level))
                 return false;
             o.compression = static_cast<int>(level);
+            return true;
+        });
+    Add("--quality", "N",
+        R"(JPEG and WebP quality, 1 (smallest file) to 100 (best picture)
+(default 90); a .jpg, .jpeg or .webp output is lossy, and bound
+to 65535 (JPEG) or 16383 (WebP) pixels a side)",
+        [this, &o](const std::string& v) {
+            long quality = 0;
+            if (!ParseIntRange("--quality", v, 1, 100, quality))
+                return false;
+            o.quality = static_cast<int>(quality);
+            _qualityGiven = true;
             return true;
         });
     AddFlag("--json",
@@ -582,9 +597,13 @@ bool Parser::CheckCombination() {
         return Fail("--demo-mesh: cannot be combined with --model " + Quote(o.model));
     if (o.transparentBackground && o.imageFormat != 1)
         return Fail("--background: 'none' needs --format rgba (the picture's alpha holds the transparency)");
-    if (o.transparentBackground && KOVOutputKindOf(o.output) == KOVOutputKind::Bmp)
-        return Fail("--background: 'none' needs a PNG or TIFF output (" + Quote(o.output) +
-                    " is BMP, which keeps no alpha)");
+    const KOVOutputKind kind = KOVOutputKindOf(o.output);
+    if (o.transparentBackground && (kind == KOVOutputKind::Bmp || kind == KOVOutputKind::Jpeg))
+        return Fail("--background: 'none' needs a PNG, TIFF or WebP output (" + Quote(o.output) + " is " +
+                    (kind == KOVOutputKind::Bmp ? "BMP" : "JPEG") + ", which keeps no alpha)");
+    if (_qualityGiven && kind != KOVOutputKind::Jpeg && kind != KOVOutputKind::Webp)
+        return Fail("--quality: " + Quote(o.output) + " is not a .jpg, .jpeg or .webp file; PNG and TIFF are "
+                    "lossless (their size is --compression's)");
     if (o.transparentBackground && o.tiles == T::Files)
         return Fail("--background: 'none' cannot be combined with --tiles files (the tile files are "
                     "24-bit BMP, which keep no alpha); use --tiles memory or callback");
@@ -597,10 +616,9 @@ bool Parser::CheckCombination() {
     if (_tileDirGiven && o.tiles != T::Files)
         return Fail("--tile-dir: " + Quote(o.tileDir) + " is only used with --tiles files");
     if (o.output.empty() && o.tiles != T::Files)
-        return Fail("-o: missing (the output file, .png, .tif or .bmp)");
-    if (!o.output.empty() && KOVOutputKindOf(o.output) == KOVOutputKind::Png &&
-        !KOVHasExtension(o.output, ".png"))
-        return Fail("-o: " + Quote(o.output) + " does not end in .png, .tif, .tiff or .bmp");
+        return Fail("-o: missing (the output file, .png, .tif, .bmp, .jpg or .webp)");
+    if (!o.output.empty() && kind == KOVOutputKind::Png && !KOVHasExtension(o.output, ".png"))
+        return Fail("-o: " + Quote(o.output) + " does not end in .png, .tif, .tiff, .bmp, .jpg, .jpeg or .webp");
     if (o.zstd && KOVOutputKindOf(o.output) != KOVOutputKind::Tiff)
         return Fail("--compression zstd: " + Quote(o.output) + " is not a .tif file; zstd is for TIFF only");
     if (o.hasViewport && (o.viewport[2] > o.windowWidth || o.viewport[3] > o.windowHeight))
