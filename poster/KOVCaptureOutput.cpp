@@ -117,7 +117,8 @@ bool KOVWriteImageFile(KOVPixelImage& image, const std::string& path, const KOVO
         return KOVWriteTiffFile(image, path, tiff, 0, error);
     }
     case KOVOutputKind::Jpeg:
-        return KOVWriteJpegFile(image, path, settings.quality, settings.xDpi, settings.yDpi, description, error);
+        return KOVWriteJpegFile(image, path, settings.quality, settings.xDpi, settings.yDpi, description,
+                                error);
     case KOVOutputKind::Webp:
         return KOVWriteWebpFile(image, path, settings.quality, error);
     case KOVOutputKind::Png:

@@ -14,15 +14,17 @@
 
 namespace {
 
-bool CheckImage(const KOVPixelImage& image, int maxSide, const char* format, int quality, std::string& error) {
+bool CheckImage(const KOVPixelImage& image, int maxSide, const char* format, int quality,
+                std::string& error) {
     const int width = image.GetWidth(), height = image.GetHeight();
     if (width < 1 || height < 1 || !image.GetPixelsToRead()) {
         error = "the image has no pixels to write (format code " + std::to_string(image.GetFormat()) + ")";
         return false;
     }
     if (width > maxSide || height > maxSide) {
-        error = std::string("a ") + std::to_string(width) + "x" + std::to_string(height) + " picture is larger than " +
-                format + " allows (" + std::to_string(maxSide) + " pixels a side)";
+        error = std::string("a ") + std::to_string(width) + "x" + std::to_string(height) +
+                " picture is larger than " + format + " allows (" + std::to_string(maxSide) +
+                " pixels a side)";
         return false;
     }
     if (quality < 1 || quality > 100) {
@@ -79,8 +81,8 @@ std::string CommentOf(const KOVFileDescription& description) {
 
 } // namespace
 
-bool KOVWriteJpegFile(const KOVPixelImage& image, const std::string& path, int quality, double xDpi, double yDpi,
-                      const KOVFileDescription& description, std::string& error) {
+bool KOVWriteJpegFile(const KOVPixelImage& image, const std::string& path, int quality, double xDpi,
+                      double yDpi, const KOVFileDescription& description, std::string& error) {
     if (!CheckImage(image, KOVJpegMaxSide, "JPEG", quality, error))
         return false;
     const int format = image.GetFormat();
@@ -97,8 +99,8 @@ bool KOVWriteJpegFile(const KOVPixelImage& image, const std::string& path, int q
     const int stride = image.GetWidth() * image.GetBytesPerPixel();
     // The image's lines run bottom first.
     if (tjCompress2(compressor.get(), image.GetPixelsToRead(), image.GetWidth(), stride, image.GetHeight(),
-                    pixelFormat, &encoded, &size, format == KOVPixelFormatGrey ? TJSAMP_GRAY : TJSAMP_444, quality,
-                    TJFLAG_BOTTOMUP | TJFLAG_ACCURATEDCT) != 0) {
+                    pixelFormat, &encoded, &size, format == KOVPixelFormatGrey ? TJSAMP_GRAY : TJSAMP_444,
+                    quality, TJFLAG_BOTTOMUP | TJFLAG_ACCURATEDCT) != 0) {
         error = "cannot compress " + path + " as JPEG: " + tjGetErrorStr2(compressor.get());
         tjFree(encoded);
         return false;
@@ -128,9 +130,10 @@ bool KOVWriteWebpFile(const KOVPixelImage& image, const std::string& path, int q
     const int stride = width * bytesPerPixel;
     const unsigned char* top = pixels + size_t(stride) * size_t(height - 1);
     unsigned char* encoded = nullptr;
-    const size_t size = bytesPerPixel == 4
-                            ? WebPEncodeRGBA(top, width, height, -stride, static_cast<float>(quality), &encoded)
-                            : WebPEncodeRGB(top, width, height, -stride, static_cast<float>(quality), &encoded);
+    const size_t size =
+        bytesPerPixel == 4
+            ? WebPEncodeRGBA(top, width, height, -stride, static_cast<float>(quality), &encoded)
+            : WebPEncodeRGB(top, width, height, -stride, static_cast<float>(quality), &encoded);
     if (size == 0) {
         WebPFree(encoded);
         error = "cannot compress " + path + " as WebP (out of memory?)";

@@ -16,8 +16,8 @@ constexpr int KOVWebpMaxSide = 16383;
 // subsampling, for the thin coloured lines of a drawing), with the resolution in the JFIF
 // header and the description as a comment. Written under a new temporary name beside `path`
 // and renamed when whole. False with a reason.
-bool KOVWriteJpegFile(const KOVPixelImage& image, const std::string& path, int quality, double xDpi, double yDpi,
-                      const KOVFileDescription& description, std::string& error);
+bool KOVWriteJpegFile(const KOVPixelImage& image, const std::string& path, int quality, double xDpi,
+                      double yDpi, const KOVFileDescription& description, std::string& error);
 
 // WebP of a grey, RGB or RGBA image (the alpha kept; grey is written as RGB, which WebP holds).
 bool KOVWriteWebpFile(const KOVPixelImage& image, const std::string& path, int quality, std::string& error);

@@ -35,9 +35,12 @@ KOVRef<KOVPixelImage> DecodeJpeg(const std::string& path, int format) {
     tjhandle decoder = tjInitDecompress();
     int width = 0, height = 0, subsampling = 0, colourSpace = 0;
     KOVRef<KOVPixelImage> image;
-    if (tjDecompressHeader3(decoder, bytes.data(), bytes.size(), &width, &height, &subsampling, &colourSpace) == 0) {
+    if (tjDecompressHeader3(decoder, bytes.data(), bytes.size(), &width, &height, &subsampling,
+                            &colourSpace) == 0) {
         image.Reset(new KOVPixelImage(width, height, format));
-        const int pixelFormat = format == KOVPixelFormatGrey ? TJPF_GRAY : format == KOVPixelFormatRGB ? TJPF_RGB : TJPF_RGBA;
+        const int pixelFormat = format == KOVPixelFormatGrey  ? TJPF_GRAY
+                                : format == KOVPixelFormatRGB ? TJPF_RGB
+                                                              : TJPF_RGBA;
         if (tjDecompress2(decoder, bytes.data(), bytes.size(), image->GetPixelsToModify(), width, 0, height,
                           pixelFormat, TJFLAG_BOTTOMUP | TJFLAG_ACCURATEDCT) != 0)
             image.Reset();
@@ -57,8 +60,8 @@ KOVRef<KOVPixelImage> DecodeWebp(const std::string& path) {
     KOVRef<KOVPixelImage> image(new KOVPixelImage(width, height, KOVPixelFormatRGBA));
     const size_t rowBytes = size_t(width) * 4;
     for (int y = 0; y < height; ++y)
-        std::memcpy(image->GetPixelsToModify() + size_t(height - 1 - y) * rowBytes, rgba + size_t(y) * rowBytes,
-                    rowBytes);
+        std::memcpy(image->GetPixelsToModify() + size_t(height - 1 - y) * rowBytes,
+                    rgba + size_t(y) * rowBytes, rowBytes);
     WebPFree(rgba);
     return image;
 }
@@ -120,14 +123,13 @@ TEST_P(LossyFile, HoldsTheComposedPictureWithinItsCoding) {
     EXPECT_LT(FileSize(small), FileSize(lossy));
 }
 
-INSTANTIATE_TEST_SUITE_P(Formats, LossyFile,
-                         ::testing::Values(LossyCase{"jpeg_rgb", "jpg", "rgb", {}},
-                                           LossyCase{"jpeg_grey", "jpeg", "grey", {}},
-                                           LossyCase{"webp_rgba", "webp", "rgba", {}},
-                                           LossyCase{"webp_grey", "webp", "grey", {}},
-                                           // The alpha is kept exactly: WebP codes it losslessly.
-                                           LossyCase{"webp_transparent", "webp", "rgba", {"--background", "none"}}),
-                         [](const ::testing::TestParamInfo<LossyCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Formats, LossyFile,
+    ::testing::Values(LossyCase{"jpeg_rgb", "jpg", "rgb", {}}, LossyCase{"jpeg_grey", "jpeg", "grey", {}},
+                      LossyCase{"webp_rgba", "webp", "rgba", {}}, LossyCase{"webp_grey", "webp", "grey", {}},
+                      // The alpha is kept exactly: WebP codes it losslessly.
+                      LossyCase{"webp_transparent", "webp", "rgba", {"--background", "none"}}),
+    [](const ::testing::TestParamInfo<LossyCase>& info) { return std::string(info.param.name); });
 
 TEST(LossyFileAlpha, WebpKeepsATransparentBackgroundExactly) {
     TempDir dir;
@@ -192,12 +194,13 @@ TEST_P(LossyRefusal, IsSaidBeforeTheGrab) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, LossyRefusal,
-    ::testing::Values(RefusalCase{"jpeg_too_wide", {"--size", "65536x16", "-o", "out.jpg"}, "at most 65535 pixels a side"},
-                      RefusalCase{"jpeg_too_high", {"--size", "16x70000", "-o", "out.jpeg"}, "at most 65535 pixels a side"},
-                      RefusalCase{"webp_too_wide", {"--size", "16384x16", "-o", "out.webp"}, "at most 16383 pixels a side"},
-                      RefusalCase{"quality_for_png", {"--quality", "80", "-o", "out.png"}, "--quality: "},
-                      RefusalCase{"quality_out_of_range", {"--quality", "0", "-o", "out.jpg"}, "out of range (1 to 100)"},
-                      RefusalCase{"jpeg_transparent", {"--background", "none", "-o", "out.jpg"}, "keeps no alpha"}),
+    ::testing::Values(
+        RefusalCase{"jpeg_too_wide", {"--size", "65536x16", "-o", "out.jpg"}, "at most 65535 pixels a side"},
+        RefusalCase{"jpeg_too_high", {"--size", "16x70000", "-o", "out.jpeg"}, "at most 65535 pixels a side"},
+        RefusalCase{"webp_too_wide", {"--size", "16384x16", "-o", "out.webp"}, "at most 16383 pixels a side"},
+        RefusalCase{"quality_for_png", {"--quality", "80", "-o", "out.png"}, "--quality: "},
+        RefusalCase{"quality_out_of_range", {"--quality", "0", "-o", "out.jpg"}, "out of range (1 to 100)"},
+        RefusalCase{"jpeg_transparent", {"--background", "none", "-o", "out.jpg"}, "keeps no alpha"}),
     [](const ::testing::TestParamInfo<RefusalCase>& info) { return std::string(info.param.name); });
 
 } // namespace

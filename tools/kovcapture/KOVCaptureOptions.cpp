@@ -602,7 +602,8 @@ bool Parser::CheckCombination() {
         return Fail("--background: 'none' needs a PNG, TIFF or WebP output (" + Quote(o.output) + " is " +
                     (kind == KOVOutputKind::Bmp ? "BMP" : "JPEG") + ", which keeps no alpha)");
     if (_qualityGiven && kind != KOVOutputKind::Jpeg && kind != KOVOutputKind::Webp)
-        return Fail("--quality: " + Quote(o.output) + " is not a .jpg, .jpeg or .webp file; PNG and TIFF are "
+        return Fail("--quality: " + Quote(o.output) +
+                    " is not a .jpg, .jpeg or .webp file; PNG and TIFF are "
                     "lossless (their size is --compression's)");
     if (o.transparentBackground && o.tiles == T::Files)
         return Fail("--background: 'none' cannot be combined with --tiles files (the tile files are "
@@ -618,7 +619,8 @@ bool Parser::CheckCombination() {
     if (o.output.empty() && o.tiles != T::Files)
         return Fail("-o: missing (the output file, .png, .tif, .bmp, .jpg or .webp)");
     if (!o.output.empty() && kind == KOVOutputKind::Png && !KOVHasExtension(o.output, ".png"))
-        return Fail("-o: " + Quote(o.output) + " does not end in .png, .tif, .tiff, .bmp, .jpg, .jpeg or .webp");
+        return Fail("-o: " + Quote(o.output) +
+                    " does not end in .png, .tif, .tiff, .bmp, .jpg, .jpeg or .webp");
     if (o.zstd && KOVOutputKindOf(o.output) != KOVOutputKind::Tiff)
         return Fail("--compression zstd: " + Quote(o.output) + " is not a .tif file; zstd is for TIFF only");
     if (o.hasViewport && (o.viewport[2] > o.windowWidth || o.viewport[3] > o.windowHeight))
