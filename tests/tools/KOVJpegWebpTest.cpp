@@ -115,8 +115,9 @@ TEST_P(LossyFile, HoldsTheComposedPictureWithinItsCoding) {
     KOVRef<KOVPixelImage> actual =
         std::string(c.extension) == "webp" ? DecodeWebp(lossy) : DecodeJpeg(lossy, code);
     ASSERT_TRUE(expected && actual);
-    if (actual->GetFormat() != code) // WebP decodes to RGBA whatever it was given
+    if (actual->GetFormat() != code) { // WebP decodes to RGBA whatever it was given
         ASSERT_TRUE(actual->ChangeFormat(code));
+    }
     Premultiply(*expected);
     Premultiply(*actual);
     EXPECT_TRUE(KOVImagesMatch(*actual, *expected, 0.01, 24, std::string("lossy-") + c.name));
