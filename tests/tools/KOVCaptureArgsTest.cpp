@@ -94,7 +94,7 @@ const RefusalCase kRefusals[] = {
      2,
      "'1,0,0'"},
     {"MissingOutput", {"--size", "10x10"}, {}, 2, "-o"},
-    {"OutputExtension", {"-o", "out.jpg"}, {}, 2, "'out.jpg'"},
+    {"OutputExtension", {"-o", "out.gif"}, {}, 2, "'out.gif'"},
     {"CompressionAboveNine", {"--compression", "10", "-o", "out.png"}, {}, 2, "'10'"},
     {"ZstdForPng", {"--compression", "zstd", "-o", "out.png"}, {}, 2, "zstd is for TIFF only"},
     // Refused before the model is read or anything drawn: the format's 32-bit file size.
