@@ -292,9 +292,12 @@ KOVOutputSettings OutputSettingsOf(const KOVCaptureOptions& iOptions, float iXDp
     return settings;
 }
 
-long long TilesOf(int iWidth, int iHeight, int iViewpoints) {
+// A tile is at most the offscreen buffer and at most the view.
+long long TilesOf(int iWidth, int iHeight, const KOVCaptureOptions& iView, int iViewpoints) {
     int bufferWidth = 0, bufferHeight = 0;
     GetMaxPBufferSize(bufferWidth, bufferHeight);
+    bufferWidth = bufferWidth > 0 ? std::min(bufferWidth, iView.windowWidth) : iView.windowWidth;
+    bufferHeight = bufferHeight > 0 ? std::min(bufferHeight, iView.windowHeight) : iView.windowHeight;
     return KOVLeastTileCount(iWidth, iHeight, bufferWidth, bufferHeight) * std::max(1, iViewpoints);
 }
 
@@ -304,9 +307,9 @@ bool KOVViewerCaptureFlow::CaptureHeld(const std::string& iPath, std::string& oE
     KOVViewer& viewer = *_window.Scene().Viewer();
     const KOVCaptureOptions options =
         GrabOptions(_window.Scene().Options(), _window.Picture(), _request.width, _request.height, iPath);
-    KOVViewerCaptureProgress progress(&_window, _request.width, _request.height,
-                                      QString::fromStdString(iPath),
-                                      TilesOf(_request.width, _request.height, viewer.GetViewpointCount()));
+    KOVViewerCaptureProgress progress(
+        &_window, _request.width, _request.height, QString::fromStdString(iPath),
+        TilesOf(_request.width, _request.height, options, viewer.GetViewpointCount()));
     _progress = progress.Dialog();
     KOVGrabOutcome outcome;
     {
@@ -339,9 +342,9 @@ bool KOVViewerCaptureFlow::CaptureStreamed(const std::string& iPath, std::string
     KOVViewer& viewer = *_window.Scene().Viewer();
     const KOVCaptureOptions options =
         GrabOptions(_window.Scene().Options(), _window.Picture(), _request.width, _request.height, iPath);
-    KOVViewerCaptureProgress progress(&_window, _request.width, _request.height,
-                                      QString::fromStdString(iPath),
-                                      TilesOf(_request.width, _request.height, viewer.GetViewpointCount()));
+    KOVViewerCaptureProgress progress(
+        &_window, _request.width, _request.height, QString::fromStdString(iPath),
+        TilesOf(_request.width, _request.height, options, viewer.GetViewpointCount()));
     _progress = progress.Dialog();
     KOVOutputSettings settings = OutputSettingsOf(options, _request.xDpi, _request.yDpi);
     KOVCaptureReport report;

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QProgressDialog>
 #include <QPushButton>
 
@@ -9,6 +10,28 @@
 #include <cmath>
 
 namespace {
+
+// Esc anywhere in the dialog is its Cancel, whichever of its widgets has the keyboard.
+class EscapeCancels : public QObject {
+public:
+    explicit EscapeCancels(QProgressDialog* iDialog) : QObject(iDialog), _dialog(iDialog) {}
+
+protected:
+    bool eventFilter(QObject* /*iObject*/, QEvent* iEvent) override {
+        if ((iEvent->type() == QEvent::KeyPress || iEvent->type() == QEvent::ShortcutOverride) &&
+            static_cast<QKeyEvent*>(iEvent)->key() == Qt::Key_Escape &&
+            _dialog->findChild<QPushButton*>("cancelCapture")) {
+            if (iEvent->type() == QEvent::KeyPress)
+                _dialog->cancel();
+            iEvent->accept();
+            return true;
+        }
+        return false;
+    }
+
+private:
+    QProgressDialog* _dialog;
+};
 
 QString TimeLeft(double iSeconds) {
     if (iSeconds < 1.0)
@@ -38,6 +61,11 @@ KOVViewerCaptureProgress::KOVViewerCaptureProgress(QWidget* iParent, int iWidth,
     auto* cancel = new QPushButton(QStringLiteral("Cancel"), _dialog);
     cancel->setObjectName("cancelCapture");
     _dialog->setCancelButton(cancel);
+    // Esc is Cancel, wherever the keyboard is in the dialog.
+    auto* escape = new EscapeCancels(_dialog);
+    _dialog->installEventFilter(escape);
+    cancel->installEventFilter(escape);
+    QObject::connect(_dialog, &QDialog::rejected, _dialog, &QProgressDialog::cancel);
     _dialog->setMinimumWidth(420);
     Show(0.0);
     _dialog->show();
@@ -68,12 +96,16 @@ void KOVViewerCaptureProgress::Advance(double iFraction, int iViewpoint) {
         Show(fraction);
         return;
     }
-    const double overall = (std::max(1, iViewpoint) - 1 + fraction) / _viewpointCount;
+    _viewpoint = std::max(1, iViewpoint);
+    const double overall = (_viewpoint - 1 + fraction) / _viewpointCount;
     Show(std::max(_overall, overall));
 }
 
-void KOVViewerCaptureProgress::TileHandedOut(int64_t iDone, int64_t /*iCount*/) {
-    _tilesDone = std::max<long long>(_tilesDone, iDone);
+void KOVViewerCaptureProgress::TileHandedOut(int64_t iDone, int64_t iCount) {
+    // The grid of the viewpoint under way; the viewpoints before it had as many.
+    if (iCount > 0)
+        _tiles = iCount * _viewpointCount;
+    _tilesDone = std::max<long long>(_tilesDone, (_viewpoint - 1) * iCount + iDone);
 }
 
 void KOVViewerCaptureProgress::EndPhase() {

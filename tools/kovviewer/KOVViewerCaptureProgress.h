@@ -37,6 +37,7 @@ private:
     QString _what;
     std::string _phase;
     int _viewpointCount = 1;
+    int _viewpoint = 1;
     long long _tiles;
     long long _tilesDone = 0;
     double _overall = 0.0;

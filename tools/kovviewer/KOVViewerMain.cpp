@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QScreen>
 #include <QTimer>
 
 #include <cstdio>
@@ -57,9 +58,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "kovviewer: %s\n", (args.model.empty() ? modelError : error).c_str());
         return 1; // no OpenGL
     }
-    // Qt would open a window at most 2/3 of the screen: the one asked for is asked for whole.
-    if (args.scene.windowGiven)
-        window.resize(window.sizeHint());
     window.show();
     if (!opened) {
         std::fprintf(stderr, "kovviewer: %s\n", modelError.c_str());
@@ -75,10 +73,12 @@ int main(int argc, char** argv) {
     if (args.scene.windowGiven) {
         const int askedWidth = args.scene.windowWidth, askedHeight = args.scene.windowHeight;
         QTimer::singleShot(300, &window, [&window, askedWidth, askedHeight] {
-            const QSize device = window.View() ? window.View()->DeviceSize() : QSize();
-            const qreal ratio = window.devicePixelRatioF();
-            const QSize asked(static_cast<int>(askedWidth * ratio), static_cast<int>(askedHeight * ratio));
-            if (device.width() < asked.width() || device.height() < asked.height())
+            const QSize view = window.View() ? window.View()->size() : QSize();
+            const QRect screen = window.screen() ? window.screen()->availableGeometry() : QRect();
+            const QRect frame = window.frameGeometry();
+            // Cut by the window manager, or running off a screen that had no manager to cut it.
+            if (view.width() < askedWidth || view.height() < askedHeight ||
+                (screen.isValid() && !screen.contains(frame)))
                 window.SayWindowCut(askedWidth, askedHeight);
         });
     }

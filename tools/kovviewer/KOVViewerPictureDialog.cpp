@@ -6,6 +6,7 @@
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSpinBox>
@@ -40,8 +41,10 @@ KOVViewerPictureDialog::KOVViewerPictureDialog(const KOVViewerPictureSettings& i
     auto* backgroundRow = new QHBoxLayout();
     backgroundRow->addWidget(_background, 1);
     backgroundRow->addWidget(_colour);
-    form->addRow("&Background:", backgroundRow);
-    _blanking = new QCheckBox("Filled &box behind each label", this);
+    auto* backgroundLabel = new QLabel("&Background:", this);
+    backgroundLabel->setBuddy(_background);
+    form->addRow(backgroundLabel, backgroundRow);
+    _blanking = new QCheckBox("Fi&lled box behind each label", this);
     _blanking->setObjectName("labelBlanking");
     form->addRow(QString(), _blanking);
     _samples = Choice("samples", {"1 (none)", "2", "4", "8"}, this);

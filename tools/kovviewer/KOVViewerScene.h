@@ -32,7 +32,6 @@ public:
     KOVViewer* Viewer() const { return _viewer.get(); }
     // The viewer's viewpoints, in its order.
     const std::vector<KOVRef<KOVViewpoint>>& Viewpoints() const { return _viewpoints; }
-    bool HasModel() const { return static_cast<bool>(_model); }
 
     // Draws the window support and hands out its picture (bottom line first), or null.
     const KOVPixelImage* Render();

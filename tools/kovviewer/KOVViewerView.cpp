@@ -10,7 +10,10 @@
 #include <cmath>
 #include <cstring>
 
-KOVViewerView::KOVViewerView(KOVViewerScene& iScene, QWidget* iParent) : QWidget(iParent), _scene(iScene) {
+// The window asked for is in the screen's logical pixels (a --window of 600 x 400 is as large on
+// every screen); the viewer is then built at its device pixels.
+KOVViewerView::KOVViewerView(KOVViewerScene& iScene, QWidget* iParent)
+    : QWidget(iParent), _scene(iScene), _asked(iScene.Options().windowWidth, iScene.Options().windowHeight) {
     setObjectName("view");
     setFocusPolicy(Qt::StrongFocus);
     setMinimumSize(64, 64);
@@ -77,10 +80,7 @@ QPoint KOVViewerView::DevicePoint(const QPointF& iLogical) const {
 }
 
 QSize KOVViewerView::sizeHint() const {
-    // The window the viewer was asked for, in the screen's logical pixels.
-    const qreal ratio = devicePixelRatioF();
-    return QSize(static_cast<int>(std::lround(_scene.Options().windowWidth / ratio)),
-                 static_cast<int>(std::lround(_scene.Options().windowHeight / ratio)));
+    return _asked;
 }
 
 void KOVViewerView::resizeEvent(QResizeEvent*) {

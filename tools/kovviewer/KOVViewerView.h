@@ -46,4 +46,5 @@ private:
     QPoint _last;
     QTimer* _resize; // a drag of the window's border builds one viewer at its end, not one per step
     bool _held = false;
+    QSize _asked; // the drawing area asked for, in the screen's logical pixels
 };

@@ -101,6 +101,9 @@ bool KOVViewerWindow::OpenModel(const std::string& iPath, std::string& oError) {
     if (!_view) {
         _view = new KOVViewerView(_scene, this);
         setCentralWidget(_view);
+        // Qt would open a window at most 2/3 of the screen: the one asked for is asked for whole.
+        if (_scene.Options().windowGiven)
+            resize(sizeHint());
     }
     _view->Redraw();
     if (!iPath.empty()) {
