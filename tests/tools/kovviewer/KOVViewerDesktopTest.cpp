@@ -303,9 +303,9 @@ TEST_F(KovViewerDesktop, TheViewIsDrawnAtTheScreensDevicePixels) {
 TEST(KovViewerStart, ABadModelOpensTheWindowAndSaysSo) {
     ConfigHome config;
     TempDir work;
-    // Still running after 4 s: the window is open (timeout kills it).
+    // Still running after 8 s: the window is open (timeout kills it).
     const KOVProcessResult run =
-        KOVRunProcess("/usr/bin/timeout", {"4", KOVVIEWER_PATH, work.file("none.stl")}, {}, work.path());
+        KOVRunProcess("/usr/bin/timeout", {"8", KOVVIEWER_PATH, work.file("none.stl")}, {}, work.path());
     EXPECT_EQ(run.exitCode, 124) << "kovviewer ended: " << run.err;
     EXPECT_NE(run.err.find("none.stl"), std::string::npos) << run.err;
     EXPECT_EQ(run.err.find("--model"), std::string::npos) << run.err;
@@ -315,7 +315,7 @@ TEST(KovViewerStart, AWindowLargerThanTheScreenIsSaid) {
     ConfigHome config;
     TempDir work;
     const KOVProcessResult run =
-        KOVRunProcess("/usr/bin/timeout", {"4", KOVVIEWER_PATH, "--window", "4000x3000"}, {}, work.path());
+        KOVRunProcess("/usr/bin/timeout", {"8", KOVVIEWER_PATH, "--window", "4000x3000"}, {}, work.path());
     EXPECT_EQ(run.exitCode, 124) << run.err;
     EXPECT_NE(run.err.find("does not fit on the screen"), std::string::npos) << run.err;
 }
