@@ -1,9 +1,12 @@
-// How a grab prepares each offscreen support it draws with, seen through a support that records
-// its state when it is drawn. Needs no GL device: nothing is really drawn.
+// How a grab prepares each offscreen support it draws with, and which viewpoints it finds, seen
+// through a support that records its state when it is drawn. Needs no GL device: nothing is
+// really drawn.
+#include "KOV3DViewpoint.h"
 #include "KOVMMediaCaptureViewer.h"
 #include "KOVPixelImage.h"
 #include "KOVRef.h"
 #include "KOVSupport.h"
+#include "KOVViewer.h"
 #include "ScopedEnv.h"
 
 #include <gtest/gtest.h>
@@ -113,5 +116,55 @@ const SupportCase kSupports[] = {
 
 INSTANTIATE_TEST_SUITE_P(Grabs, OffscreenSupports, ::testing::ValuesIn(kSupports),
                          [](const ::testing::TestParamInfo<SupportCase>& info) { return info.param.name; });
+
+// A viewer whose layout lists no viewpoint entries: the grab falls back on the platform's
+// duplicate list, and grabs the viewpoints found there.
+class EmptyLayout : public KOVI3DMultiViewpointViewer {
+public:
+    void GetViewpointEntries(KOVRawCollPV& /*entries*/) override {}
+
+protected:
+    ~EmptyLayout() override = default;
+};
+
+class ViewerWithoutEntries : public KOVViewer {
+public:
+    explicit ViewerWithoutEntries(KOVSupport* support) : KOVViewer(support, 100, 80) {}
+    KOVResult QueryInterface(const KOVIID& iid, void** out) override {
+        if (out && &iid == &IID_KOVI3DMultiViewpointViewer) {
+            *out = static_cast<KOVI3DMultiViewpointViewer*>(new EmptyLayout());
+            return KOV_S_OK;
+        }
+        return KOVViewer::QueryInterface(iid, out);
+    }
+
+protected:
+    ~ViewerWithoutEntries() override = default;
+};
+
+TEST(DuplicateViewpointList, StandsInForAnEmptyLayout) {
+    for (bool listed : {true, false}) {
+        SCOPED_TRACE(listed ? "in the duplicate list" : "in no list");
+        std::vector<SeenAtDraw> seen;
+        auto* support = new RecordingSupport(100, 80, nullptr, 0, seen);
+        auto* viewer = new ViewerWithoutEntries(support);
+        support->Release();
+        auto* camera = new KOV3DViewpoint();
+        viewer->AddViewpoint(camera, 0, 0, 100, 80);
+        KOVViewpointEntry entry(camera);
+        vpListViewerDup.RemoveAll();
+        if (listed)
+            vpListViewerDup.Append(&entry);
+        {
+            KOVMMediaCaptureViewer capture(viewer, KOVMMediaCaptureWindow);
+            KOVRef<KOVPixelImage> picture(capture.GrabTiledViewer(300, 240));
+            EXPECT_TRUE(picture) << "composed either way, blank where no viewpoint was grabbed";
+        }
+        vpListViewerDup.RemoveAll();
+        EXPECT_EQ(!seen.empty(), listed) << seen.size() << " tiles drawn";
+        camera->Release();
+        viewer->Release();
+    }
+}
 
 } // namespace
