@@ -64,11 +64,13 @@ def separate_round(binary, model, size, folder):
 
 
 def same_pictures(folder):
+    """The pixels of the two ways compared (the files differ in their creation time)."""
+    from PIL import Image, ImageChops
     for view in VIEWS:
-        with open(os.path.join(folder, "batch-%s.png" % view), "rb") as a, \
-                open(os.path.join(folder, "alone-%s.png" % view), "rb") as b:
-            if a.read() != b.read():
-                return False
+        a = Image.open(os.path.join(folder, "batch-%s.png" % view)).convert("RGBA")
+        b = Image.open(os.path.join(folder, "alone-%s.png" % view)).convert("RGBA")
+        if a.size != b.size or ImageChops.difference(a, b).getbbox() is not None:
+            return False
     return True
 
 

@@ -35,12 +35,9 @@ std::unique_ptr<KOVOptionTable> TableFor(Parsed& p) {
         return true;
     };
     t.Add(size);
-    KOVOptionDeclaration view;
-    view.name = "--view";
-    view.valueName = "V";
-    view.help = "the side looked at";
-    view.group = "Picture";
-    t.AddChoice(view, {{"front", [&p] { p.view = "front"; }}, {"top", [&p] { p.view = "top"; }}});
+    t.SetGroup("Picture");
+    t.AddChoice("--view", "V", "the side looked at",
+                {{"front", [&p] { p.view = "front"; }}, {"top", [&p] { p.view = "top"; }}});
     KOVOptionDeclaration output;
     output.name = "--output";
     output.shortName = 'o';
@@ -57,12 +54,8 @@ std::unique_ptr<KOVOptionTable> TableFor(Parsed& p) {
         return true;
     };
     t.Add(output);
-    KOVOptionDeclaration json;
-    json.name = "--json";
-    json.help = "a report";
-    json.group = "Output";
-    json.set = [&p](const std::string&) { return p.json = true; };
-    t.Add(json);
+    t.SetGroup("Output");
+    t.AddFlag("--json", "a report", [&p] { p.json = true; });
     KOVOptionDeclaration help;
     help.name = "--help";
     help.shortName = 'h';

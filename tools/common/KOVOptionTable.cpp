@@ -101,12 +101,44 @@ void KOVOptionTable::Add(KOVOptionDeclaration declaration) {
     _declarations.push_back(std::move(declaration));
 }
 
-void KOVOptionTable::AddChoice(KOVOptionDeclaration declaration, std::vector<Choice> choices) {
+KOVOptionDeclaration KOVOptionTable::Declaration(const std::string& name, const std::string& valueName,
+                                                 const std::string& help) const {
+    KOVOptionDeclaration declaration;
+    declaration.name = name;
+    declaration.valueName = valueName;
+    declaration.help = help;
+    declaration.group = _group;
+    return declaration;
+}
+
+void KOVOptionTable::AddValue(const std::string& name, const std::string& valueName, const std::string& help,
+                              std::function<bool(const std::string&)> set, KOVOptionCompletion completion,
+                              char shortName) {
+    KOVOptionDeclaration declaration = Declaration(name, valueName, help);
+    declaration.set = std::move(set);
+    declaration.completion = completion;
+    declaration.shortName = shortName;
+    Add(std::move(declaration));
+}
+
+void KOVOptionTable::AddFlag(const std::string& name, const std::string& help, std::function<void()> set,
+                             char shortName) {
+    KOVOptionDeclaration declaration = Declaration(name, "", help);
+    declaration.set = [set = std::move(set)](const std::string&) {
+        set();
+        return true;
+    };
+    declaration.shortName = shortName;
+    Add(std::move(declaration));
+}
+
+void KOVOptionTable::AddChoice(const std::string& name, const std::string& valueName, const std::string& help,
+                               std::vector<Choice> choices) {
+    KOVOptionDeclaration declaration = Declaration(name, valueName, help);
     declaration.completion = KOVOptionCompletion::Choices;
-    declaration.choices.clear();
     for (const Choice& choice : choices)
         declaration.choices.push_back(choice.first);
-    declaration.set = [this, name = declaration.name, list = declaration.choices,
+    declaration.set = [this, name, list = declaration.choices,
                        choices = std::move(choices)](const std::string& value) {
         for (const Choice& choice : choices)
             if (choice.first == value) {

@@ -40,10 +40,19 @@ public:
                    std::string description);
 
     void Add(KOVOptionDeclaration declaration);
+
+    // The same in short, each under the group named last.
+    void SetGroup(std::string group) { _group = std::move(group); }
+    void AddValue(const std::string& name, const std::string& valueName, const std::string& help,
+                  std::function<bool(const std::string& value)> set,
+                  KOVOptionCompletion completion = KOVOptionCompletion::None, char shortName = 0);
+    void AddFlag(const std::string& name, const std::string& help, std::function<void()> set,
+                 char shortName = 0);
     // An option whose value is one of `choices` (each sets what it names): completion offers
     // them, and any other value is refused as "NAME: 'VALUE' is not one of A, B, C".
     using Choice = std::pair<std::string, std::function<void()>>;
-    void AddChoice(KOVOptionDeclaration declaration, std::vector<Choice> choices);
+    void AddChoice(const std::string& name, const std::string& valueName, const std::string& help,
+                   std::vector<Choice> choices);
     // The arguments that are not options, e.g. "MODEL", with what completion offers for them.
     void TakeArguments(std::string name, KOVOptionCompletion completion,
                        std::function<bool(const std::string& argument)> take);
@@ -64,8 +73,12 @@ public:
     std::string ManPage(const std::string& version) const; // roff, section 1
 
 private:
+    KOVOptionDeclaration Declaration(const std::string& name, const std::string& valueName,
+                                     const std::string& help) const;
+
     std::string _program, _summary, _description;
     std::vector<std::string> _usage;
+    std::string _group;
     std::vector<KOVOptionDeclaration> _declarations;
     std::vector<KOVOptionSection> _sections;
     std::string _argumentName;

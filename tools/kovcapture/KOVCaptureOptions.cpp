@@ -56,15 +56,7 @@ public:
     const KOVOptionTable& Table() const { return _table; }
 
 private:
-    using Set = std::function<bool(const std::string& value)>;
-
     void Declare();
-    void Group(const char* name) { _group = name; }
-    void Add(const char* name, const char* value, const char* help, Set set,
-             KOVCompletion completion = KOVCompletion::None, char shortName = 0);
-    void AddFlag(const char* name, const char* help, std::function<void()> set, char shortName = 0);
-    void AddChoice(const char* name, const char* value, const char* help,
-                   std::vector<KOVOptionTable::Choice> choices);
     bool Fail(const std::string& message) {
         _table.Error() = message;
         return false;
@@ -79,7 +71,6 @@ private:
 
     KOVCaptureOptions& _options;
     KOVOptionTable _table;
-    const char* _group = "";
     bool _sizeGiven = false;
     KOVFigureSize _size;
     std::string _sizeText;
@@ -98,39 +89,6 @@ Parser::Parser(KOVCaptureOptions& options)
               "kovcapture --help | --version | --help-man | --completion bash|zsh"},
              "Captures the picture of a 3D/2D viewer at any size, tile by tile, and writes it.") {
     Declare();
-}
-
-void Parser::Add(const char* name, const char* value, const char* help, Set set, KOVCompletion completion,
-                 char shortName) {
-    KOVOptionDeclaration d;
-    d.name = name;
-    d.shortName = shortName;
-    d.valueName = value;
-    d.help = help;
-    d.group = _group;
-    d.completion = completion;
-    d.set = std::move(set);
-    _table.Add(std::move(d));
-}
-
-void Parser::AddFlag(const char* name, const char* help, std::function<void()> set, char shortName) {
-    Add(
-        name, "", help,
-        [set = std::move(set)](const std::string&) {
-            set();
-            return true;
-        },
-        KOVCompletion::None, shortName);
-}
-
-void Parser::AddChoice(const char* name, const char* value, const char* help,
-                       std::vector<KOVOptionTable::Choice> choices) {
-    KOVOptionDeclaration d;
-    d.name = name;
-    d.valueName = value;
-    d.help = help;
-    d.group = _group;
-    _table.AddChoice(std::move(d), std::move(choices));
 }
 
 bool Parser::ParseViewport(const std::string& value) {
@@ -191,8 +149,8 @@ void Parser::Declare() {
     using T = KOVCaptureOptions::Tiles;
     using F = KOVCaptureOptions::Fit;
 
-    Group("Scene");
-    Add(
+    _table.SetGroup("Scene");
+    _table.AddValue(
         "--model", "FILE",
         R"(scene file read with assimp (STL, OBJ, PLY, glTF/GLB, 3DS, ...);
 triangulated, faceted where the file has no usable normals, in
@@ -206,44 +164,45 @@ with a corner that is not a finite number within 1e15 are left out)",
             return true;
         },
         KOVCompletion::File);
-    Add("--demo-mesh", "N",
-        R"(replace the demo part with a generated mesh of about N triangles
+    _table.AddValue("--demo-mesh", "N",
+                    R"(replace the demo part with a generated mesh of about N triangles
 (a tessellated terrain; for benchmarks), N from 20 to 50000000)",
-        [this, &o](const std::string& v) {
-            return ParseIntRange("--demo-mesh", v, kMinDemoMesh, kMaxDemoMesh, o.demoMeshTriangles);
-        });
-    Add("--window", "WxH",
-        R"(the viewer's drawing area in pixels (default 1000x800, or, for a
+                    [this, &o](const std::string& v) {
+                        return ParseIntRange("--demo-mesh", v, kMinDemoMesh, kMaxDemoMesh,
+                                             o.demoMeshTriangles);
+                    });
+    _table.AddValue("--window", "WxH",
+                    R"(the viewer's drawing area in pixels (default 1000x800, or, for a
 --size in other proportions, a window of about that area in the
 proportions of --size: see --fit))",
-        [this, &o](const std::string& v) {
-            o.windowGiven = true;
-            return KOVParsePixelSize("--window", v, kMinWindowSide, kMaxWindowSide, o.windowWidth,
-                                     o.windowHeight, _table.Error());
-        });
-    AddChoice("--layout", "L",
-              R"(single (or 1), 2h (two views side by side), 2v (two stacked),
+                    [this, &o](const std::string& v) {
+                        o.windowGiven = true;
+                        return KOVParsePixelSize("--window", v, kMinWindowSide, kMaxWindowSide, o.windowWidth,
+                                                 o.windowHeight, _table.Error());
+                    });
+    _table.AddChoice("--layout", "L",
+                     R"(single (or 1), 2h (two views side by side), 2v (two stacked),
 2x2 (three 3D views and a 2D drawing), mixed (a 3D view
 on the left two thirds, the 2D drawing on the right third)
 (default single))",
-              {{"single", [&o] { o.layout = L::Single; }},
-               {"1", [&o] { o.layout = L::Single; }},
-               {"2h", [&o] { o.layout = L::SideBySide; }},
-               {"2v", [&o] { o.layout = L::Stacked; }},
-               {"2x2", [&o] { o.layout = L::TwoByTwo; }},
-               {"mixed", [&o] { o.layout = L::Mixed; }}});
+                     {{"single", [&o] { o.layout = L::Single; }},
+                      {"1", [&o] { o.layout = L::Single; }},
+                      {"2h", [&o] { o.layout = L::SideBySide; }},
+                      {"2v", [&o] { o.layout = L::Stacked; }},
+                      {"2x2", [&o] { o.layout = L::TwoByTwo; }},
+                      {"mixed", [&o] { o.layout = L::Mixed; }}});
     std::vector<KOVOptionTable::Choice> views;
     for (const char* name : {"iso", "front", "back", "left", "right", "top", "bottom"})
         views.emplace_back(name, [&o, name] { o.view = name; });
-    AddChoice("--view", "V",
-              R"(iso, front, back, left, right, top, bottom (default iso);
+    _table.AddChoice("--view", "V",
+                     R"(iso, front, back, left, right, top, bottom (default iso);
 the top-left viewpoint of a layout, the others show other sides)",
-              views);
-    AddChoice(
+                     views);
+    _table.AddChoice(
         "--projection", "P", "perspective or parallel (default perspective)",
         {{"perspective", [&o] { o.perspective = true; }}, {"parallel", [&o] { o.perspective = false; }}});
-    Add("--camera", "C",
-        R"(the camera of the --view viewpoint (the top-left one of a layout)
+    _table.AddValue("--camera", "C",
+                    R"(the camera of the --view viewpoint (the top-left one of a layout)
 instead of its preset, as KEY=VALUE parts joined by ':':
   eye=X,Y,Z:target=X,Y,Z:up=X,Y,Z
 the eye, the point it looks at (the focus distance is theirs) and
@@ -256,68 +215,69 @@ perspective shows tan(field/2)/Z of the distance above and below the
 centre, parallel F*tan(field/2)/Z model units). --zoom multiplies
 it; no framing is done. Model coordinates, as in the file.
 kovviewer's "Copy as kovcapture command" writes this option)",
-        [this, &o](const std::string& v) {
-            KOVViewCamera camera;
-            std::string why;
-            if (!KOVParseViewCamera(v, camera, why))
-                return Fail("--camera: " + why);
-            o.camera = camera;
-            return true;
-        });
-    Add("--orbit", "AZ,EL",
-        R"(turn the --view viewpoint's camera (preset or --camera) about the
+                    [this, &o](const std::string& v) {
+                        KOVViewCamera camera;
+                        std::string why;
+                        if (!KOVParseViewCamera(v, camera, why))
+                            return Fail("--camera: " + why);
+                        o.camera = camera;
+                        return true;
+                    });
+    _table.AddValue("--orbit", "AZ,EL",
+                    R"(turn the --view viewpoint's camera (preset or --camera) about the
 point it looks at (its framing target: eye + focus x sight): first AZ
 degrees about the model's up axis (--up), counter-clockwise seen from
 above, so the eye goes round to the model's right; then EL degrees
 about the picture's horizontal axis, raising the eye (EL > 0 looks
 down on the model). Each -360 to 360; zoom and framing stay)",
-        [this, &o](const std::string& v) {
-            std::string why;
-            if (!KOVParseOrbit(v, o.orbitAzimuth, o.orbitElevation, why))
-                return Fail("--orbit: " + why);
-            return true;
-        });
-    AddChoice("--up", "A",
-              R"(the model's up axis, x, y or z; the views are relative to it
+                    [this, &o](const std::string& v) {
+                        std::string why;
+                        if (!KOVParseOrbit(v, o.orbitAzimuth, o.orbitElevation, why))
+                            return Fail("--orbit: " + why);
+                        return true;
+                    });
+    _table.AddChoice("--up", "A",
+                     R"(the model's up axis, x, y or z; the views are relative to it
 (front looks along the horizontal axis after up: -z for y up,
 +y for z up, +z for x up). Default from the format: y for glTF/GLB,
 OBJ, 3DS, FBX, Collada and Blender files (assimp turns 3DS, FBX and
 Collada files y-up on reading), z for STL, PLY and every other
 format and for the demo part)",
-              {{"x", [&o] { o.up = 'x'; }}, {"y", [&o] { o.up = 'y'; }}, {"z", [&o] { o.up = 'z'; }}});
-    Add("--zoom", "F",
-        R"(frame tighter (F > 1) or looser (F < 1); at 1 the model's outline
+                     {{"x", [&o] { o.up = 'x'; }}, {"y", [&o] { o.up = 'y'; }}, {"z", [&o] { o.up = 'z'; }}});
+    _table.AddValue("--zoom", "F",
+                    R"(frame tighter (F > 1) or looser (F < 1); at 1 the model's outline
 fills about 90% of the picture's width or height, whichever is
 tighter (default 1, range 0.01 to 100))",
-        [this, &o](const std::string& v) {
-            float zoom = 0.f;
-            if (!ParseFloat(v, zoom))
-                return Fail("--zoom: " + Quote(v) + " is not a number");
-            if (zoom < 0.01f || zoom > 100.f)
-                return Fail("--zoom: " + Quote(v) + " is out of range (0.01 to 100)");
-            o.zoom = zoom;
-            return true;
-        });
-    Add("--edges", "DEG|off",
-        R"(draw the feature edges of model meshes as lines: where faces meet at
+                    [this, &o](const std::string& v) {
+                        float zoom = 0.f;
+                        if (!ParseFloat(v, zoom))
+                            return Fail("--zoom: " + Quote(v) + " is not a number");
+                        if (zoom < 0.01f || zoom > 100.f)
+                            return Fail("--zoom: " + Quote(v) + " is out of range (0.01 to 100)");
+                        o.zoom = zoom;
+                        return true;
+                    });
+    _table.AddValue("--edges", "DEG|off",
+                    R"(draw the feature edges of model meshes as lines: where faces meet at
 more than DEG degrees, and open borders (default 30); off: none)",
-        [this, &o](const std::string& v) {
-            if (v == "off") {
-                o.edgeAngle = 0.f;
-                return true;
-            }
-            float angle = 0.f;
-            if (!ParseFloat(v, angle))
-                return Fail("--edges: " + Quote(v) + " is not an angle in degrees or off");
-            if (angle <= 0.f || angle > 180.f)
-                return Fail("--edges: " + Quote(v) + " is out of range (more than 0 to 180 degrees)");
-            o.edgeAngle = angle;
-            return true;
-        });
+                    [this, &o](const std::string& v) {
+                        if (v == "off") {
+                            o.edgeAngle = 0.f;
+                            return true;
+                        }
+                        float angle = 0.f;
+                        if (!ParseFloat(v, angle))
+                            return Fail("--edges: " + Quote(v) + " is not an angle in degrees or off");
+                        if (angle <= 0.f || angle > 180.f)
+                            return Fail("--edges: " + Quote(v) +
+                                        " is out of range (more than 0 to 180 degrees)");
+                        o.edgeAngle = angle;
+                        return true;
+                    });
 
-    Group("Capture");
-    Add("--size", "SIZE",
-        R"(the picture's size (default: the window size), as a figure is
+    _table.SetGroup("Capture");
+    _table.AddValue("--size", "SIZE",
+                    R"(the picture's size (default: the window size), as a figure is
 described: WxH in pixels (3000x2400); a physical size at --dpi, in
 millimetres, centimetres or inches (841x594mm, 21x29.7cm,
 8.5x11in), each side trunc(length in cm / 2.54 x its axis' dpi)
@@ -326,16 +286,16 @@ pixels as the capture size dialogs count them, in double precision
 each side trunc(window side x 4)). Each side 1 to 200000 pixels.
 A tile shows at most the window (or the --viewport area) at its own
 size, and a capture of more than 65536 tiles is refused)",
-        [this](const std::string& v) {
-            std::string why;
-            if (!KOVParseFigureSize(v, _size, why))
-                return Fail("--size: " + why);
-            _sizeGiven = true;
-            _sizeText = v;
-            return true;
-        });
-    AddChoice("--fit", "F",
-              R"(how a --size in other proportions than the window is drawn:
+                    [this](const std::string& v) {
+                        std::string why;
+                        if (!KOVParseFigureSize(v, _size, why))
+                            return Fail("--size: " + why);
+                        _sizeGiven = true;
+                        _sizeText = v;
+                        return true;
+                    });
+    _table.AddChoice("--fit", "F",
+                     R"(how a --size in other proportions than the window is drawn:
 frame    the window takes the proportions of --size, keeping about
          its area (1000x800 becomes 1193x671 for 16:9): more of the
          scene at the sides or above and below, nothing distorted
@@ -344,44 +304,45 @@ stretch  the window is kept and its picture stretched to --size,
          labels, line widths and points keep their shapes)
 (default frame; with --window or --viewport the default is
 stretch, and kovcapture says on stderr when it stretches))",
-              {{"frame",
-                [this, &o] {
-                    _fitGiven = true;
-                    o.fit = F::Frame;
-                }},
-               {"stretch", [this, &o] {
-                    _fitGiven = true;
-                    o.fit = F::Stretch;
-                }}});
-    Add("--viewport", "X0,Y0,X1,Y1", "area of interest in window pixels, y down (default: whole area)",
-        [this](const std::string& v) { return ParseViewport(v); });
-    AddChoice("--format", "F", "rgba, rgb or grey (default rgba)",
-              {{"rgba", [&o] { o.imageFormat = 1; }},
-               {"rgb", [&o] { o.imageFormat = 2; }},
-               {"grey", [&o] { o.imageFormat = 0; }}});
-    AddChoice("--mode", "M",
-              R"(offscreen or window: draw through a new offscreen support or with
+                     {{"frame",
+                       [this, &o] {
+                           _fitGiven = true;
+                           o.fit = F::Frame;
+                       }},
+                      {"stretch", [this, &o] {
+                           _fitGiven = true;
+                           o.fit = F::Stretch;
+                       }}});
+    _table.AddValue("--viewport", "X0,Y0,X1,Y1",
+                    "area of interest in window pixels, y down (default: whole area)",
+                    [this](const std::string& v) { return ParseViewport(v); });
+    _table.AddChoice("--format", "F", "rgba, rgb or grey (default rgba)",
+                     {{"rgba", [&o] { o.imageFormat = 1; }},
+                      {"rgb", [&o] { o.imageFormat = 2; }},
+                      {"grey", [&o] { o.imageFormat = 0; }}});
+    _table.AddChoice("--mode", "M",
+                     R"(offscreen or window: draw through a new offscreen support or with
 the viewer's own (default offscreen))",
-              {{"offscreen", [&o] { o.captureMode = 0; }}, {"window", [&o] { o.captureMode = 1; }}});
-    Add("--background", "R,G,B",
-        R"(uniform background colour, components 0 to 1 (default 1,1,1);
+                     {{"offscreen", [&o] { o.captureMode = 0; }}, {"window", [&o] { o.captureMode = 1; }}});
+    _table.AddValue("--background", "R,G,B",
+                    R"(uniform background colour, components 0 to 1 (default 1,1,1);
 none: transparent, alpha 0 where nothing is drawn (PNG or TIFF,
 rgba; not with --tiles files, whose BMP tiles keep no alpha))",
-        [this](const std::string& v) {
-            _backgroundText = v;
-            return ParseBackground(v);
-        });
-    AddFlag("--no-uniform-background", R"(keep the viewer's own background (a vertical gradient); not
+                    [this](const std::string& v) {
+                        _backgroundText = v;
+                        return ParseBackground(v);
+                    });
+    _table.AddFlag("--no-uniform-background", R"(keep the viewer's own background (a vertical gradient); not
 with --background)",
-            [this, &o] {
-                _ownBackgroundGiven = true;
-                o.uniformBackground = false;
-                o.transparentBackground = false;
-            });
-    AddFlag("--multithread", "copy finished tiles on copy threads", [&o] { o.multithread = true; });
-    AddChoice("--text-blanking", "0|1", "filled box behind labels (default 1)",
-              {{"0", [&o] { o.textBlanking = 0; }}, {"1", [&o] { o.textBlanking = 1; }}});
-    AddChoice(
+                   [this, &o] {
+                       _ownBackgroundGiven = true;
+                       o.uniformBackground = false;
+                       o.transparentBackground = false;
+                   });
+    _table.AddFlag("--multithread", "copy finished tiles on copy threads", [&o] { o.multithread = true; });
+    _table.AddChoice("--text-blanking", "0|1", "filled box behind labels (default 1)",
+                     {{"0", [&o] { o.textBlanking = 0; }}, {"1", [&o] { o.textBlanking = 1; }}});
+    _table.AddChoice(
         "--screen-sizes", "S",
         R"(scale: label heights, line widths, point sizes and blanking margins
 grow with the magnification of a tiled capture (its vertical one
@@ -389,26 +350,26 @@ when stretched), so a poster looks like the window, only sharper;
 keep: they stay in screen pixels, as small as in the window
 (default scale))",
         {{"scale", [&o] { o.scaleScreenSizes = true; }}, {"keep", [&o] { o.scaleScreenSizes = false; }}});
-    AddChoice("--samples", "N",
-              R"(anti-aliasing: 1, 2, 4 or 8 samples per pixel of every drawing
+    _table.AddChoice("--samples", "N",
+                     R"(anti-aliasing: 1, 2, 4 or 8 samples per pixel of every drawing
 target, tiles, single pass, window and --reference alike (default 4;
 1 is the aliased picture))",
-              {{"1", [&o] { o.samples = 1; }},
-               {"2", [&o] { o.samples = 2; }},
-               {"4", [&o] { o.samples = 4; }},
-               {"8", [&o] { o.samples = 8; }}});
-    AddChoice("--tiles", "T",
-              R"(compose (the library composes the picture; the default), or
+                     {{"1", [&o] { o.samples = 1; }},
+                      {"2", [&o] { o.samples = 2; }},
+                      {"4", [&o] { o.samples = 4; }},
+                      {"8", [&o] { o.samples = 8; }}});
+    _table.AddChoice("--tiles", "T",
+                     R"(compose (the library composes the picture; the default), or
 hand the tiles out instead:
 memory   the tile list; kovcapture assembles it into OUT
 callback the pixel callback; kovcapture assembles it into OUT
 files    BMP tile files in the tile directory; OUT is optional
          (when given, the files are read back and assembled))",
-              {{"compose", [&o] { o.tiles = T::Compose; }},
-               {"memory", [&o] { o.tiles = T::Memory; }},
-               {"callback", [&o] { o.tiles = T::Callback; }},
-               {"files", [&o] { o.tiles = T::Files; }}});
-    Add(
+                     {{"compose", [&o] { o.tiles = T::Compose; }},
+                      {"memory", [&o] { o.tiles = T::Memory; }},
+                      {"callback", [&o] { o.tiles = T::Callback; }},
+                      {"files", [&o] { o.tiles = T::Files; }}});
+    _table.AddValue(
         "--tile-dir", "DIR",
         R"(directory of the tile files (default: a new directory under the
 platform's temporary directory); only with --tiles files. It is
@@ -421,14 +382,14 @@ locked for the run: a second capture into it is refused)",
             return true;
         },
         KOVCompletion::Directory);
-    AddFlag("--reference",
-            R"(render the same picture directly, without the tiling library (for
+    _table.AddFlag("--reference",
+                   R"(render the same picture directly, without the tiling library (for
 comparisons): the same window, framed or stretched as the capture
 is, each viewpoint drawn once into its part of the full picture)",
-            [&o] { o.reference = true; });
+                   [&o] { o.reference = true; });
 
-    Group("Output");
-    Add(
+    _table.SetGroup("Output");
+    _table.AddValue(
         "--output", "OUT",
         R"(.png (with its resolution), .tif/.tiff, .bmp, or .jpg/.jpeg and
 .webp for slides and the web (lossy, --quality); written under a
@@ -446,48 +407,48 @@ A .bmp over the format's 4 GiB, a .jpg over 65535 or a .webp over
             return true;
         },
         KOVCompletion::File, 'o');
-    Add("--dpi", "X[xY]",
-        R"(resolution in pixels per inch, one for both axes or XxY one per
+    _table.AddValue("--dpi", "X[xY]",
+                    R"(resolution in pixels per inch, one for both axes or XxY one per
 axis (300, 300x150, 72.5), fractions allowed, 1 to 100000: the
 physical size of --size in mm, cm or in is counted at it, and it is
 written into the file, per axis: a PNG's pHYs (pixels per metre,
 rounded) and a TIFF's XResolution and YResolution (default 96))",
-        [this, &o](const std::string& v) {
-            std::string why;
-            if (!KOVParseResolution(v, o.xDpi, o.yDpi, why))
-                return Fail("--dpi: " + why);
-            _dpiGiven = true;
-            return true;
-        });
-    Add("--compression", "N",
-        R"(compression level, 0 (none, fastest) to 9 (smallest), or zstd
+                    [this, &o](const std::string& v) {
+                        std::string why;
+                        if (!KOVParseResolution(v, o.xDpi, o.yDpi, why))
+                            return Fail("--dpi: " + why);
+                        _dpiGiven = true;
+                        return true;
+                    });
+    _table.AddValue("--compression", "N",
+                    R"(compression level, 0 (none, fastest) to 9 (smallest), or zstd
 (TIFF only: zstd instead of deflate); the picture is
 compressed on every core this process may use (default 6))",
-        [this, &o](const std::string& v) {
-            if (v == "zstd") {
-                o.zstd = true;
-                return true;
-            }
-            long level = 0;
-            if (!ParseIntRange("--compression", v, 0, 9, level))
-                return false;
-            o.compression = static_cast<int>(level);
-            return true;
-        });
-    Add("--quality", "N",
-        R"(JPEG and WebP quality, 1 (smallest file) to 100 (best picture)
+                    [this, &o](const std::string& v) {
+                        if (v == "zstd") {
+                            o.zstd = true;
+                            return true;
+                        }
+                        long level = 0;
+                        if (!ParseIntRange("--compression", v, 0, 9, level))
+                            return false;
+                        o.compression = static_cast<int>(level);
+                        return true;
+                    });
+    _table.AddValue("--quality", "N",
+                    R"(JPEG and WebP quality, 1 (smallest file) to 100 (best picture)
 (default 90); a .jpg, .jpeg or .webp output is lossy, and bound
 to 65535 (JPEG) or 16383 (WebP) pixels a side)",
-        [this, &o](const std::string& v) {
-            long quality = 0;
-            if (!ParseIntRange("--quality", v, 1, 100, quality))
-                return false;
-            o.quality = static_cast<int>(quality);
-            _qualityGiven = true;
-            return true;
-        });
-    AddFlag("--json",
-            R"(one JSON line on stdout: width, height, columns, rows (the tile
+                    [this, &o](const std::string& v) {
+                        long quality = 0;
+                        if (!ParseIntRange("--quality", v, 1, 100, quality))
+                            return false;
+                        o.quality = static_cast<int>(quality);
+                        _qualityGiven = true;
+                        return true;
+                    });
+    _table.AddFlag("--json",
+                   R"(one JSON line on stdout: width, height, columns, rows (the tile
 grid of the last grab; with --tiles memory or files the combined
 grid), viewpoints, read_seconds, grab_seconds (the grab alone) and
 write_seconds (the job's phases), peak_rss_mib,
@@ -495,10 +456,10 @@ output (the path; with --tiles files the list of tile files, with
 tile_directory, untaken_tile_files and image when -o is given),
 camera (the --view viewpoint's camera in --camera's words, written
 so that --camera with it draws the very same picture))",
-            [&o] { o.json = true; });
+                   [&o] { o.json = true; });
 
-    Group("Batch");
-    Add(
+    _table.SetGroup("Batch");
+    _table.AddValue(
         "--batch", "FILE",
         R"(capture one picture for each line of FILE, reading the model once:
 each line a JSON object of this command line's options without
@@ -519,35 +480,36 @@ code is then 1. Lines of at most 64 KiB; empty lines are skipped)",
         },
         KOVCompletion::File);
 
-    Group("Tool");
-    AddFlag(
+    _table.SetGroup("Tool");
+    _table.AddFlag(
         "--help", "this text",
         [this, &o] {
             o.help = true;
             _table.Stop();
         },
         'h');
-    AddFlag("--version", "the version of kovcapture and of the library it runs with", [this, &o] {
+    _table.AddFlag("--version", "the version of kovcapture and of the library it runs with", [this, &o] {
         o.version = true;
         _table.Stop();
     });
-    AddFlag("--help-man", "the manual page (roff), made from the same declarations as this text", [this, &o] {
-        o.manual = true;
-        _table.Stop();
-    });
-    AddChoice("--completion", "SHELL",
-              R"(the completion script of bash or zsh, made from the same
+    _table.AddFlag("--help-man", "the manual page (roff), made from the same declarations as this text",
+                   [this, &o] {
+                       o.manual = true;
+                       _table.Stop();
+                   });
+    _table.AddChoice("--completion", "SHELL",
+                     R"(the completion script of bash or zsh, made from the same
 declarations: kovcapture --completion bash > ~/.local/share/
 bash-completion/completions/kovcapture)",
-              {{"bash",
-                [this, &o] {
-                    o.completion = "bash";
-                    _table.Stop();
-                }},
-               {"zsh", [this, &o] {
-                    o.completion = "zsh";
-                    _table.Stop();
-                }}});
+                     {{"bash",
+                       [this, &o] {
+                           o.completion = "bash";
+                           _table.Stop();
+                       }},
+                      {"zsh", [this, &o] {
+                           o.completion = "zsh";
+                           _table.Stop();
+                       }}});
 
     _table.AddSection(
         {"", R"(An option's value follows it, or an '=' (--size=3000x2400), or a short option at once

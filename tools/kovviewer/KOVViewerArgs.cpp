@@ -18,46 +18,18 @@ public:
     KOVOptionTable& Table() { return _table; }
 
 private:
-    void Add(const char* name, const char* value, const char* help,
-             std::function<bool(const std::string&)> set, char shortName = 0);
-    void AddChoice(const char* name, const char* value, const char* help,
-                   std::vector<KOVOptionTable::Choice> choices);
     void AddStop(const char* name, const char* help, bool& flag, char shortName = 0);
 
     KOVOptionTable _table;
-    std::string _group;
 };
-
-void ViewerOptions::Add(const char* name, const char* value, const char* help,
-                        std::function<bool(const std::string&)> set, char shortName) {
-    KOVOptionDeclaration d;
-    d.name = name;
-    d.shortName = shortName;
-    d.valueName = value;
-    d.help = help;
-    d.group = _group;
-    d.set = std::move(set);
-    _table.Add(std::move(d));
-}
-
-void ViewerOptions::AddChoice(const char* name, const char* value, const char* help,
-                              std::vector<KOVOptionTable::Choice> choices) {
-    KOVOptionDeclaration d;
-    d.name = name;
-    d.valueName = value;
-    d.help = help;
-    d.group = _group;
-    _table.AddChoice(std::move(d), std::move(choices));
-}
 
 // --help and the like end the reading: what follows them does not matter.
 void ViewerOptions::AddStop(const char* name, const char* help, bool& flag, char shortName) {
-    Add(
-        name, "", help,
-        [this, &flag](const std::string&) {
+    _table.AddFlag(
+        name, help,
+        [this, &flag] {
             flag = true;
             _table.Stop();
-            return true;
         },
         shortName);
 }
@@ -74,45 +46,46 @@ MODEL is read as kovcapture reads it: STL, OBJ, PLY, glTF/GLB, 3DS and the other
 assimp knows.)") {
     KOVCaptureOptions& scene = args.scene;
     using L = KOVCaptureOptions::Layout;
-    _group = "Options";
-    AddChoice("--dialog", "D", "open a capture size dialog at once: size, selection or tabarea",
-              {{"size", [&args] { args.dialog = KOVViewerDialogKind::Size; }},
-               {"selection", [&args] { args.dialog = KOVViewerDialogKind::Selection; }},
-               {"tabarea", [&args] { args.dialog = KOVViewerDialogKind::TabArea; }}});
-    Add("--window", "WxH", "size of the drawing area in pixels (default 900x600), sides 64 to 4096",
+    _table.SetGroup("Options");
+    _table.AddChoice("--dialog", "D", "open a capture size dialog at once: size, selection or tabarea",
+                     {{"size", [&args] { args.dialog = KOVViewerDialogKind::Size; }},
+                      {"selection", [&args] { args.dialog = KOVViewerDialogKind::Selection; }},
+                      {"tabarea", [&args] { args.dialog = KOVViewerDialogKind::TabArea; }}});
+    _table.AddValue(
+        "--window", "WxH", "size of the drawing area in pixels (default 900x600), sides 64 to 4096",
         [this, &scene](const std::string& v) {
             scene.windowGiven = true; // the window asks for it whole, and says when the screen cuts it
             return KOVParsePixelSize("--window", v, kMinSide, kMaxSide, scene.windowWidth, scene.windowHeight,
                                      _table.Error());
         });
-    AddChoice("--layout", "L", "single, 2h, 2v, 2x2 or mixed (default single)",
-              {{"single", [&scene] { scene.layout = L::Single; }},
-               {"2h", [&scene] { scene.layout = L::SideBySide; }},
-               {"2v", [&scene] { scene.layout = L::Stacked; }},
-               {"2x2", [&scene] { scene.layout = L::TwoByTwo; }},
-               {"mixed", [&scene] { scene.layout = L::Mixed; }}});
+    _table.AddChoice("--layout", "L", "single, 2h, 2v, 2x2 or mixed (default single)",
+                     {{"single", [&scene] { scene.layout = L::Single; }},
+                      {"2h", [&scene] { scene.layout = L::SideBySide; }},
+                      {"2v", [&scene] { scene.layout = L::Stacked; }},
+                      {"2x2", [&scene] { scene.layout = L::TwoByTwo; }},
+                      {"mixed", [&scene] { scene.layout = L::Mixed; }}});
     std::vector<KOVOptionTable::Choice> views;
     for (const char* name : {"iso", "front", "back", "left", "right", "top", "bottom"})
         views.emplace_back(name, [&scene, name] { scene.view = name; });
-    AddChoice("--view", "V", "iso, front, back, left, right, top, bottom (default iso)", views);
-    AddChoice("--projection", "P", "perspective or parallel (default perspective)",
-              {{"perspective", [&scene] { scene.perspective = true; }},
-               {"parallel", [&scene] { scene.perspective = false; }}});
+    _table.AddChoice("--view", "V", "iso, front, back, left, right, top, bottom (default iso)", views);
+    _table.AddChoice("--projection", "P", "perspective or parallel (default perspective)",
+                     {{"perspective", [&scene] { scene.perspective = true; }},
+                      {"parallel", [&scene] { scene.perspective = false; }}});
     AddStop("--help", "this text", args.help, 'h');
     AddStop("--version", "the version", args.version);
     AddStop("--help-man", "the manual page (roff), made from the same declarations as this text",
             args.manual);
-    AddChoice("--completion", "SHELL",
-              "the completion script of bash or zsh, made from the same declarations",
-              {{"bash",
-                [this, &args] {
-                    args.completion = "bash";
-                    _table.Stop();
-                }},
-               {"zsh", [this, &args] {
-                    args.completion = "zsh";
-                    _table.Stop();
-                }}});
+    _table.AddChoice("--completion", "SHELL",
+                     "the completion script of bash or zsh, made from the same declarations",
+                     {{"bash",
+                       [this, &args] {
+                           args.completion = "bash";
+                           _table.Stop();
+                       }},
+                      {"zsh", [this, &args] {
+                           args.completion = "zsh";
+                           _table.Stop();
+                       }}});
     _table.TakeArguments("MODEL", KOVOptionCompletion::File, [this, &args](const std::string& model) {
         if (!args.model.empty()) {
             _table.Error() = "one model at a time: " + KOVQuoted(model) + " follows " + KOVQuoted(args.model);
