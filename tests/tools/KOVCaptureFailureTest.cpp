@@ -211,6 +211,7 @@ TEST(KovcaptureFailedRun, RemovesItsOwnTileDirectory) {
         {{"XDG_RUNTIME_DIR", ""}, {"TMPDIR", dir.file("tmp")}, {"KOV_FREE_MEMORY_BYTES", "300000"}});
     EXPECT_EQ(run.exitCode, 1) << run.err;
     EXPECT_NE(run.err.find("assemble"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("leave out -o"), std::string::npos) << run.err;
     EXPECT_FALSE(AnyEntryContains(dir.file("tmp"), "kovcapture-")) << "a tile directory was left";
 }
 

@@ -126,10 +126,13 @@ std::string FullPictureText(const KOVPictureFrame& frame) {
            " --viewport area takes (the area is cut out of it)";
 }
 
-// What makes the full picture smaller.
-std::string FullPictureRemedy(const KOVPictureFrame& frame) {
-    return frame.hasArea ? "give a larger --viewport area or a smaller --size"
-                         : "ask for a smaller --size, or use --tiles files";
+// What makes the full picture smaller, or needs no picture in memory.
+std::string FullPictureRemedy(const KOVCaptureOptions& options, const KOVPictureFrame& frame) {
+    if (frame.hasArea)
+        return "give a larger --viewport area or a smaller --size";
+    if (options.tiles == KOVCaptureOptions::Tiles::Files)
+        return "ask for a smaller --size, or leave out -o to keep the tile files alone";
+    return "ask for a smaller --size, or use --tiles files";
 }
 
 // Why a composed grab gave no image.
@@ -140,7 +143,8 @@ std::string NoImageReason(const KOVCaptureOptions& options, const KOVPictureFram
     const uint64_t perBuffer = std::max(KOVPictureBytes(frame.fullWidth, frame.fullHeight, code),
                                         KOVPictureBytes(frame.fullWidth, frame.fullHeight, 3));
     if (!KOVMMediaMemoryHolds(perBuffer))
-        return MemoryShortReason("compose " + FullPictureText(frame), perBuffer, FullPictureRemedy(frame));
+        return MemoryShortReason("compose " + FullPictureText(frame), perBuffer,
+                                 FullPictureRemedy(options, frame));
     return KOVNoImageText();
 }
 
@@ -156,8 +160,8 @@ bool CheckRoomForTilesInMemory(const KOVCaptureOptions& options, const KOVPictur
         KOVPictureBytes(frame.fullWidth, frame.fullHeight, KOVFormatCodeOf(options.imageFormat));
     if (KOVMMediaMemoryHolds(needed))
         return true;
-    error =
-        MemoryShortReason("hold the tiles of " + FullPictureText(frame), needed, FullPictureRemedy(frame));
+    error = MemoryShortReason("hold the tiles of " + FullPictureText(frame), needed,
+                              FullPictureRemedy(options, frame));
     return false;
 }
 
@@ -174,7 +178,7 @@ Picture AssembleTiles(const KOVCaptureOptions& options, KOVPictureFrame frame, c
     if (!KOVMMediaMemoryHolds(needed)) {
         picture.code = kNoImage;
         picture.reason = MemoryShortReason("assemble " + FullPictureText(frame) + " from its tiles", needed,
-                                           FullPictureRemedy(frame));
+                                           FullPictureRemedy(options, frame));
         return picture;
     }
     std::string error;
