@@ -2,6 +2,7 @@
 // threads and laid end to end, decode to exactly their pixels in libpng and in Pillow, for
 // every format, odd widths, single lines and single pixels, and cost no more than a few bytes
 // over one strip.
+#include "AddressSpace.h"
 #include "KOVCaptureProcess.h"
 #include "KOVPixelImage.h"
 #include "KOVPngFile.h"
@@ -22,8 +23,6 @@
 #include <memory>
 #include <random>
 #include <sstream>
-#include <sys/resource.h>
-#include <unistd.h>
 
 namespace {
 
@@ -249,18 +248,6 @@ TEST(PngStream, StripsInAnyOrderDecodeToThePixels) {
                         }
 }
 
-// This process's mapped address space in bytes.
-uint64_t MappedBytes() {
-    unsigned long long pages = 0;
-    FILE* statm = std::fopen("/proc/self/statm", "r");
-    if (!statm)
-        return 0;
-    if (std::fscanf(statm, "%llu", &pages) != 1)
-        pages = 0;
-    std::fclose(statm);
-    return pages * static_cast<uint64_t>(::sysconf(_SC_PAGESIZE));
-}
-
 // In the death test's child, under an address-space limit of 40 MiB more than it maps: a
 // 96 MiB picture at level 0, its strips from the bottom as a grab's tiles come, all but the
 // top one before their turn. The strips that wait go to the spill file past 4 MiB, so the file
@@ -276,9 +263,7 @@ uint64_t MappedBytes() {
         std::_Exit(2);
     writer.HoldAtMost(uint64_t(4) << 20);
     const std::vector<const unsigned char*> lines(writer.RowsPerStrip(), line.data());
-    struct rlimit limit {};
-    limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(MappedBytes() + (uint64_t(40) << 20));
-    if (::setrlimit(RLIMIT_AS, &limit) != 0)
+    if (!KOVLimitAddressSpaceToRoomFor(uint64_t(40) << 20))
         std::_Exit(3);
     for (uint32_t strip = writer.StripCount(); strip-- > 0;) {
         const uint32_t count = std::min(writer.RowsPerStrip(), height - strip * writer.RowsPerStrip());

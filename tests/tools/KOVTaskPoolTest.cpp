@@ -2,37 +2,20 @@
 // address-space limit that leaves room for a few thread stacks, or for none, it once ended the
 // process through std::terminate.
 #include "KOVTaskPool.h"
+#include "AddressSpace.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <cstdio>
 #include <cstdlib>
-#include <sys/resource.h>
-#include <unistd.h>
 
 namespace {
-
-// This process's mapped address space in bytes.
-uint64_t MappedBytes() {
-    unsigned long long pages = 0;
-    FILE* statm = std::fopen("/proc/self/statm", "r");
-    if (!statm)
-        return 0;
-    if (std::fscanf(statm, "%llu", &pages) != 1)
-        pages = 0;
-    std::fclose(statm);
-    return pages * static_cast<uint64_t>(::sysconf(_SC_PAGESIZE));
-}
 
 // Runs in the death test's child: limits the address space to what is mapped and `room`
 // more, then gives a pool of 32 threads 1000 jobs. Exits 0 when every job ran and fewer
 // threads than asked started (the limit did bite), 1 otherwise.
 [[noreturn]] void RunPoolWithRoomFor(uint64_t room) {
-    const uint64_t mapped = MappedBytes();
-    struct rlimit limit {};
-    limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(mapped + room);
-    if (mapped == 0 || ::setrlimit(RLIMIT_AS, &limit) != 0)
+    if (!KOVLimitAddressSpaceToRoomFor(room))
         std::_Exit(2);
     std::atomic<int> ran{0};
     size_t threads = 0;
