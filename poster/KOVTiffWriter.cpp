@@ -9,6 +9,9 @@
 
 #include <tiffio.h>
 #include <zlib.h>
+#ifdef KOV_HAVE_LIBDEFLATE
+#include <libdeflate.h>
+#endif
 #include <zstd.h>
 
 #include <algorithm>
@@ -17,6 +20,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <unistd.h>
@@ -116,7 +120,20 @@ void Differences(const unsigned char* line, size_t rowBytes, int channels, unsig
         out[i] = static_cast<unsigned char>(line[i] - line[i - c]);
 }
 
+// A zlib stream of `raw`, each strip one of its own. libdeflate, when the build has it,
+// compresses a whole buffer about twice as fast as zlib at the same level and size.
 bool Deflate(const std::vector<unsigned char>& raw, int level, std::vector<unsigned char>& out) {
+#ifdef KOV_HAVE_LIBDEFLATE
+    const std::unique_ptr<libdeflate_compressor, void (*)(libdeflate_compressor*)> compressor(
+        libdeflate_alloc_compressor(level), &libdeflate_free_compressor);
+    if (compressor) {
+        out.resize(libdeflate_zlib_compress_bound(compressor.get(), raw.size()));
+        const size_t size =
+            libdeflate_zlib_compress(compressor.get(), raw.data(), raw.size(), out.data(), out.size());
+        out.resize(size);
+        return size != 0;
+    }
+#endif
     uLongf size = compressBound(static_cast<uLong>(raw.size()));
     out.resize(size);
     if (compress2(out.data(), &size, raw.data(), static_cast<uLong>(raw.size()), level) != Z_OK)

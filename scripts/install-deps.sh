@@ -11,7 +11,7 @@ packages=(
   cmake g++ make ccache pkg-config git
   libegl-dev libgl-dev libegl-mesa0 libgl1-mesa-dri
   libfreetype-dev libfontconfig-dev fonts-dejavu-core
-  libpng-dev libassimp-dev nlohmann-json3-dev libtiff-dev libzstd-dev zlib1g-dev libturbojpeg0-dev libwebp-dev
+  libpng-dev libassimp-dev nlohmann-json3-dev libtiff-dev libzstd-dev zlib1g-dev libturbojpeg0-dev libwebp-dev libdeflate-dev
   googletest libgtest-dev libgmock-dev
   python3 python3-pil pngcheck libtiff-tools
   qt6-base-dev qt6-image-formats-plugins xvfb xauth x11-utils
