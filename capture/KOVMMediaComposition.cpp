@@ -10,6 +10,7 @@ KOVPixelImage* KOVMMediaNewComposition(int width, int height, int code) {
         picture->Release();
         return nullptr;
     }
-    std::memset(picture->GetPixelsToModify(), 0, picture->GetByteCount());
+    // A new image is zeroed already (untouched pages): clearing it again would write the whole
+    // picture once more before the first tile is placed.
     return picture;
 }
