@@ -516,7 +516,12 @@ bash-completion/completions/kovcapture)",
 (-oout.png); -- ends the options.
 
 Progress is shown on stderr when stderr is a terminal: a bar for each phase (reading the
-model, capturing, writing the file), each ending with its seconds.)"});
+model, capturing, writing the file), each ending with its seconds.
+
+SIGINT (Ctrl-C), SIGTERM and SIGHUP stop the capture at its next tile: nothing is written,
+its temporary files and its own tile directory are removed, and kovcapture ends by the
+signal. A phase that cannot stop within 5 seconds (reading a model, writing a whole
+picture) is ended, naming on stderr what may be left.)"});
     _table.AddSection({"Exit codes", R"(  0  written
   1  the capture gave no image (the message says why, e.g. memory, or no OpenGL device),
      a tile file could not be written, or the report could not reach standard output
