@@ -13,6 +13,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -39,6 +40,53 @@ TEST_F(SinglePass, RequestLargerInOneDirectionOnlyIsResampledUp) {
     KOVRef<KOVPixelImage> direct = view.RenderDirect(kWindowW, kWindowH, KOVPixelFormatRGBA);
     KOVRef<KOVPixelImage> stretched(direct->CreateZoomedImage(2 * kWindowW, kWindowH, 1));
     EXPECT_TRUE(KOVImagesMatch(*grabbed, *stretched, 0.0, 0, "single-pass-one-direction"));
+}
+
+// A transparent background lends its colour to nothing: stretched, each silhouette pixel that
+// is partly covered keeps a colour between those of the drawn pixels it comes from, neither
+// darkened nor paled by the background beside them.
+TEST_F(SinglePass, StretchedTransparentPictureKeepsItsEdgeColours) {
+    KOVTestViewer view(kWindowW, kWindowH, KOVTestLayout::Single, KOV3DViewpoint::Perspective);
+    auto grab = [&](int width, int height, float r, float g, float b) {
+        KOVMMediaCaptureViewer capture(view.Viewer());
+        capture.SetUniformBackgroundMode(1, r, g, b);
+        capture.SetUniformBackgroundAlpha(0.f);
+        return KOVRef<KOVPixelImage>(capture.GrabTiledViewer(width, height));
+    };
+    for (float background : {0.f, 1.f}) { // black and white, both transparent
+        SCOPED_TRACE(background);
+        KOVRef<KOVPixelImage> drawn = grab(kWindowW, kWindowH, background, background, background);
+        KOVRef<KOVPixelImage> stretched = grab(kWindowW, 2 * kWindowH, background, background, background);
+        ASSERT_TRUE(drawn && stretched);
+        const unsigned char* in = drawn->GetPixelsToRead();
+        const unsigned char* out = stretched->GetPixelsToRead();
+        int edges = 0, off = 0;
+        for (int y = 0; y < 2 * kWindowH; ++y) {
+            // Line y samples the drawn lines around (y + 0.5) / 2 - 0.5, which are y / 2 and
+            // one of its neighbours.
+            const int near = y / 2, other = std::clamp(y % 2 ? near + 1 : near - 1, 0, kWindowH - 1);
+            for (int x = 0; x < kWindowW; ++x) {
+                const unsigned char* p = out + (size_t(y) * kWindowW + x) * 4;
+                if (p[3] == 0 || p[3] == 255)
+                    continue;
+                ++edges;
+                for (int c = 0; c < 3; ++c) {
+                    int lo = 255, hi = 0;
+                    for (int line : {near, other}) {
+                        const unsigned char* q = in + (size_t(line) * kWindowW + x) * 4;
+                        if (q[3] != 0) {
+                            lo = std::min<int>(lo, q[c]);
+                            hi = std::max<int>(hi, q[c]);
+                        }
+                    }
+                    if (p[c] + 1 < lo || p[c] > hi + 1)
+                        ++off;
+                }
+            }
+        }
+        EXPECT_GT(edges, 50) << "the picture has silhouettes";
+        EXPECT_EQ(off, 0) << "of " << edges << " partly covered pixels";
+    }
 }
 
 struct FormatCase {
