@@ -1,15 +1,21 @@
 #include "KOVMemoryLimit.h"
 
-#include <cstdint>
 #include <cstdio>
 #include <sys/resource.h>
 
-std::string KOVAddressSpaceLimitText() {
+uint64_t KOVAddressSpaceLimit() {
     struct rlimit limit {};
     if (::getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+        return 0;
+    return static_cast<uint64_t>(limit.rlim_cur);
+}
+
+std::string KOVAddressSpaceLimitText() {
+    const uint64_t limit = KOVAddressSpaceLimit();
+    if (limit == 0)
         return "";
     char text[32];
-    std::snprintf(text, sizeof text, "%.1f MiB", static_cast<double>(limit.rlim_cur) / (1024.0 * 1024.0));
+    std::snprintf(text, sizeof text, "%.1f MiB", static_cast<double>(limit) / (1024.0 * 1024.0));
     return std::string("the address-space limit of ") + text + " (ulimit -v)";
 }
 

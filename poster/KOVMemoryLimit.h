@@ -2,9 +2,12 @@
 
 #include <string>
 
+#include <cstdint>
+
 // The address-space limit (ulimit -v, prlimit --as) a process may be under, which free memory
-// does not show: "the address-space limit of 2000.0 MiB (ulimit -v)", or empty when there is
-// none.
+// does not show: its bytes (0 when there is none), and "the address-space limit of 2000.0 MiB
+// (ulimit -v)" (empty when there is none).
+uint64_t KOVAddressSpaceLimit();
 std::string KOVAddressSpaceLimitText();
 
 // Why a grab gave no image when nothing more precise is known: under an address-space limit

@@ -1,5 +1,7 @@
 #include "KOVPngStreamWriter.h"
 
+#include "KOVCapturePicture.h"
+#include "KOVMemoryLimit.h"
 #include "KOVPathNames.h"
 #include "KOVPngChunks.h"
 #include "KOVPngStripEncoder.h"
@@ -13,8 +15,19 @@
 #include <unistd.h>
 
 namespace {
+
 constexpr uint64_t kStripBytes = 1u << 20;
+
+// What early strips may take in memory: posters of a size memory holds easily are written as
+// fast as before, larger ones (the file at --compression 0 is the picture's size) spill.
+uint64_t DefaultHold() {
+    uint64_t room = KOVAvailableMemory();
+    if (const uint64_t limit = KOVAddressSpaceLimit())
+        room = std::min(room, limit);
+    return std::clamp<uint64_t>(room / 8, uint64_t(16) << 20, uint64_t(1) << 30);
 }
+
+} // namespace
 
 // Strips before their turn beyond the memory bound: a file with no name in the output's
 // directory (where the picture's bytes go anyway), gone with its descriptor whatever ends the
@@ -85,7 +98,7 @@ struct KOVPngStreamWriter::Waiting {
     size_t spilledBytes = 0;
 };
 
-KOVPngStreamWriter::KOVPngStreamWriter() = default;
+KOVPngStreamWriter::KOVPngStreamWriter() : _holdAtMost(DefaultHold()) {}
 KOVPngStreamWriter::~KOVPngStreamWriter() = default;
 
 bool KOVPngStreamWriter::Open(const std::string& path, uint32_t width, uint32_t height, int channels,

@@ -30,7 +30,8 @@ public:
               double yDotsPerInch, int level, std::string& error, uint32_t rowsPerStrip = 0);
 
     // Compressed bytes of early strips held in memory before they go to the spill file
-    // (default 64 MiB); set before the first strip.
+    // (default: an eighth of the memory free, or of an address-space limit, from 16 MiB to
+    // 1 GiB); set before the first strip.
     void HoldAtMost(uint64_t bytes) { _holdAtMost = bytes; }
     // The text chunks the file will hold (none unless set); set before Open, which writes them.
     void SetDescription(const KOVFileDescription& description) { _description = description; }
@@ -54,7 +55,7 @@ private:
     std::string _path;
     uint32_t _width = 0, _height = 0, _rowsPerStrip = 0, _strips = 0;
     int _channels = 0, _level = 6;
-    uint64_t _holdAtMost = uint64_t(64) << 20;
+    uint64_t _holdAtMost;
     KOVFileDescription _description;
     std::unique_ptr<class KOVReplacingFile> _file;
     std::unique_ptr<KOVPng::ChunkWriter> _chunks;
