@@ -3,7 +3,7 @@
 # example hosts against it through find_package (the capture one through pkg-config too), runs
 # them, and checks that the GL-free layers (the settings store, the dialog toolkit, kovdialog) load no GL library.
 #   check-package.sh [BUILD_DIR]      (default: build; it must be built already)
-# KOV_HOST_CXXFLAGS: compiler flags for the example host, e.g. the sanitizers of a sanitizer build.
+# KOV_HOST_CXXFLAGS: compiler flags for the example hosts, e.g. the sanitizers of a sanitizer build.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$here/build}" && pwd)
@@ -21,7 +21,8 @@ cmake --build "$scratch/host" >/dev/null
 "$scratch/host/capture_host" "$scratch/host.bmp"
 
 echo "== find_package(KOVVisTiling): a host streaming posters through KOVVisTiling::Poster" >&2
-cmake -S "$here/examples/poster_host" -B "$scratch/poster" -DCMAKE_PREFIX_PATH="$prefix" >/dev/null
+cmake -S "$here/examples/poster_host" -B "$scratch/poster" -DCMAKE_PREFIX_PATH="$prefix" \
+    -DCMAKE_CXX_FLAGS="$host_flags" >/dev/null
 cmake --build "$scratch/poster" >/dev/null
 "$scratch/poster/poster_host"
 
