@@ -38,17 +38,36 @@ void PrintTo(const WriteFailureCase& c, std::ostream* os) {
 
 class KovcaptureWriteFailure : public ::testing::TestWithParam<WriteFailureCase> {};
 
+// kovcapture with the case's arguments, as a shell command line run from `dir`.
+std::string CaptureCommand(const std::vector<std::string>& args, const std::string& folder) {
+    std::string command = "exec '" KOVCAPTURE_PATH "' --window 200x160 --size 2000x1600";
+    for (const std::string& arg : args)
+        command += " '" + (arg.rfind("a.", 0) == 0 ? folder + arg : arg) + "'";
+    return command;
+}
+
 // A file-size limit (ulimit -f, with SIGXFSZ ignored, as a shell job may run) fails every
 // writer with the system's reason, never a library's line number.
-TEST_P(KovcaptureWriteFailure, NamesTheSystemsReason) {
+TEST_P(KovcaptureWriteFailure, NamesTheSystemsReasonForAFileSizeLimit) {
     TempDir dir;
-    std::string command =
-        "trap '' XFSZ; ulimit -f 200; exec '" KOVCAPTURE_PATH "' --window 200x160 --size 2000x1600";
-    for (const std::string& arg : GetParam().args)
-        command += " '" + arg + "'";
+    const std::string command = "trap '' XFSZ; ulimit -f 200; " + CaptureCommand(GetParam().args, "");
     const KOVProcessResult run = KOVRunProcess("/bin/sh", {"-c", command}, {}, dir.path());
     EXPECT_EQ(run.exitCode, 1) << run.err;
     EXPECT_NE(run.err.find("File too large"), std::string::npos) << run.err;
+}
+
+// The same for a full disk: a 512 KiB file system of its own, in a mount namespace of its own.
+TEST_P(KovcaptureWriteFailure, NamesTheSystemsReasonForAFullDisk) {
+    TempDir dir;
+    if (KOVRunProcess("/usr/bin/unshare", {"-rm", "true"}, {}, dir.path()).exitCode != 0)
+        GTEST_SKIP() << "no user and mount namespaces here to mount a small file system in";
+    ASSERT_EQ(::mkdir(dir.file("full").c_str(), 0700), 0);
+    const std::string command =
+        "mount -t tmpfs -o size=512k tmpfs full && " + CaptureCommand(GetParam().args, "full/");
+    const KOVProcessResult run =
+        KOVRunProcess("/usr/bin/unshare", {"-rm", "/bin/sh", "-c", command}, {}, dir.path());
+    EXPECT_EQ(run.exitCode, 1) << run.err;
+    EXPECT_NE(run.err.find("No space left on device"), std::string::npos) << run.err;
 }
 
 const WriteFailureCase kWriteFailures[] = {
