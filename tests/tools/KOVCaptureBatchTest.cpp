@@ -55,7 +55,9 @@ TEST(KovcaptureBatch, EachLineIsThePictureOfItsOwnRunAndAFailedLineLetsTheOthers
           << pictures[2].line << "\n"
           << R"({"output": "model.png", "model": "other.stl"})"
           << "\n"
-          << pictures[3].line << "\n";
+          << pictures[3].line << "\n"
+          << R"({"output": "huge.bmp", "size": "40000x36000", "format": "rgb"})"
+          << "\n";
     batch.close();
     // What the command line gives is every line's.
     const std::vector<std::string> shared = {"--window", "160x120", "--samples", "2"};
@@ -64,25 +66,29 @@ TEST(KovcaptureBatch, EachLineIsThePictureOfItsOwnRunAndAFailedLineLetsTheOthers
     const KOVProcessResult run = KOVRunCapture(args, dir.path());
     EXPECT_EQ(run.exitCode, 1) << run.err;
     const std::vector<std::string> out = Lines(run.out);
-    ASSERT_EQ(out.size(), 7u) << run.out;
+    ASSERT_EQ(out.size(), 8u) << run.out;
     // Each line's report in the file's order, with its line number; the refused ones say why.
-    const char* numbers[] = {"1", "2", "4", "5", "6", "7"};
-    for (size_t i = 0; i < 6; ++i)
+    const char* numbers[] = {"1", "2", "4", "5", "6", "7", "8"};
+    for (size_t i = 0; i < 7; ++i)
         EXPECT_EQ(KOVJsonValue(out[i], "line"), numbers[i]) << out[i];
     EXPECT_NE(out[2].find("'12x'"), std::string::npos) << out[2];
     EXPECT_NE(out[4].find("\\\"model\\\" is the batch's"), std::string::npos) << out[4];
+    // Refused before the grab, as a run of its own would be: the reason in the line too.
+    EXPECT_EQ(KOVJsonValue(out[6], "exit_code"), "2") << out[6];
+    EXPECT_NE(out[6].find("4 GiB"), std::string::npos) << out[6];
     EXPECT_NE(run.err.find("--batch line 4: --size: '12x'"), std::string::npos) << run.err;
     EXPECT_NE(run.err.find("--batch line 6:"), std::string::npos) << run.err;
-    for (size_t i = 0; i < 6; ++i)
+    for (size_t i = 0; i < 7; ++i)
         EXPECT_EQ(out[i].find("read_seconds"), std::string::npos) << "read once, said once: " << out[i];
     const std::string& summary = out.back();
-    EXPECT_EQ(KOVJsonValue(summary, "pictures"), "6") << summary;
+    EXPECT_EQ(KOVJsonValue(summary, "pictures"), "7") << summary;
     EXPECT_EQ(KOVJsonValue(summary, "written"), "4") << summary;
-    EXPECT_NE(summary.find("\"failed\":[4,6]"), std::string::npos) << summary;
+    EXPECT_NE(summary.find("\"failed\":[4,6,8]"), std::string::npos) << summary;
     EXPECT_FALSE(KOVJsonValue(summary, "read_seconds").empty()) << summary;
     struct stat info {};
     EXPECT_NE(::stat(dir.file("bad.png").c_str(), &info), 0);
     EXPECT_NE(::stat(dir.file("model.png").c_str(), &info), 0);
+    EXPECT_NE(::stat(dir.file("huge.bmp").c_str(), &info), 0);
 
     for (const BatchPicture& picture : pictures) {
         std::vector<std::string> alone = shared;

@@ -271,9 +271,8 @@ int Stopped(KOVProgressBar& progress, const KOVCaptureInterrupt& interrupt) {
 }
 
 // What is refused before anything is read or drawn, rather than after a grab of minutes: exit 0
-// when the picture may be made.
-int CheckBeforeReading(const KOVCaptureOptions& options, int& maxPixel) {
-    std::string error;
+// when the picture may be made, else the code, with the reason said and in `error`.
+int CheckBeforeReading(const KOVCaptureOptions& options, int& maxPixel, std::string& error) {
     if (!ReadMaxPixel(options, maxPixel, error))
         return Fail(kBadArguments, error);
     if (!options.output.empty() && !KOVCheckOutputFits(options.output, options.width, options.height,
@@ -285,16 +284,21 @@ int CheckBeforeReading(const KOVCaptureOptions& options, int& maxPixel) {
 }
 
 // Captures and writes the picture of the options on the scene read, filling the report; the
-// exit code, a failure said on stderr.
+// exit code, a failure said on stderr and kept in `failure`.
 int CapturePicture(const KOVCaptureOptions& options, int maxPixel, KOVSceneViewer& scene,
-                   KOVProgressBar& progress, KOVCaptureInterrupt& interrupt, KOVCaptureReport& report) {
+                   KOVProgressBar& progress, KOVCaptureInterrupt& interrupt, KOVCaptureReport& report,
+                   std::string& failure) {
     NoteStretch(options);
     // A failure's message starts on a line of its own, after the bar of its phase.
-    auto fail = [&progress](int code, const std::string& message) {
+    auto fail = [&progress, &failure](int code, const std::string& message) {
         progress.Interrupt();
+        failure = message;
         return Fail(code, message);
     };
-    auto stopped = [&] { return Stopped(progress, interrupt); };
+    auto stopped = [&] {
+        failure = "stopped by a signal";
+        return Stopped(progress, interrupt);
+    };
     std::string error;
     if (!scene.Build(options, error))
         return fail(kNoImage, error);
@@ -395,12 +399,12 @@ int CapturePicture(const KOVCaptureOptions& options, int maxPixel, KOVSceneViewe
 
 int Run(const KOVCaptureOptions& options, KOVCaptureInterrupt& interrupt) {
     int maxPixel = kDefaultMaxPixel;
-    if (const int refused = CheckBeforeReading(options, maxPixel))
+    std::string error;
+    if (const int refused = CheckBeforeReading(options, maxPixel, error))
         return refused;
     KOVProgressBar progress(stderr);
     progress.StopWhen([&interrupt] { return interrupt.Signal() != 0; });
     KOVSceneViewer scene;
-    std::string error;
     if (!scene.Load(options, error, &progress)) {
         progress.Interrupt();
         return Fail(kBadInput, error);
@@ -409,7 +413,7 @@ int Run(const KOVCaptureOptions& options, KOVCaptureInterrupt& interrupt) {
         return Stopped(progress, interrupt);
     KOVCaptureReport report;
     report.readSeconds = scene.ReadSeconds();
-    const int code = CapturePicture(options, maxPixel, scene, progress, interrupt, report);
+    const int code = CapturePicture(options, maxPixel, scene, progress, interrupt, report, error);
     report.peakRssMib = KOVPeakResidentMib();
     if (code == kWritten && options.json)
         std::printf("%s\n", KOVFormatReport(report).c_str());
@@ -471,8 +475,8 @@ int RunBatch(const KOVCaptureOptions& base, int argc, char** argv, KOVCaptureInt
             error = "refused";
         if (!error.empty())
             Fail(kBadArguments, "--batch line " + std::to_string(line.number) + ": " + error);
-        else if ((code = CheckBeforeReading(options, maxPixel)) == kWritten)
-            code = CapturePicture(options, maxPixel, scene, progress, interrupt, report);
+        else if ((code = CheckBeforeReading(options, maxPixel, error)) == kWritten)
+            code = CapturePicture(options, maxPixel, scene, progress, interrupt, report, error);
         progress.EndPhase();
         report.peakRssMib = KOVPeakResidentMib();
         if (code == kWritten)
