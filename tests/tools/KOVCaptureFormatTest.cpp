@@ -37,7 +37,12 @@ struct Format {
 };
 const Format kFormats[] = {
     {"grey", KOVPixelFormatGrey}, {"rgb", KOVPixelFormatRGB}, {"rgba", KOVPixelFormatRGBA}};
-const char* const kWriters[] = {"png", "tif", "bmp"};
+const char* const kWriters[] = {"png", "tif", "bmp", "jpg", "webp"};
+
+bool IsLossy(const std::string& name) {
+    return name.size() > 4 &&
+           (name.compare(name.size() - 4, 4, ".jpg") == 0 || name.compare(name.size() - 5, 5, ".webp") == 0);
+}
 
 KOVRef<KOVPixelImage> Capture(const Grid& grid, const std::string& format, const std::string& name) {
     TempDir dir;
@@ -45,7 +50,18 @@ KOVRef<KOVPixelImage> Capture(const Grid& grid, const std::string& format, const
     args.insert(args.end(), grid.args.begin(), grid.args.end());
     const KOVProcessResult run = KOVRunCapture(args, dir.path(), grid.env);
     EXPECT_EQ(run.exitCode, 0) << run.err;
-    return run.exitCode == 0 ? ReadTestImage(dir.file(name)) : KOVRef<KOVPixelImage>();
+    if (run.exitCode != 0)
+        return KOVRef<KOVPixelImage>();
+    if (!IsLossy(name))
+        return ReadTestImage(dir.file(name));
+    // JPEG and WebP are read by Pillow, a reader of their own, and handed over as PNG.
+    const KOVProcessResult pillow =
+        KOVRunProcess(KOV_PYTHON3,
+                      {"-c", "import sys\nfrom PIL import Image\nImage.open(sys.argv[1]).save(sys.argv[2])\n",
+                       name, name + ".png"},
+                      {}, dir.path());
+    EXPECT_EQ(pillow.exitCode, 0) << pillow.err;
+    return pillow.exitCode == 0 ? ReadTestImage(dir.file(name + ".png")) : KOVRef<KOVPixelImage>();
 }
 
 // The picture the library composes in RGBA, written whole (a BMP is never streamed), once
@@ -77,12 +93,20 @@ TEST_P(KovcaptureFormats, FileHoldsTheComposedPictureInItsFormat) {
     KOVRef<KOVPixelImage> expected(
         composed->CreateSubImage(0, 0, composed->GetWidth(), composed->GetHeight()));
     ASSERT_TRUE(expected && expected->ChangeFormat(format.code));
-    const KOVRef<KOVPixelImage> actual = Capture(grid, format.name, "picture." + writer);
+    const std::string name = "picture." + writer;
+    const KOVRef<KOVPixelImage> actual = Capture(grid, format.name, name);
     ASSERT_TRUE(actual);
+    const std::string diffName = std::string("format-") + grid.name + "-" + format.name + "-" + writer;
+    if (IsLossy(name)) {
+        // Colour only (neither keeps alpha, WebP no grey), within what lossy coding moves:
+        // a format read as another is far off everywhere.
+        ASSERT_TRUE(actual->ChangeFormat(KOVPixelFormatRGB) && expected->ChangeFormat(KOVPixelFormatRGB));
+        EXPECT_TRUE(KOVImagesMatch(*actual, *expected, 0.03, 48, diffName));
+        return;
+    }
     // Grey made from the tiles may round a luma one step apart from grey made from the whole
     // picture; a format read as another is far off everywhere.
-    EXPECT_TRUE(KOVImagesMatch(*actual, *expected, 0.0, 1,
-                               std::string("format-") + grid.name + "-" + format.name + "-" + writer));
+    EXPECT_TRUE(KOVImagesMatch(*actual, *expected, 0.0, 1, diffName));
 }
 
 INSTANTIATE_TEST_SUITE_P(GridsFormatsWriters, KovcaptureFormats,
