@@ -4,6 +4,8 @@
 #include "KOVMMediaImageFormat.h"
 #include "KOVMMediaMemory.h"
 
+#include <algorithm>
+
 KOVPictureFrame KOVMakePictureFrame(int gw, int gh, bool hasArea, const int area[4], int width, int height,
                                     int maxPixel) {
     KOVPictureFrame frame;
@@ -23,6 +25,13 @@ KOVPictureFrame KOVMakePictureFrame(int gw, int gh, bool hasArea, const int area
         frame.fullHeight = full.H;
     }
     return frame;
+}
+
+double KOVMagnificationOf(const KOVPictureFrame& frame) {
+    if (frame.graphicWidth <= 0 || frame.graphicHeight <= 0)
+        return 0.0;
+    return std::max(static_cast<double>(frame.fullWidth) / frame.graphicWidth,
+                    static_cast<double>(frame.fullHeight) / frame.graphicHeight);
 }
 
 int KOVFormatCodeOf(int imageFormat) {

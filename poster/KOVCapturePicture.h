@@ -23,6 +23,10 @@ struct KOVPictureFrame {
 KOVPictureFrame KOVMakePictureFrame(int graphicWidth, int graphicHeight, bool hasArea, const int area[4],
                                     int width, int height, int maxPixel);
 
+// Output pixels per drawing-area pixel of the full picture, the larger of its two axes (a
+// stretched picture is magnified more along one): what a model is meshed for.
+double KOVMagnificationOf(const KOVPictureFrame& frame);
+
 // Pixel format code of a picture in the library's image format (0 grey, 2 RGB, else RGBA).
 int KOVFormatCodeOf(int imageFormat);
 

@@ -3,6 +3,8 @@
 #include "KOVCaptureGrab.h"
 #include "KOVCapturePicture.h"
 #include "KOVJobProgress.h"
+#include "KOVMMediaEnvironment.h"
+#include "KOVMMediaFullPicture.h"
 #include "KOVOutputFormat.h"
 #include "KOVPixelImage.h"
 #include "KOVPosterCapture.h"
@@ -221,6 +223,16 @@ KOVPosterResult KOVWriteModelPoster(const KOVCaptureOptions& options, KOVJobProg
     std::string error;
     if (!scene.Load(options, error, &progress) || !scene.Build(options, error))
         return Failed(std::move(result), error);
+    // The model meshed for the picture asked, once, before the grab draws its first tile.
+    float gw = 0.f, gh = 0.f;
+    scene.Viewer()->GetGraphicSize(&gw, &gh);
+    const int w = static_cast<int>(gw), h = static_cast<int>(gh);
+    const KOVPictureFrame frame =
+        KOVMakePictureFrame(w, h, options.hasViewport, options.viewport,
+                            options.width > 0 ? options.width : w, options.height > 0 ? options.height : h,
+                            KOVMMediaFullPicture::MaxPixel(KOVMMediaEnvironment::MaxPixelText()));
+    std::string note;
+    scene.MeshFor(KOVMagnificationOf(frame), note, &progress);
     if (progress.StopRequested()) {
         result.stopped = true;
         return Failed(std::move(result), kStoppedText);

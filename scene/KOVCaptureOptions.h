@@ -46,6 +46,8 @@ struct KOVCaptureOptions {
     char up = 0;                        // 'x', 'y' or 'z'; 0: the model format's own axis
     float zoom = 1.f;                   // > 1 frames tighter, < 1 looser
     float edgeAngle = 30.f;             // feature edges' crease angle in degrees; 0: none
+    bool brepEdges = false;             // --edges brep: a CAD part's own edges
+    bool edgesGiven = false;            // --edges was given (else STEP and IGES draw brep)
     bool scaleScreenSizes = true;       // labels, lines, points grow with the magnification
     bool multithread = false;
     int textBlanking = 1;
@@ -58,6 +60,7 @@ struct KOVCaptureOptions {
     bool zstd = false;   // TIFF strips in zstd instead of deflate
     int quality = 90;    // JPEG and WebP output, 1 to 100
     bool json = false;
+    bool listParts = false; // print a CAD file's assembly tree and stop
     std::string output;
     bool help = false;
     bool version = false;

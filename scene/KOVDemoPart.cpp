@@ -1,6 +1,7 @@
 #include "KOVDemoPart.h"
 
 #include "KOVMeshBuilder.h"
+#include "KOVMeshedModel.h"
 #include "KOVScene.h"
 
 #include <algorithm>
@@ -31,7 +32,19 @@ struct Flange {
     int hubSegments = 72;
     int boreSegments = 48;
     int holeSegments = 32;
+
+    Flange() = default;
+    explicit Flange(int segmentFactor) {
+        outerSegments *= segmentFactor;
+        hubSegments *= segmentFactor;
+        boreSegments *= segmentFactor;
+        holeSegments *= segmentFactor;
+    }
 };
+
+// A part's finest mesh: beyond this many times the window's segments a circle is finer than
+// any picture this tool makes needs.
+constexpr int kMostSegmentFactor = 4096;
 
 const KOVColor kEdgeColour{0.08f, 0.09f, 0.11f, 1.f};
 const KOVColor kDimensionColour{0.05f, 0.2f, 0.55f, 1.f};
@@ -242,10 +255,66 @@ KOVScene* NewScene() {
     return new KOVScene();
 }
 
+// The factor of segments that keeps every circle of the part, of `segments` at radius r in
+// the window's mesh, within `deflection` of its true circle and its segments within `angle`.
+int SegmentFactorFor(const Flange& f, double deflection, double angle) {
+    const std::pair<double, int> circles[] = {{f.outerRadius, f.outerSegments},
+                                              {f.hubRadius, f.hubSegments},
+                                              {f.boreRadius + f.boreChamfer, f.boreSegments},
+                                              {f.holeRadius, f.holeSegments}};
+    int factor = 1;
+    for (const auto& [radius, segments] : circles) {
+        // A chord over the angle a sags by r (1 - cos(a/2)).
+        const double byDeflection =
+            deflection < radius ? 2.0 * std::acos(1.0 - deflection / radius) : 2.0 * kPi;
+        const double step = std::min(byDeflection, angle);
+        const double needed = std::ceil(2.0 * kPi / std::max(step, 1e-9));
+        factor = std::max(
+            factor, static_cast<int>(std::min<double>(kMostSegmentFactor, std::ceil(needed / segments))));
+    }
+    return factor;
+}
+
+class DemoPartModel : public KOVMeshedModel {
+public:
+    DemoPartModel() { SetScene(KOVCreateDemoPart(1)); }
+
+    bool NeedsFinerMesh(const KOVMeshResolution& resolution) const override {
+        return FactorFor(resolution) > _factor;
+    }
+
+protected:
+    KOVScene* Remesh(const KOVMeshResolution& resolution, std::string&) override {
+        const int factor = FactorFor(resolution);
+        if (factor <= _factor)
+            return nullptr;
+        _factor = factor;
+        return KOVCreateDemoPart(factor);
+    }
+
+private:
+    static int FactorFor(const KOVMeshResolution& resolution) {
+        const Flange f;
+        const double min[3] = {-f.outerRadius, -f.outerRadius, 0.0},
+                     max[3] = {f.outerRadius, f.outerRadius, f.hubTop};
+        const double deflection = resolution.DeflectionFor(min, max);
+        if (!(deflection > 0.0))
+            return 1;
+        const double size = std::sqrt(8.0 * f.outerRadius * f.outerRadius + f.hubTop * f.hubTop);
+        return SegmentFactorFor(f, deflection, KOVAngularDeflectionFor(deflection, size));
+    }
+
+    int _factor = 1;
+};
+
 } // namespace
 
-KOVScene* KOVCreateDemoPart() {
-    const Flange f;
+KOVMeshedModel* KOVCreateDemoPartModel() {
+    return new DemoPartModel();
+}
+
+KOVScene* KOVCreateDemoPart(int segmentFactor) {
+    const Flange f(std::clamp(segmentFactor, 1, kMostSegmentFactor));
     KOVScene* scene = NewScene();
     AddFlangeMesh(*scene, f);
     AddFeatureEdges(*scene, f);

@@ -2,6 +2,8 @@
 
 #include "KOVCaptureLayout.h"
 #include "KOVCaptureScene.h"
+#include "KOVJobProgress.h"
+#include "KOVMeshResolution.h"
 #include "KOVSupport.h"
 #include "KOVVisBackend.h"
 
@@ -9,11 +11,12 @@
 
 bool KOVSceneViewer::Load(const KOVCaptureOptions& options, std::string& error, KOVJobProgress* progress) {
     const auto start = std::chrono::steady_clock::now();
-    KOVRef<KOVScene> model(KOVLoadCaptureScene(options, error, progress));
-    if (!model)
+    _source.Reset(KOVLoadCaptureModel(options, error, _note, progress));
+    if (!_source)
         return false;
     _readSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    _model = std::move(model);
+    _model.Reset(_source->Scene());
+    _model->AddRef();
     _drawing.Reset(KOVCaptureDrawingFor(options, *_model));
     return true;
 }
@@ -40,4 +43,16 @@ bool KOVSceneViewer::Build(const KOVCaptureOptions& options, std::string& error)
         _drawing.Reset(KOVCaptureDrawingFor(options, *_model));
     _viewpoints = KOVAddLayoutViewpoints(*_viewer, options, _model.get(), _drawing.get());
     return true;
+}
+
+void KOVSceneViewer::MeshFor(double magnification, std::string& note, KOVJobProgress* progress) {
+    note.clear();
+    if (!_source || _viewpoints.empty() ||
+        !_source->NeedsFinerMesh(KOVMeshResolutionOf(_viewpoints, magnification)))
+        return;
+    if (progress)
+        progress->BeginPhase("meshing");
+    _model.Reset(KOVMeshViewpointsFor(*_source, _model.get(), _viewpoints, magnification, note));
+    if (progress)
+        progress->EndPhase();
 }

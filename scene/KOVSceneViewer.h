@@ -1,6 +1,7 @@
 #pragma once
 
 #include "KOVCaptureOptions.h"
+#include "KOVMeshedModel.h"
 #include "KOVRef.h"
 #include "KOVScene.h"
 #include "KOVViewer.h"
@@ -18,19 +19,30 @@ class KOVJobProgress;
 class KOVSceneViewer {
 public:
     // Reads options.model (empty: the demo part or terrain) and makes its drawing; the reading
-    // is the "reading" phase of `progress` when given. False with a reason in `error`.
+    // is the "reading" phase of `progress` when given. False with a reason in `error`; Note()
+    // then or after tells what a partial read left out.
     bool Load(const KOVCaptureOptions& options, std::string& error, KOVJobProgress* progress = nullptr);
     // A new viewer of the options' window on the scene read, with the layout's viewpoints.
     // False with the reason the backend gives (no OpenGL, or a window larger than it draws).
     bool Build(const KOVCaptureOptions& options, std::string& error);
 
+    // Meshes the model once for a picture of `magnification` output pixels per drawing-area
+    // pixel, before anything is drawn, and shows that scene in every 3D viewpoint, so that each
+    // tile draws the same triangles ("meshing" on `progress`). `note` says when the free memory
+    // kept the mesh coarser than the picture asks.
+    void MeshFor(double magnification, std::string& note, KOVJobProgress* progress = nullptr);
+
     KOVScene* Model() const { return _model.get(); }
+    KOVMeshedModel* Source() const { return _source.get(); }
+    const std::string& Note() const { return _note; }
     KOVViewer* Viewer() const { return _viewer.get(); }
     const std::vector<KOVRef<KOVViewpoint>>& Viewpoints() const { return _viewpoints; }
     double ReadSeconds() const { return _readSeconds; }
 
 private:
+    KOVRef<KOVMeshedModel> _source;
     KOVRef<KOVScene> _model;
+    std::string _note;
     KOVRef<KOVScene> _drawing;
     KOVRef<KOVViewer> _viewer;
     std::vector<KOVRef<KOVViewpoint>> _viewpoints;

@@ -15,10 +15,12 @@ packages=(
   googletest libgtest-dev libgmock-dev
   python3 python3-pil pngcheck libtiff-tools
   qt6-base-dev qt6-image-formats-plugins xvfb xauth x11-utils
+  # STEP and IGES; Debian's CMake package of OCCT names libtbb.so, which only libtbb-dev has
+  libocct-data-exchange-dev libocct-ocaf-dev libocct-modeling-algorithms-dev libocct-foundation-dev libtbb-dev
 )
 for flag in "$@"; do
   case "$flag" in
-    --bench) packages+=(libbenchmark-dev imagemagick python3-vtk9 hyperfine libtiff-tools) ;;
+    --bench) packages+=(libbenchmark-dev imagemagick python3-vtk9 hyperfine libtiff-tools occt-draw) ;;
     --fuzz) packages+=(clang-14 libclang-rt-14-dev) ;;
     --lint) packages+=(clang-format clang-tidy) ;;
   esac

@@ -1,6 +1,7 @@
 // kovcapture: builds a viewer on a model and captures its picture at any size through the
 // tiling library, or, with --reference, renders the same view directly for comparison.
 #include "KOV3DViewpoint.h"
+#include "KOVCadModel.h"
 #include "KOVCaptureArgs.h"
 #include "KOVCaptureBatch.h"
 #include "KOVCaptureGrab.h"
@@ -263,6 +264,21 @@ void NoteStretch(const KOVCaptureOptions& options) {
                  shown.c_str(), SizeText(options.width, options.height).c_str(), remedy.c_str());
 }
 
+// A line of its own on stderr while the bar of a phase may be showing.
+void Note(KOVProgressBar& progress, const std::string& message) {
+    progress.Interrupt();
+    std::fprintf(stderr, "kovcapture: %s
+", message.c_str());
+}
+
+int ListParts(const KOVMeshedModel& model, const KOVCaptureOptions& options) {
+    const auto* cad = dynamic_cast<const KOVCadModel*>(&model);
+    if (!cad)
+        return Fail(kBadArguments, "--list-parts: '" + options.model + "' is not a STEP or IGES file");
+    std::fputs(cad->TreeText().c_str(), stdout);
+    return kWritten;
+}
+
 // A job stopped by a signal says so; its files and temporaries go as it unwinds.
 int Stopped(KOVProgressBar& progress, const KOVCaptureInterrupt& interrupt) {
     progress.Interrupt();
@@ -311,6 +327,10 @@ int CapturePicture(const KOVCaptureOptions& options, int maxPixel, KOVSceneViewe
     const KOVPictureFrame frame =
         KOVMakePictureFrame(static_cast<int>(gw), static_cast<int>(gh), options.hasViewport, options.viewport,
                             options.width, options.height, maxPixel);
+    std::string meshNote;
+    scene.MeshFor(KOVMagnificationOf(frame), meshNote, &progress);
+    if (!meshNote.empty())
+        Note(progress, meshNote);
     // A tile shows at most the captured area at its own size: a tiny window means many tiles.
     const KOVTileArea area = KOVTileAreaOf(options, gw, gh, "--window", "--viewport area");
     const bool tiled = !options.reference && !KOVMMediaEnvironment::IsSet("CAPTURE_WITHOUT_TILING");
@@ -405,12 +425,17 @@ int Run(const KOVCaptureOptions& options, KOVCaptureInterrupt& interrupt) {
     KOVProgressBar progress(stderr);
     progress.StopWhen([&interrupt] { return interrupt.Signal() != 0; });
     KOVSceneViewer scene;
-    if (!scene.Load(options, error, &progress)) {
+    const bool loaded = scene.Load(options, error, &progress);
+    if (!scene.Note().empty())
+        Note(progress, scene.Note());
+    if (!loaded) {
         progress.Interrupt();
         return Fail(kBadInput, error);
     }
     if (interrupt.Signal())
         return Stopped(progress, interrupt);
+    if (options.listParts)
+        return ListParts(*scene.Source(), options);
     KOVCaptureReport report;
     report.readSeconds = scene.ReadSeconds();
     const int code = CapturePicture(options, maxPixel, scene, progress, interrupt, report, error);
@@ -455,7 +480,10 @@ int RunBatch(const KOVCaptureOptions& base, int argc, char** argv, KOVCaptureInt
     KOVProgressBar progress(stderr);
     progress.StopWhen([&interrupt] { return interrupt.Signal() != 0; });
     KOVSceneViewer scene;
-    if (!scene.Load(base, error, &progress)) {
+    const bool loaded = scene.Load(base, error, &progress);
+    if (!scene.Note().empty())
+        Note(progress, scene.Note());
+    if (!loaded) {
         progress.Interrupt();
         return Fail(kBadInput, error);
     }

@@ -158,7 +158,13 @@ grey where it has no material; the view frames it
 (default: the built-in demo part, a flange with bolt holes).
 Only regular files; the files a model names (glTF buffers and
 images, an OBJ's mtllib) must lie in its own folder. Triangles
-with a corner that is not a finite number within 1e15 are left out)",
+with a corner that is not a finite number within 1e15 are left out.
+STEP (.stp, .step: AP203, AP214, AP242) and IGES (.igs, .iges) files
+are read by Open CASCADE with their assembly, names and colours, in
+millimetres, and meshed for the picture: no facet or edge strays
+more than half an output pixel from its curve, at the capture's
+magnification (shared parts meshed once); what the reader could not
+translate is left out and named on stderr)",
         [&o](const std::string& v) {
             o.model = v;
             return true;
@@ -257,17 +263,22 @@ tighter (default 1, range 0.01 to 100))",
                         o.zoom = zoom;
                         return true;
                     });
-    _table.AddValue("--edges", "DEG|off",
-                    R"(draw the feature edges of model meshes as lines: where faces meet at
-more than DEG degrees, and open borders (default 30); off: none)",
+    _table.AddValue("--edges", "brep|DEG|off",
+                    R"(the edges drawn as lines: brep, a STEP or IGES part's own edges (the
+boundaries of its faces, drawn from their curves); DEG, the feature
+edges of the triangles, where faces meet at more than DEG degrees,
+and open borders; off: none (default brep for STEP and IGES, 30 for
+mesh files))",
                     [this, &o](const std::string& v) {
-                        if (v == "off") {
+                        o.edgesGiven = true;
+                        o.brepEdges = v == "brep";
+                        if (v == "off" || v == "brep") {
                             o.edgeAngle = 0.f;
                             return true;
                         }
                         float angle = 0.f;
                         if (!ParseFloat(v, angle))
-                            return Fail("--edges: " + Quote(v) + " is not an angle in degrees or off");
+                            return Fail("--edges: " + Quote(v) + " is not brep, an angle in degrees or off");
                         if (angle <= 0.f || angle > 180.f)
                             return Fail("--edges: " + Quote(v) +
                                         " is out of range (more than 0 to 180 degrees)");
@@ -457,6 +468,10 @@ tile_directory, untaken_tile_files and image when -o is given),
 camera (the --view viewpoint's camera in --camera's words, written
 so that --camera with it draws the very same picture))",
                    [&o] { o.json = true; });
+    _table.AddFlag("--list-parts",
+                   R"(print the assembly tree of a STEP or IGES --model (names, parts,
+placements in millimetres, colours) on stdout and stop)",
+                   [&o] { o.listParts = true; });
 
     _table.SetGroup("Batch");
     _table.AddValue(
@@ -583,6 +598,11 @@ bool Parser::CheckCombination() {
         return Fail("--reference: renders without tiles, so it cannot be combined with --tiles");
     if (_tileDirGiven && o.tiles != T::Files)
         return Fail("--tile-dir: " + Quote(o.tileDir) + " is only used with --tiles files");
+    if (o.listParts) {
+        if (o.model.empty())
+            return Fail("--list-parts: no --model given (a STEP or IGES file)");
+        return true;
+    }
     if (o.output.empty() && o.tiles != T::Files)
         return Fail("-o: missing (the output file, .png, .tif, .bmp, .jpg or .webp)");
     if (!o.output.empty() && kind == KOVOutputKind::Png && !KOVHasExtension(o.output, ".png"))

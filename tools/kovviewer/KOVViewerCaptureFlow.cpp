@@ -253,7 +253,10 @@ void KOVViewerCaptureFlow::Capture(const std::string& iPath) {
     std::string error;
     bool stopped = false;
     _lastHeld = HoldsPicture(iPath);
+    // The model meshed for the picture, once, as kovcapture meshes it for the same one.
+    _window.Scene().MeshForCapture(_request.width, _request.height);
     const bool ok = _lastHeld ? CaptureHeld(iPath, error, stopped) : CaptureStreamed(iPath, error, stopped);
+    _window.Scene().EndCapture();
     _window.View()->Hold(false);
     _capturing = false;
     if (stopped) {

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 namespace {
 
@@ -35,11 +36,16 @@ KOVViewerScene::KOVViewerScene(const KOVCaptureOptions& iOptions) : _options(iOp
 bool KOVViewerScene::Load(const std::string& iModel, std::string& oError) {
     KOVCaptureOptions options = _options;
     options.model = iModel;
-    KOVRef<KOVScene> model(KOVLoadCaptureScene(options, oError));
-    if (!model)
+    std::string note;
+    KOVRef<KOVMeshedModel> source(KOVLoadCaptureModel(options, oError, note));
+    if (!note.empty())
+        std::fprintf(stderr, "kovviewer: %s\n", note.c_str());
+    if (!source)
         return false;
     _options = options;
-    _model = std::move(model);
+    _source = std::move(source);
+    _model.Reset(_source->Scene());
+    _model->AddRef();
     // Made whatever the layout, which the menu may change to one with a 2D cell.
     _drawing.Reset(KOVCaptureDrawingOf(_options, *_model));
     return Rebuild(oError);
@@ -57,6 +63,29 @@ bool KOVViewerScene::Rebuild(std::string& oError) {
         window->SetNbMultisamples(_options.samples);
     _viewpoints = KOVAddLayoutViewpoints(*_viewer, _options, _model.get(), _drawing.get());
     return true;
+}
+
+void KOVViewerScene::MeshForCapture(int iWidth, int iHeight) {
+    float gw = 0.f, gh = 0.f;
+    if (!_source || !_viewer)
+        return;
+    _viewer->GetGraphicSize(&gw, &gh);
+    if (gw <= 0.f || gh <= 0.f)
+        return;
+    std::string note;
+    _captureModel.Reset(
+        KOVMeshViewpointsFor(*_source, _model.get(), _viewpoints, std::max(iWidth / gw, iHeight / gh), note));
+    if (!note.empty())
+        std::fprintf(stderr, "kovviewer: %s\n", note.c_str());
+}
+
+void KOVViewerScene::EndCapture() {
+    if (!_captureModel)
+        return;
+    for (const KOVRef<KOVViewpoint>& viewpoint : _viewpoints)
+        if (viewpoint->GetScene() == _captureModel.get())
+            viewpoint->SetScene(_model.get());
+    _captureModel.Reset();
 }
 
 bool KOVViewerScene::Resize(int iWidth, int iHeight, std::string& oError) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "KOVCaptureOptions.h"
+#include "KOVMeshedModel.h"
 #include "KOVRef.h"
 #include "KOVScene.h"
 #include "KOVViewer.h"
@@ -26,6 +27,11 @@ public:
     bool Rebuild(std::string& oError);
     // A drawing area of a new size, with the cameras as they are (the layout's cells follow).
     bool Resize(int iWidth, int iHeight, std::string& oError);
+    // Meshes the model for a capture of iWidth x iHeight, once before its grab, as kovcapture
+    // meshes it for the same picture; EndCapture puts the window's mesh back, so the view is
+    // drawn as before.
+    void MeshForCapture(int iWidth, int iHeight);
+    void EndCapture();
 
     KOVCaptureOptions& Options() { return _options; }
     const KOVCaptureOptions& Options() const { return _options; }
@@ -51,7 +57,9 @@ private:
     KOVMathPointf Pivot(const KOVViewpoint& iViewpoint) const;
 
     KOVCaptureOptions _options;
+    KOVRef<KOVMeshedModel> _source;
     KOVRef<KOVScene> _model;
+    KOVRef<KOVScene> _captureModel; // the capture's mesh while it runs
     KOVRef<KOVScene> _drawing;
     KOVRef<KOVViewer> _viewer;
     std::vector<KOVRef<KOVViewpoint>> _viewpoints;

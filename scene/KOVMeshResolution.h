@@ -1,0 +1,52 @@
+#pragma once
+
+#include "KOVRef.h"
+#include "KOVViewpoint.h"
+
+#include <vector>
+
+// How finely a model must be meshed so that no facet shows in a given picture: what one
+// output pixel measures in model units, for each 3D view of the picture. A part is meshed
+// with a chordal deflection of half a pixel where it comes nearest to an eye.
+struct KOVViewResolution {
+    bool perspective = false;
+    double eye[3] = {0.0, 0.0, 0.0};     // perspective: the eye
+    double forward[3] = {0.0, 0.0, 1.0}; // the sight, unit length
+    // Model units per output pixel: parallel, everywhere; perspective, at unit depth (a point
+    // at depth d gets d times as much).
+    double pixelSize = 1.0;
+};
+
+class KOVMeshResolution {
+public:
+    void AddView(const KOVViewResolution& view) { _views.push_back(view); }
+    bool IsEmpty() const { return _views.empty(); }
+    const std::vector<KOVViewResolution>& Views() const { return _views; }
+
+    // Model units of one output pixel at the point of the box [min, max] nearest to an eye,
+    // the smallest over the views; 0 when there is no view.
+    double PixelSizeFor(const double min[3], const double max[3]) const;
+    // The chordal deflection of a part within the box: half that pixel.
+    double DeflectionFor(const double min[3], const double max[3]) const {
+        return 0.5 * PixelSizeFor(min, max);
+    }
+
+    // A resolution of one parallel view whose pixel is `pixelSize`: a mesh for a given size
+    // of pixel, wherever it is seen from.
+    static KOVMeshResolution Uniform(double pixelSize);
+
+private:
+    std::vector<KOVViewResolution> _views;
+};
+
+// The angular deflection that goes with a chordal deflection on a part of the given size
+// (its box's diagonal): the angle at which a circle across the whole part sags by the
+// deflection, so that curved faces shade as smoothly as they are outlined, bounded to keep
+// small fillets from running into millions of triangles.
+double KOVAngularDeflectionFor(double deflection, double partSize);
+
+// The resolution of a picture drawn from `viewpoints` (their 3D ones; 2D viewpoints draw
+// drawings, not meshes) at `magnification` output pixels per drawing-area pixel, each
+// viewpoint's pixels counted in its GL viewport.
+KOVMeshResolution KOVMeshResolutionOf(const std::vector<KOVRef<KOVViewpoint>>& viewpoints,
+                                      double magnification);
