@@ -267,8 +267,7 @@ void NoteStretch(const KOVCaptureOptions& options) {
 // A line of its own on stderr while the bar of a phase may be showing.
 void Note(KOVProgressBar& progress, const std::string& message) {
     progress.Interrupt();
-    std::fprintf(stderr, "kovcapture: %s
-", message.c_str());
+    std::fprintf(stderr, "kovcapture: %s\n", message.c_str());
 }
 
 int ListParts(const KOVMeshedModel& model, const KOVCaptureOptions& options) {
