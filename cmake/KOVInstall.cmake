@@ -6,20 +6,59 @@ include(CMakePackageConfigHelpers)
 set(KOV_INSTALL_INCLUDEDIR ${CMAKE_INSTALL_INCLUDEDIR}/KOVVisTiling)
 set(KOV_INSTALL_CMAKEDIR ${CMAKE_INSTALL_LIBDIR}/cmake/KOVVisTiling)
 set(KOV_INSTALL_RESOURCEDIR ${CMAKE_INSTALL_DATADIR}/KOVVisTiling)
+# Libraries only the tools use, not for hosts.
+set(KOV_INSTALL_PRIVATE_LIBDIR ${CMAKE_INSTALL_LIBDIR}/KOVVisTiling)
 # Installed libraries find each other (and the OpenGL backend the platform loads) beside
-# themselves; installed tools find them one folder up.
+# themselves; installed tools find them one folder up. A run path given on the command line
+# (-DCMAKE_INSTALL_RPATH=..., empty for none, as distributions want) is taken as it is.
 file(RELATIVE_PATH KOV_BIN_TO_LIB ${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}
   ${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBDIR})
-set(CMAKE_INSTALL_RPATH "$ORIGIN" "$ORIGIN/${KOV_BIN_TO_LIB}")
+if(NOT DEFINED CMAKE_INSTALL_RPATH)
+  set(CMAKE_INSTALL_RPATH "$ORIGIN" "$ORIGIN/${KOV_BIN_TO_LIB}")
+endif()
 
-# kov_platform_library(target export-name): versions a shared library of the product or its
-# platform and installs it into the exported set, as KOVVisTiling::<export-name>.
+# kov_platform_library(target export-name [REQUIRES pc-names...] [DESCRIPTION text]): versions a
+# library of the product or its platform and installs it into the exported set, as
+# KOVVisTiling::<export-name> (a component of the CMake package), with a pkg-config file of its
+# own named after the library, requiring the .pc files of the libraries it stands on.
 function(kov_platform_library target export_name)
+  cmake_parse_arguments(L "" "DESCRIPTION" "REQUIRES" ${ARGN})
   set_target_properties(${target} PROPERTIES
     VERSION ${PROJECT_VERSION} SOVERSION ${PROJECT_VERSION_MAJOR} EXPORT_NAME ${export_name})
   install(TARGETS ${target} EXPORT KOVVisTilingTargets
     LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT runtime NAMELINK_COMPONENT development
+    ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT development
     INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+  set_property(GLOBAL APPEND PROPERTY KOV_EXPORTED_COMPONENTS ${export_name})
+  kov_install_pkgconfig(${target} "${L_DESCRIPTION}" "${L_REQUIRES}")
+endfunction()
+
+# The .pc file of a library, written at install time so that it holds the prefix the tree is
+# installed to (cmake --install --prefix, or a package's /usr) as absolute paths: pkg-config
+# then leaves out the system's own include and library folders.
+function(kov_install_pkgconfig target description requires)
+  string(REPLACE ";" " " requires "${requires}")
+  set(libs_private "")
+  if(target STREQUAL "KOVCorePlatform")
+    set(libs_private "-lpthread -ldl")
+  endif()
+  set(template ${PROJECT_BINARY_DIR}/pkgconfig/${target}.pc.in)
+  file(WRITE ${template} "prefix=@KOV_PC_PREFIX@
+libdir=\${prefix}/${CMAKE_INSTALL_LIBDIR}
+includedir=\${prefix}/${CMAKE_INSTALL_INCLUDEDIR}
+
+Name: ${target}
+Description: ${description}
+Version: ${PROJECT_VERSION}
+Requires: ${requires}
+Libs: -L\${libdir} -l${target}
+Libs.private: ${libs_private}
+Cflags: -I\${includedir}
+")
+  install(CODE "set(KOV_PC_PREFIX \"\${CMAKE_INSTALL_PREFIX}\")
+    configure_file(\"${template}\" \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBDIR}/pkgconfig/${target}.pc\" @ONLY)
+    list(APPEND CMAKE_INSTALL_MANIFEST_FILES \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBDIR}/pkgconfig/${target}.pc\")"
+    COMPONENT development)
 endfunction()
 
 # What a host needs to embed the capture: the viewer and the dialogs, the platform interfaces
@@ -88,6 +127,7 @@ function(kov_install_package)
 
   install(EXPORT KOVVisTilingTargets NAMESPACE KOVVisTiling:: DESTINATION ${KOV_INSTALL_CMAKEDIR}
     COMPONENT development)
+  get_property(KOV_EXPORTED_COMPONENTS GLOBAL PROPERTY KOV_EXPORTED_COMPONENTS)
   configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/KOVVisTilingConfig.cmake.in
     ${PROJECT_BINARY_DIR}/KOVVisTilingConfig.cmake INSTALL_DESTINATION ${KOV_INSTALL_CMAKEDIR})
   write_basic_package_version_file(${PROJECT_BINARY_DIR}/KOVVisTilingConfigVersion.cmake
@@ -95,12 +135,6 @@ function(kov_install_package)
   install(FILES ${PROJECT_BINARY_DIR}/KOVVisTilingConfig.cmake ${PROJECT_BINARY_DIR}/KOVVisTilingConfigVersion.cmake
     DESTINATION ${KOV_INSTALL_CMAKEDIR} COMPONENT development)
 
-  # Relative to the file itself, so the installed tree can be moved.
-  file(RELATIVE_PATH KOV_PC_TO_PREFIX ${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBDIR}/pkgconfig ${CMAKE_INSTALL_PREFIX})
-  string(REGEX REPLACE "/$" "" KOV_PC_TO_PREFIX "${KOV_PC_TO_PREFIX}")
-  configure_file(${PROJECT_SOURCE_DIR}/cmake/KOVVisTiling.pc.in ${PROJECT_BINARY_DIR}/KOVVisTiling.pc @ONLY)
-  install(FILES ${PROJECT_BINARY_DIR}/KOVVisTiling.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig
-    COMPONENT development)
   install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/KOVVisTiling
     COMPONENT runtime OPTIONAL)
 endfunction()

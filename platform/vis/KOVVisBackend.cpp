@@ -6,6 +6,11 @@
 #include <mutex>
 #include <string>
 
+#ifdef KOV_STATIC_VIS_BACKEND
+// A static build links the OpenGL backend in with the platform instead of loading it.
+extern "C" KOVVisBackend* KOVVisBackendEntry();
+#endif
+
 namespace {
 
 // The soname of the default backend; the build gives it as a definition so that the name and
@@ -19,6 +24,11 @@ std::once_flag defaultLoaded;
 KOVVisBackend* defaultBackend = nullptr;
 std::string loadFailure;
 
+#ifdef KOV_STATIC_VIS_BACKEND
+void LoadDefaultBackend() {
+    defaultBackend = KOVVisBackendEntry();
+}
+#else
 std::string FolderOfThisLibrary() {
     Dl_info info{};
     if (!dladdr(reinterpret_cast<void*>(&KOVGetVisBackend), &info) || !info.dli_fname)
@@ -55,6 +65,7 @@ void LoadDefaultBackend() {
     }
     defaultBackend = entry();
 }
+#endif
 
 } // namespace
 
