@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """kovviewer's Capture menu against kovcapture for the same picture: peak resident memory.
 
-    bench/viewer_memory.py --bin build/bin [--size 30000x20000] [--runs 3] [--format tif]
+    bench/viewer_memory.py --bin build/bin [--window 600x400] [--size 30000x20000] [--runs 3]
+                           [--format tif] [--only-viewer]
 
 kovviewer runs under its own Xvfb and window manager (openbox) and is driven as a person would
 drive it, with xdotool: Capture > Capture Size (opened with --dialog size), the width typed,
@@ -19,8 +20,6 @@ import subprocess
 import sys
 import tempfile
 import time
-
-WINDOW = "600x400"
 
 
 def start_display():
@@ -67,9 +66,9 @@ def wait4(process):
     return usage.ru_maxrss / 1024.0  # MiB
 
 
-def run_viewer(bin_dir, display, width, output, config):
+def run_viewer(bin_dir, display, window, width, output, config):
     env = dict(os.environ, DISPLAY=display, XDG_CONFIG_HOME=config)
-    viewer = subprocess.Popen([os.path.join(bin_dir, "kovviewer"), "--window", WINDOW, "--dialog", "size"], env=env,
+    viewer = subprocess.Popen([os.path.join(bin_dir, "kovviewer"), "--window", window, "--dialog", "size"], env=env,
                               stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
     dialog = wait_for_window(display, "Capture Size")
     xdotool(display, "windowactivate", "--sync", dialog)
@@ -98,9 +97,9 @@ def run_viewer(bin_dir, display, width, output, config):
     return peak, seconds
 
 
-def run_capture(bin_dir, size, output):
+def run_capture(bin_dir, window, size, output):
     started = time.time()
-    process = subprocess.Popen([os.path.join(bin_dir, "kovcapture"), "--window", WINDOW, "--size", size,
+    process = subprocess.Popen([os.path.join(bin_dir, "kovcapture"), "--window", window, "--size", size,
                                 "--no-uniform-background", "--text-blanking", "0", "--format", "rgb", "-o", output],
                                stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
     peak = wait4(process)
@@ -120,7 +119,9 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--bin", required=True, help="folder of kovviewer and kovcapture")
     parser.add_argument("--size", default="30000x20000", help="the width is typed; the height follows the window")
+    parser.add_argument("--window", default="600x400", help="the view, in the proportions of the picture")
     parser.add_argument("--runs", type=int, default=3)
+    parser.add_argument("--only-viewer", action="store_true", help="kovviewer alone (one huge picture)")
     parser.add_argument("--format", default="tif", choices=["tif", "png"])
     parser.add_argument("--workdir", default=None)
     args = parser.parse_args()
@@ -133,13 +134,15 @@ def main():
             config = os.path.join(work, "config-%d" % run)
             os.makedirs(config)
             ours = os.path.join(work, "viewer-%d.%s" % (run, args.format))
-            peak, seconds = run_viewer(args.bin, display, width, ours, config)
+            peak, seconds = run_viewer(args.bin, display, args.window, width, ours, config)
             size = picture_size(ours)
             print("kovviewer  run %d: %d x %d, peak %.0f MiB, %.1f s" % (run + 1, size[0], size[1], peak, seconds))
             viewer_peaks.append(peak)
             os.remove(ours)
+            if args.only_viewer:
+                continue
             theirs = os.path.join(work, "kovcapture-%d.%s" % (run, args.format))
-            peak, seconds = run_capture(args.bin, "%dx%d" % size, theirs)
+            peak, seconds = run_capture(args.bin, args.window, "%dx%d" % size, theirs)
             print("kovcapture run %d: %d x %d, peak %.0f MiB, %.1f s" % ((run + 1,) + picture_size(theirs) +
                                                                         (peak, seconds)))
             capture_peaks.append(peak)
@@ -149,6 +152,9 @@ def main():
             server.terminate()
             server.wait()
         shutil.rmtree(work, ignore_errors=True)
+    if args.only_viewer:
+        print("median peak: kovviewer %.0f MiB" % statistics.median(viewer_peaks))
+        return 0
     v, c = statistics.median(viewer_peaks), statistics.median(capture_peaks)
     print("median peak: kovviewer %.0f MiB, kovcapture %.0f MiB, ratio %.2f" % (v, c, v / c))
 
