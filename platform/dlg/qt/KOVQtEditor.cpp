@@ -79,12 +79,12 @@ void KOVQtEditor::ShowCoreText() {
 }
 
 QString KOVQtEditor::ShownText(const KOVDlgEditor& iEditor) {
-    const QString core = QString::fromStdString(iEditor.GetText());
+    QString core = QString::fromStdString(iEditor.GetText());
     if (!iEditor.IsDecimal())
         return core;
     const float value = iEditor.GetFloatValue();
     for (int digits = 0; digits < iEditor.GetPrecision(); ++digits) {
-        const QString shorter = QString::number(value, 'f', digits);
+        QString shorter = QString::number(value, 'f', digits);
         if (shorter.toFloat() == value)
             return shorter;
     }

@@ -118,6 +118,16 @@ TEST_F(KovViewerCapture, TheFileIsChosenFirstAndItsFolderAndTypeAreRemembered) {
     EXPECT_EQ(Viewer::Names(first), (std::vector<std::string>{"poster.tif", "second.png"}));
 }
 
+// The dialogs offer what kovcapture takes: up to 200000 pixels a side.
+TEST_F(KovViewerCapture, TheDialogsOfferWhatKovcaptureTakes) {
+    ASSERT_TRUE(Viewer::OpenCaptureDialog(*_window, "captureSize"));
+    Hands::TypeInto(Viewer::EditorOf(*_window, "XpixelEdt"), "200000");
+    EXPECT_EQ(Viewer::EditorOf(*_window, "XpixelEdt")->text(), "200000");
+    Hands::TypeInto(Viewer::EditorOf(*_window, "XpixelEdt"), "250000");
+    EXPECT_EQ(Viewer::EditorOf(*_window, "XpixelEdt")->text(), "200000") << "the largest side is not kovcapture's";
+    Hands::PressEscape(&_window->CaptureDialog()->Box());
+}
+
 // Cancel at a tenth of a large poster: within a second the capture stops, no file and no
 // temporary are left, and the view is as before.
 TEST_F(KovViewerCapture, CancelAtATenthOfALargePosterLeavesNothingAndTheViewAsItWas) {
