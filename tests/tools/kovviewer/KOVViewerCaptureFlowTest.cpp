@@ -124,7 +124,8 @@ TEST_F(KovViewerCapture, TheDialogsOfferWhatKovcaptureTakes) {
     Hands::TypeInto(Viewer::EditorOf(*_window, "XpixelEdt"), "200000");
     EXPECT_EQ(Viewer::EditorOf(*_window, "XpixelEdt")->text(), "200000");
     Hands::TypeInto(Viewer::EditorOf(*_window, "XpixelEdt"), "250000");
-    EXPECT_EQ(Viewer::EditorOf(*_window, "XpixelEdt")->text(), "200000") << "the largest side is not kovcapture's";
+    EXPECT_EQ(Viewer::EditorOf(*_window, "XpixelEdt")->text(), "200000")
+        << "the largest side is not kovcapture's";
     Hands::PressEscape(&_window->CaptureDialog()->Box());
 }
 
