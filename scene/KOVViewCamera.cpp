@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <sstream>
 #include <vector>
@@ -66,10 +67,22 @@ KOVMathDirectionf DirectionOf(const double v[3]) {
     return d;
 }
 
-std::string Number(float value) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.9g", static_cast<double>(value));
+// The shortest decimal text of `value` that `back` turns into the very same float (at most 17
+// digits, which always do), without an exponent where one is not needed (30, not 3e+01).
+std::string Shortest(double value, float exact, float (*back)(double)) {
+    char text[40];
+    for (int digits = 1; digits <= 17; ++digits) {
+        std::snprintf(text, sizeof text, "%.*g", digits, value);
+        const bool exponent = std::strchr(text, 'e') != nullptr;
+        if (back(std::strtod(text, nullptr)) == exact &&
+            (!exponent || std::fabs(value) < 1e-4 || digits == 17))
+            break;
+    }
     return text;
+}
+
+std::string Number(float value) {
+    return Shortest(value, value, [](double parsed) { return static_cast<float>(parsed); });
 }
 
 std::string Triple(float x, float y, float z) {
@@ -246,10 +259,9 @@ std::string KOVFormatViewCamera(const KOVViewCamera& camera) {
     if (camera.perspective)
         text += std::string(":projection=") + (*camera.perspective ? "perspective" : "parallel");
     if (camera.fieldAngle) {
-        // Degrees in 17 digits: back in radians they round to the same float.
-        char degrees[40];
-        std::snprintf(degrees, sizeof degrees, "%.17g", static_cast<double>(*camera.fieldAngle) * 180. / kPi);
-        text += std::string(":field=") + degrees;
+        // In degrees, with the digits that give back the same float in radians.
+        text += ":field=" + Shortest(static_cast<double>(*camera.fieldAngle) * 180. / kPi, *camera.fieldAngle,
+                                     [](double degrees) { return static_cast<float>(degrees * kPi / 180.); });
     }
     if (camera.zoom)
         text += ":zoom=" + Number(*camera.zoom);

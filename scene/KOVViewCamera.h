@@ -14,9 +14,10 @@ class KOV3DViewpoint;
 // The target is the focus point: the sight runs from the eye to it and the focus distance is
 // theirs. Keys may come in any order, each once. The unset ones keep the viewpoint's own.
 //
-// Printed (KOVFormatViewCamera) in the sight form with every float in 9 significant digits and
-// the field angle in 17, so that parsing the text gives back the very same camera, bit for bit:
-// a picture of the parsed camera equals one of the printed camera.
+// Printed (KOVFormatViewCamera) in the sight form, every number with the fewest digits that
+// give back its float (the field angle through its radians), so that parsing the text gives
+// back the very same camera, bit for bit: a picture of the parsed camera equals one of the
+// printed camera.
 struct KOVViewCamera {
     KOVMathPointf eye;
     KOVMathDirectionf sight;

@@ -153,6 +153,7 @@ TEST(BatchLine, JsonValuesBecomeTheWordsOfTheCommandLine) {
         {R"({"edges": 40})", "\"edges\" is the batch's"},
         {R"({"batch": "other.jsonl"})", "not an option of a picture"},
         {R"({"json": true})", "not an option of a picture"},
+        {R"({"h": true})", "not an option of a picture"},
     };
     for (const auto& [line, message] : refused) {
         EXPECT_FALSE(KOVBatchLineWords(line, words, error)) << line;

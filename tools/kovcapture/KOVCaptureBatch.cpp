@@ -23,7 +23,7 @@ bool IsTheBatchs(const std::string& key) {
 
 // What is no picture's option at all.
 bool IsNoPicturesOption(const std::string& key) {
-    for (const char* tool : {"batch", "help", "version", "help-man", "completion", "json"})
+    for (const char* tool : {"batch", "help", "h", "version", "help-man", "completion", "json"})
         if (key == tool)
             return true;
     return false;

@@ -74,7 +74,6 @@ private:
     bool _sizeGiven = false;
     KOVFigureSize _size;
     std::string _sizeText;
-    bool _dpiGiven = false;
     bool _qualityGiven = false;
     bool _tileDirGiven = false;
     bool _fitGiven = false;
@@ -428,7 +427,6 @@ rounded) and a TIFF's XResolution and YResolution (default 96))",
                         std::string why;
                         if (!KOVParseResolution(v, o.xDpi, o.yDpi, why))
                             return Fail("--dpi: " + why);
-                        _dpiGiven = true;
                         return true;
                     });
     _table.AddValue("--compression", "N",
