@@ -5,6 +5,7 @@
 #include "KOVJobProgress.h"
 #include "KOVMMediaEnvironment.h"
 #include "KOVMMediaFullPicture.h"
+#include "KOVMemoryLimit.h"
 #include "KOVOutputFormat.h"
 #include "KOVPixelImage.h"
 #include "KOVPosterCapture.h"
@@ -143,9 +144,7 @@ KOVPosterResult WriteComposed(KOVViewer& viewer, const KOVCaptureOptions& option
         return Failed(std::move(result), kStoppedText);
     }
     if (!outcome.image)
-        return Failed(
-            std::move(result),
-            "the capture gave no image (OpenGL could not draw it, or memory ran short while it ran)");
+        return Failed(std::move(result), KOVNoImageText());
     // A grab may return another format than asked (a single pass without tiling gives RGB).
     if (!outcome.image->ChangeFormat(KOVFormatCodeOf(options.imageFormat)))
         return Failed(std::move(result), "not enough memory to convert the picture to the format asked for");
