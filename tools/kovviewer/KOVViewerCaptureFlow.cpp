@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStatusBar>
@@ -126,6 +127,9 @@ void KOVViewerCaptureFlow::Start(KOVViewerDialogKind iKind) {
     _dialog = std::make_unique<KOVViewerCaptureDialog>(iKind, &_window, o.windowWidth, o.windowHeight,
                                                        KOVViewerCaptureDialog::kScreenDpi, kMaxPixel);
     _dialog->Box().setWindowTitle(TitleOf(iKind));
+    // The narrow percentage dialog is made wide enough for its title bar to show the title.
+    if (QLabel* note = _dialog->PixelSizeNote())
+        note->setMinimumWidth(note->fontMetrics().horizontalAdvance(TitleOf(iKind)) + 120);
     connect(&_dialog->Box(), &QDialog::finished, this, [this] {
         // The box is still unwinding the click that closed it: carry on once it has returned.
         QMetaObject::invokeMethod(

@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QShowEvent>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -218,6 +219,15 @@ void KOVQtDialogBox::AddNote(QWidget* iWidget) {
 void KOVQtDialogBox::showEvent(QShowEvent* iEvent) {
     QDialog::showEvent(iEvent);
     if (!parentWidget())
+        return;
+    CentreOnOwner();
+    // Once more when the window manager has placed both: a window shown just before the box
+    // (a dialog opened at start-up) gets its place only after the box asked for its own.
+    QTimer::singleShot(100, this, [this] { CentreOnOwner(); });
+}
+
+void KOVQtDialogBox::CentreOnOwner() {
+    if (!parentWidget() || !isVisible())
         return;
     const QRect owner = parentWidget()->window()->frameGeometry();
     QRect own = frameGeometry();

@@ -68,6 +68,7 @@ private:
     void RunUserAction(Answer iEnding, const std::function<void()>& iAction);
     void Follow(KOVDialog* iControl, const char* iWhat);
     void BoxDestroyed();
+    void CentreOnOwner();
 
     std::unique_ptr<KOVDialog> _host;
     KOVDialog::ChangeListener _observer;
