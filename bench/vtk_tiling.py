@@ -4,8 +4,10 @@
 Both draw the same terrain (a binary STL written here, about 200,000 triangles) from a
 1000 x 800 window into a picture of --size pixels, VTK with vtkRenderLargeImage (whole
 window-sized tiles, magnification = size / window), kovcapture through the tiling library.
-Times are of the grab alone (kovcapture's grab_seconds; VTK's vtkRenderLargeImage.Update),
-best of --repeat runs; memory is each process's peak resident size. --samples N draws both
+Times are of the grab (kovcapture's grab_seconds, which holds its first draw and the scene's
+upload; VTK's first render of the window, which holds its upload, and its
+vtkRenderLargeImage.Update): the sides run in turn, --repeat times, min and median; memory is
+each process's peak resident size. --samples N draws both
 with N samples a pixel (multisampled targets; 1, the default, none), so that running it at 1
 and at 4 gives the price of anti-aliasing on each side. kovcapture draws no feature edges
 here, as VTK draws none.
@@ -79,11 +81,12 @@ def vtk_worker(model, size, samples, keep):
     normals = vtk.vtkPolyDataNormals()
     normals.SetInputConnection(reader.GetOutputPort())
     # The window must outlive the grab: the renderer does not keep it alive.
+    normals.Update()
+    start = time.perf_counter()
     renderer, window = offscreen_view(vtk, normals.GetOutputPort(), WINDOW, samples)
     large = vtk.vtkRenderLargeImage()
     large.SetInput(renderer)
     large.SetMagnification(magnification)
-    start = time.perf_counter()
     large.Update()
     seconds = time.perf_counter() - start
     if keep:
@@ -144,26 +147,33 @@ def main():
     with tempfile.TemporaryDirectory(prefix="vtk-tiling-") as workdir:
         model = os.path.join(workdir, "terrain.stl")
         count = write_terrain_stl(model, args.triangles)
-        rows = []
-        for name, runner in (
+        sides = (
             ("kovcapture", lambda: run_kovcapture(args.kovcapture, model, args.size, False, args.samples, workdir)),
             ("kovcapture --multithread",
              lambda: run_kovcapture(args.kovcapture, model, args.size, True, args.samples, workdir)),
             ("VTK vtkRenderLargeImage", lambda: run_vtk(model, args.size, args.samples,
                                                         os.path.join(args.keep, "vtk.png") if args.keep else None)),
-        ):
-            runs = [runner() for _ in range(max(1, args.repeat))]
-            best = min(runs, key=lambda r: r[0])
-            rows.append((name, best[0], max(r[1] for r in runs), best[2]))
+        )
+        runs = [[] for _ in sides]
+        for _ in range(max(1, args.repeat)):
+            for i, (_, runner) in enumerate(sides):
+                runs[i].append(runner())
+        rows = []
+        for (name, _), side in zip(sides, runs):
+            seconds = sorted(r[0] for r in side)
+            rows.append((name, seconds[0], seconds[len(seconds) // 2], max(r[1] for r in side), side[0][2]))
         if args.keep:
             shutil.copy(os.path.join(workdir, "kovcapture.png"), os.path.join(args.keep, "kovcapture.png"))
 
     megapixels = args.size[0] * args.size[1] / 1e6
-    print("%d triangles, %dx%d from a %dx%d window (%.1f Mpix), %d sample(s) a pixel, best of %d" %
+    print("%d triangles, %dx%d from a %dx%d window (%.1f Mpix), %d sample(s) a pixel, %d runs of each in turn" %
           (count, args.size[0], args.size[1], WINDOW[0], WINDOW[1], megapixels, args.samples, args.repeat))
-    print("%-26s %10s %10s %8s %14s" % ("renderer", "seconds", "Mpix/s", "tiles", "peak RSS MiB"))
-    for name, seconds, peak, tiles in rows:
-        print("%-26s %10.3f %10.1f %8d %14.1f" % (name, seconds, megapixels / seconds, tiles, peak))
+    print("%-26s %10s %10s %10s %8s %14s %12s" %
+          ("renderer", "min s", "median s", "Mpix/s", "tiles", "peak RSS MiB", "vs VTK"))
+    vtk_median = rows[-1][2]
+    for name, fastest, median, peak, tiles in rows:
+        print("%-26s %10.3f %10.3f %10.1f %8d %14.1f %12.3f" %
+              (name, fastest, median, megapixels / median, tiles, peak, median / vtk_median))
 
 
 if __name__ == "__main__":

@@ -5,16 +5,16 @@
 
 knot      a 1,000,000-triangle knot (binary STL) at 12000 x 9600 to PNG, whole process: kovcapture
           against VTK (vtkSTLReader, vtkWindowToImageFilter with SetScale(12), vtkPNGWriter), same
-          1000 x 800 window and mesh. Wall time and peak resident memory of each process. Both
-          draw with their default anti-aliasing (kovcapture 4 samples a pixel, VTK's window
-          asks for 8); kovcapture draws no feature edges, as VTK draws none.
+          1000 x 800 window and mesh. Wall time and peak resident memory of each process, both
+          at 4 samples a pixel and PNG level 6, the two run in turn --repeat times (min and
+          median); kovcapture draws no feature edges, as VTK draws none.
 png-bmp   30000 x 24000 RGB: the whole kovcapture process writing PNG against writing BMP.
 poster    60000 x 48000 RGB written as one BigTIFF as the tiles come: wall time, peak memory,
           tiffinfo's verdict, and a region read back (through libtiff) against a capture of
           that area alone.
 
 The big runs take minutes and gigabytes of disk in the system's temporary directory (or
---workdir); each is run once. VTK draws through GLX: without a display the script runs
+--workdir); png-bmp and poster are run once. VTK draws through GLX: without a display the script runs
 itself again under xvfb-run (scripts/install-deps.sh --bench).
 """
 import argparse
@@ -96,7 +96,7 @@ def kovcapture(binary, model, size, fmt, output, extra=()):
     return seconds, report
 
 
-def vtk_worker(model, output, scale):
+def vtk_worker(model, output, scale, samples=4, level=6):
     """VTK's whole job in its own process, so that its peak resident size is VTK's alone."""
     import resource
     import vtk
@@ -106,7 +106,7 @@ def vtk_worker(model, output, scale):
     reader.SetFileName(model)
     reader.Update()
     read = time.perf_counter() - start
-    _, window = offscreen_view(vtk, reader.GetOutputPort(), WINDOW)
+    _, window = offscreen_view(vtk, reader.GetOutputPort(), WINDOW, samples)
     grab_start = time.perf_counter()
     grab = vtk.vtkWindowToImageFilter()
     grab.SetInput(window)
@@ -117,6 +117,7 @@ def vtk_worker(model, output, scale):
     grabbed = time.perf_counter() - grab_start
     write_start = time.perf_counter()
     writer = vtk.vtkPNGWriter()
+    writer.SetCompressionLevel(level)
     writer.SetFileName(output)
     writer.SetInputConnection(grab.GetOutputPort())
     writer.Write()
@@ -197,15 +198,23 @@ def bench_knot(args, work, report):
     triangles = knot_stl(model, 1000000)
     scale = 12
     size = (WINDOW[0] * scale, WINDOW[1] * scale)
-    k_seconds, k = kovcapture(args.kovcapture, model, size, "rgb", os.path.join(work, "knot.png"))
-    v_seconds, v = run_vtk(model, os.path.join(work, "knot-vtk.png"), scale)
+    ours, theirs = [], []
+    for _ in range(max(1, args.repeat)):
+        ours.append(kovcapture(args.kovcapture, model, size, "rgb", os.path.join(work, "knot.png"),
+                               ["--samples", "4", "--compression", "6"]))
+        theirs.append(run_vtk(model, os.path.join(work, "knot-vtk.png"), scale))
+    # The run of the median wall time on each side.
+    k_seconds, k = sorted(ours, key=lambda r: r[0])[len(ours) // 2]
+    v_seconds, v = sorted(theirs, key=lambda r: r[0])[len(theirs) // 2]
     report.append("knot: %d triangles, binary STL, %dx%d RGB to PNG, whole process" % (triangles, size[0], size[1]))
     report.append("  %-12s %8s %8s %8s %8s %10s" % ("", "wall s", "read s", "grab s", "write s", "peak MiB"))
     report.append("  %-12s %8.2f %8.2f %8.2f %8.2f %10.0f" % ("kovcapture", k_seconds, k["read_seconds"],
                                                             k["grab_seconds"], k["write_seconds"], k["peak_rss_mib"]))
     report.append("  %-12s %8.2f %8.2f %8.2f %8.2f %10.0f" % ("VTK 9.1", v_seconds, v["read"], v["grab"],
                                                             v["write"], v["peak_rss_mib"]))
-    report.append("  time ratio kovcapture/VTK %.3f (goal <= 0.25), memory ratio %.2f (goal <= 1)" %
+    report.append("  wall min kovcapture %.2f, VTK %.2f; medians above (%d runs each, in turn)" %
+                  (min(r[0] for r in ours), min(r[0] for r in theirs), len(ours)))
+    report.append("  time ratio of medians kovcapture/VTK %.3f (goal <= 0.15), memory ratio %.2f (goal <= 1)" %
                   (k_seconds / v_seconds, k["peak_rss_mib"] / v["peak_rss_mib"]))
     if args.keep:
         for name in ("knot.png", "knot-vtk.png"):
@@ -268,6 +277,7 @@ def main():
     parser.add_argument("--only", default="knot,png-bmp,poster")
     parser.add_argument("--workdir", default=None)
     parser.add_argument("--keep", metavar="DIR")
+    parser.add_argument("--repeat", type=int, default=3, help="runs of each side of knot, in turn")
     parser.add_argument("--vtk-worker", metavar="STL", help=argparse.SUPPRESS)
     parser.add_argument("--output", help=argparse.SUPPRESS)
     parser.add_argument("--scale", type=int, default=12, help=argparse.SUPPRESS)

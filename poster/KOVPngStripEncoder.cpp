@@ -11,36 +11,44 @@ namespace {
 
 constexpr size_t kWindowBytes = 32768; // deflate's window: the most a dictionary can give
 
-inline unsigned char Paeth(int a, int b, int c) {
-    const int p = a + b - c;
-    const int pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
-    if (pa <= pb && pa <= pc)
-        return static_cast<unsigned char>(a);
-    return static_cast<unsigned char>(pb <= pc ? b : c);
+// The filter costs and filtered lines are plain loops over whole lines; GCC's -O2 cost model
+// leaves them scalar because their length is not a multiple of the vector width.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC optimize("tree-vectorize", "vect-cost-model=dynamic")
+#endif
+
+// Without branches, so that the loops over a line below run on vectors.
+inline int Paeth(int a, int b, int c) {
+    const int pa = std::abs(b - c), pb = std::abs(a - c), pc = std::abs(a + b - 2 * c);
+    const int bc = pb <= pc ? b : c;
+    return pa <= pb && pa <= pc ? a : bc;
 }
 
+// The first pixel of a line has no left neighbour (0); the rest run without a branch.
 void Filter(int type, const unsigned char* x, const unsigned char* up, size_t n, size_t bpp,
             unsigned char* out) {
+    const size_t first = std::min(bpp, n);
+    auto write = [&](auto predict) {
+        for (size_t i = 0; i < first; ++i)
+            out[i] = static_cast<unsigned char>(x[i] - predict(0, up[i], 0));
+        for (size_t i = first; i < n; ++i)
+            out[i] = static_cast<unsigned char>(x[i] - predict(x[i - bpp], up[i], up[i - bpp]));
+    };
     switch (type) {
     case 0:
         std::memcpy(out, x, n);
         break;
     case 1:
-        for (size_t i = 0; i < n; ++i)
-            out[i] = static_cast<unsigned char>(x[i] - (i >= bpp ? x[i - bpp] : 0));
+        write([](int a, int, int) { return a; });
         break;
     case 2:
-        for (size_t i = 0; i < n; ++i)
-            out[i] = static_cast<unsigned char>(x[i] - up[i]);
+        write([](int, int b, int) { return b; });
         break;
     case 3:
-        for (size_t i = 0; i < n; ++i)
-            out[i] = static_cast<unsigned char>(x[i] - ((i >= bpp ? x[i - bpp] : 0) + up[i]) / 2);
+        write([](int a, int b, int) { return (a + b) / 2; });
         break;
     default:
-        for (size_t i = 0; i < n; ++i)
-            out[i] = static_cast<unsigned char>(
-                x[i] - Paeth(i >= bpp ? x[i - bpp] : 0, up[i], i >= bpp ? up[i - bpp] : 0));
+        write([](int a, int b, int c) { return Paeth(a, b, c); });
         break;
     }
 }
@@ -91,6 +99,11 @@ private:
     size_t _used = 0;
 };
 
+// The filter heuristic's cost of one filtered byte: its value as a signed byte, made positive.
+inline uint32_t Magnitude(int difference) {
+    return static_cast<uint32_t>(std::abs(static_cast<int>(static_cast<signed char>(difference))));
+}
+
 // Filters one line after `prior` (null for the first line of a picture) into `out`
 // (rowBytes + 1 bytes, the filter type first), choosing the filter as the header describes;
 // with `priorUnknown` (a strip started apart from the lines above) only None and Sub.
@@ -106,20 +119,37 @@ void FilterLine(const unsigned char* line, const unsigned char* prior, size_t ro
         zeros.assign(rowBytes, 0);
         prior = zeros.data();
     }
-    const auto bpp = static_cast<size_t>(bytesPerPixel);
-    // One pass measures all five filters (each byte and its three neighbours read once); only
-    // the winner is then written.
+    const auto bpp = static_cast<size_t>(std::min<size_t>(static_cast<size_t>(bytesPerPixel), rowBytes));
+    // The five filters' costs, then only the winner written. The first pixel has no left
+    // neighbour (a = c = 0); the rest of the line runs without a branch.
     uint64_t cost[5] = {0, 0, 0, 0, 0};
-    for (size_t i = 0; i < rowBytes; ++i) {
-        const int x = line[i], b = prior[i];
-        const int a = i >= bpp ? line[i - bpp] : 0, c = i >= bpp ? prior[i - bpp] : 0;
-        cost[0] += static_cast<uint64_t>(std::abs(static_cast<int>(static_cast<signed char>(x))));
-        cost[1] += static_cast<uint64_t>(std::abs(static_cast<int>(static_cast<signed char>(x - a))));
-        cost[2] += static_cast<uint64_t>(std::abs(static_cast<int>(static_cast<signed char>(x - b))));
-        cost[3] +=
-            static_cast<uint64_t>(std::abs(static_cast<int>(static_cast<signed char>(x - (a + b) / 2))));
-        cost[4] +=
-            static_cast<uint64_t>(std::abs(static_cast<int>(static_cast<signed char>(x - Paeth(a, b, c)))));
+    auto add = [&cost](int x, int a, int b, int c) {
+        cost[0] += Magnitude(x);
+        cost[1] += Magnitude(x - a);
+        cost[2] += Magnitude(x - b);
+        cost[3] += Magnitude(x - (a + b) / 2);
+        cost[4] += Magnitude(x - Paeth(a, b, c));
+    };
+    for (size_t i = 0; i < bpp; ++i)
+        add(line[i], 0, prior[i], 0);
+    // Sums of at most 2^23 bytes of at most 128 each fit 32 bits: long lines go in slices.
+    constexpr size_t kSlice = size_t{1} << 23;
+    for (size_t from = bpp; from < rowBytes; from += kSlice) {
+        const size_t to = std::min(rowBytes, from + kSlice);
+        uint32_t s0 = 0, s1 = 0, s2 = 0, s3 = 0, s4 = 0;
+        for (size_t i = from; i < to; ++i) {
+            const int x = line[i], a = line[i - bpp], b = prior[i], c = prior[i - bpp];
+            s0 += Magnitude(x);
+            s1 += Magnitude(x - a);
+            s2 += Magnitude(x - b);
+            s3 += Magnitude(x - (a + b) / 2);
+            s4 += Magnitude(x - Paeth(a, b, c));
+        }
+        cost[0] += s0;
+        cost[1] += s1;
+        cost[2] += s2;
+        cost[3] += s3;
+        cost[4] += s4;
     }
     int best = 0;
     for (int type = 1; type < (priorUnknown ? 2 : 5); ++type)
