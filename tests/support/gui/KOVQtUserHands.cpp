@@ -55,6 +55,10 @@ void TypeInto(QLineEdit* iEdit, const std::string& iText, bool iConfirm) {
     QCoreApplication::processEvents();
 }
 
+QPoint ThumbCentre(QSlider* iSlider) {
+    return HandleRect(iSlider).center();
+}
+
 void DragToEnd(QSlider* iSlider, bool iToMaximum) {
     DragHandle(iSlider, iToMaximum ? iSlider->width() + 40 : -40);
 }

@@ -17,6 +17,8 @@ namespace KOVQtUserHands {
 
 // Return confirms the entry unless iConfirm is false.
 void TypeInto(QLineEdit* iEdit, const std::string& iText, bool iConfirm = true);
+// Where the slider's thumb is now, in the slider's own coordinates.
+QPoint ThumbCentre(QSlider* iSlider);
 // Drags the thumb past the track's end (iToMaximum) or its start.
 void DragToEnd(QSlider* iSlider, bool iToMaximum);
 // Drags the thumb to the track position iPosition (of the slider's own range).

@@ -8,6 +8,7 @@
 #include "KOVImageCompare.h"
 #include "KOVQtUserHands.h"
 #include "KOVRef.h"
+#include "KOVViewerHands.h"
 #include "KOVViewerView.h"
 #include "KOVViewerWindow.h"
 #include "TempDir.h"
@@ -50,29 +51,7 @@ QLineEdit* EditorOf(KOVViewerWindow& iWindow, const char* iName) {
                                    : nullptr;
 }
 
-// Goes to the file's folder in a file dialog, types its name and presses the accept button
-// (Save, Open), as a person does. Should the name completer's list be open, the first click
-// beside it only closes it, so a second click may be needed, as by hand.
-void TypeFileName(QFileDialog* iDialog, const std::string& iPath) {
-    const std::filesystem::path path(iPath);
-    iDialog->setDirectory(QString::fromStdString(path.parent_path().string()));
-    auto* name = iDialog->findChild<QLineEdit*>("fileNameEdit");
-    ASSERT_NE(name, nullptr);
-    Hands::TypeInto(name, path.filename().string(), false);
-    auto* buttons = iDialog->findChild<QDialogButtonBox*>("buttonBox");
-    ASSERT_NE(buttons, nullptr);
-    for (QAbstractButton* button : buttons->buttons())
-        if (button->isVisible() && buttons->buttonRole(button) == QDialogButtonBox::AcceptRole) {
-            // The dialog deletes itself once closed.
-            const QPointer<QFileDialog> dialog(iDialog);
-            const QPointer<QAbstractButton> accept(button);
-            Hands::Click(accept);
-            if (dialog && dialog->isVisible() && accept)
-                Hands::Click(accept);
-            return;
-        }
-    ADD_FAILURE() << "the file dialog has no accept button";
-}
+using KOVViewerHands::TypeFileName;
 
 void SaveAs(KOVViewerWindow& iWindow, const std::string& iPath) {
     ASSERT_TRUE(KOVWaitFor([&] { return iWindow.SaveDialog() && iWindow.SaveDialog()->isVisible(); }, 60000))

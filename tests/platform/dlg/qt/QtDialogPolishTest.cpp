@@ -17,8 +17,6 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QSlider>
-#include <QStyle>
-#include <QStyleOptionSlider>
 #include <QTest>
 #include <QToolTip>
 
@@ -48,20 +46,6 @@ struct TabAreaBox {
     QLineEdit* Edit(const char* iName) const { return qobject_cast<QLineEdit*>(window->WidgetOf(iName)); }
 };
 
-QPoint ThumbCentre(QSlider* iSlider) {
-    QStyleOptionSlider option;
-    option.initFrom(iSlider);
-    option.orientation = iSlider->orientation();
-    option.minimum = iSlider->minimum();
-    option.maximum = iSlider->maximum();
-    option.sliderPosition = iSlider->sliderPosition();
-    option.sliderValue = iSlider->value();
-    option.tickPosition = iSlider->tickPosition();
-    return iSlider->style()
-        ->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, iSlider)
-        .center();
-}
-
 TEST(QtDialogPolish, AWideRangeIsLaidOutLogarithmicallyWithItsEndsExact) {
     // 96 and 300 ppi on a 1 to 30000 track: a linear track puts them 7 positions of 1000 apart.
     const int at96 = KOVQtSlider::PositionOf(96.f, 1.f, 30000.f);
@@ -89,7 +73,7 @@ TEST(QtDialogPolish, ADraggedSliderShowsItsValueAndTheCoreGetsItOnRelease) {
     KOVDlgSlider* core = box.CoreSlider("XdpiSlider");
     ASSERT_TRUE(slider && core);
     const float before = core->GetCurrentValue();
-    const QPoint start = ThumbCentre(slider);
+    const QPoint start = Hands::ThumbCentre(slider);
     QTest::mousePress(slider, Qt::LeftButton, Qt::NoModifier, start);
     QString shown;
     for (int dx = 4; dx <= 60; dx += 4) {
