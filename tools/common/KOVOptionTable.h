@@ -38,6 +38,9 @@ public:
     // (e.g. "kovcapture [options] -o OUT"); `description`: what the tool does, a paragraph.
     KOVOptionTable(std::string program, std::string summary, std::vector<std::string> usage,
                    std::string description);
+    // The declarations' setters refer to the table they belong to.
+    KOVOptionTable(const KOVOptionTable&) = delete;
+    KOVOptionTable& operator=(const KOVOptionTable&) = delete;
 
     void Add(KOVOptionDeclaration declaration);
 
@@ -64,8 +67,6 @@ public:
     // Where `set` puts its refusal ("--size: '12x' is not WIDTHxHEIGHT"); after Parse, why it failed.
     std::string& Error() { return _error; }
     const std::string& Error() const { return _error; }
-
-    const std::vector<KOVOptionDeclaration>& Declarations() const { return _declarations; }
 
     std::string Help() const;           // the text of --help
     std::string BashCompletion() const; // a script for bash-completion's completions/ folder

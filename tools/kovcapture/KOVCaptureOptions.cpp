@@ -554,15 +554,16 @@ bool Parser::ResolveSize() {
     long w = 0, h = 0;
     KOVFigurePixels(_size, o.xDpi, o.yDpi, o.windowWidth, o.windowHeight, w, h);
     if (w < 1 || h < 1 || w > kMaxOutputSide || h > kMaxOutputSide) {
-        std::string pixels = std::to_string(w) + "x" + std::to_string(h);
-        if (_size.unit != KOVFigureSize::Unit::Pixels)
-            pixels = _size.unit == KOVFigureSize::Unit::Percent
-                         ? " (" + pixels + " pixels of the " + std::to_string(o.windowWidth) + "x" +
-                               std::to_string(o.windowHeight) + " window)"
-                         : " (" + pixels + " pixels at " + ResolutionText(o.xDpi, o.yDpi) + " dpi)";
-        else
-            pixels.clear();
-        return Fail("--size: " + Quote(_sizeText) + pixels + " is out of range (each side 1 to " +
+        // A figure says what it came to, since the user gave no pixels.
+        using U = KOVFigureSize::Unit;
+        const std::string pixels = std::to_string(w) + "x" + std::to_string(h) + " pixels";
+        std::string cameTo;
+        if (_size.unit == U::Percent)
+            cameTo = " (" + pixels + " of the " + std::to_string(o.windowWidth) + "x" +
+                     std::to_string(o.windowHeight) + " window)";
+        else if (_size.unit != U::Pixels)
+            cameTo = " (" + pixels + " at " + ResolutionText(o.xDpi, o.yDpi) + " dpi)";
+        return Fail("--size: " + Quote(_sizeText) + cameTo + " is out of range (each side 1 to " +
                     std::to_string(kMaxOutputSide) + ")");
     }
     o.width = static_cast<int>(w);
