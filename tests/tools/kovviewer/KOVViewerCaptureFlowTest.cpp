@@ -317,6 +317,13 @@ std::vector<PictureCase> PictureCases() {
         {"GreyScreenSizesKept",
          p,
          {"--no-uniform-background", "--text-blanking", "0", "--format", "grey", "--screen-sizes", "keep"}});
+    // The same pixels, a larger file.
+    p = Picture();
+    p.compression = 0;
+    cases.push_back(
+        {"Uncompressed",
+         p,
+         {"--no-uniform-background", "--text-blanking", "0", "--format", "rgb", "--compression", "0"}});
     return cases;
 }
 
@@ -341,6 +348,7 @@ TEST_F(KovViewerCapture, PictureSettingsGiveKovcapturesPicturesAndAreKept) {
     EXPECT_EQ(Picture::Load(), cases[1].settings) << "the settings were not kept";
 
     KOVRef<KOVPixelImage> screenLike;
+    std::uintmax_t screenLikeBytes = 0;
     for (const PictureCase& c : cases) {
         SCOPED_TRACE(c.name);
         _window->SetPicture(c.settings);
@@ -366,8 +374,16 @@ TEST_F(KovViewerCapture, PictureSettingsGiveKovcapturesPicturesAndAreKept) {
         ASSERT_TRUE(a && b);
         EXPECT_EQ(a->GetFormat(), b->GetFormat());
         EXPECT_TRUE(KOVImagesMatch(*a, *b, 0.0, 0, std::string("kovviewer-picture-") + c.name));
+        const std::uintmax_t bytes = std::filesystem::file_size(ours);
         if (!screenLike) {
             screenLike = std::move(a);
+            screenLikeBytes = bytes;
+        } else if (c.settings.compression != Picture().compression) {
+            EXPECT_TRUE(KOVImagesMatch(*a, *screenLike, 0.0, 0, "kovviewer-picture-compression"));
+            EXPECT_GT(bytes, 2 * screenLikeBytes) << "the compression changed nothing";
+            // The pixels are stored alike; only the text chunks (what made the file) differ.
+            const double theirBytes = static_cast<double>(std::filesystem::file_size(theirs));
+            EXPECT_NEAR(static_cast<double>(bytes), theirBytes, 4096.0) << "kovcapture compresses otherwise";
         } else if (a->GetFormat() == screenLike->GetFormat()) {
             EXPECT_FALSE(KOVImagesMatch(*a, *screenLike, 0.0, 0, "")) << "the setting changed nothing";
         }
