@@ -34,6 +34,8 @@
 #include <gp_Trsf.hxx>
 
 #include <cmath>
+#include <fstream>
+#include <iterator>
 
 namespace {
 
@@ -253,7 +255,17 @@ bool KOVWriteExternalAssembly(const std::string& path, std::string& error) {
         BuildAssembly(d);
         const std::string folder = path.substr(0, path.rfind('/') + 1);
         const std::string prefix = folder + "part-";
-        return Write(d, path, "MM", error, prefix.c_str());
+        if (!Write(d, path, "MM", error, prefix.c_str()))
+            return false;
+        // The writer names the part files as it was given them; an assembly names them
+        // beside itself, as a user's folder holds them.
+        std::ifstream in(path, std::ios::binary);
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        in.close();
+        for (size_t at = text.find(folder); !folder.empty() && at != std::string::npos; at = text.find(folder, at))
+            text.erase(at, folder.size());
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+        return true;
     } catch (const Standard_Failure& failure) {
         error = std::string("OCCT failed making the external assembly: ") + failure.GetMessageString();
         return false;

@@ -1,0 +1,308 @@
+// kovcapture on CAD files the test makes with OCCT: curves stay true at any magnification, a
+// tiled capture with B-rep edges equals the direct render, the assembly tree is listed, and
+// hostile files are refused with exit 3 and a reason, without a crash or a hang.
+#include "KOVCadFixtures.h"
+#include "KOVCaptureProcess.h"
+#include "KOVImageCompare.h"
+#include "KOVPixelImage.h"
+#include "KOVRef.h"
+#include "TempDir.h"
+#include "TestImageFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+std::string Fixture(const TempDir& dir, const std::string& kind, const std::string& name) {
+    std::string error;
+    EXPECT_TRUE(KOVWriteCadFixture(kind, dir.file(name), error)) << error;
+    return dir.file(name);
+}
+
+// A grey picture read back, sampled between pixel centres, y down.
+class GreyPicture {
+public:
+    explicit GreyPicture(KOVRef<KOVPixelImage> image) : _image(std::move(image)) {}
+    bool IsValid() const { return _image && _image->GetFormat() == 0; }
+    double At(int x, int y) const {
+        x = std::clamp(x, 0, _image->GetWidth() - 1);
+        y = std::clamp(y, 0, _image->GetHeight() - 1);
+        const int line = _image->GetHeight() - 1 - y;
+        return _image->GetPixelsToRead()[static_cast<size_t>(line) * _image->GetWidth() + x];
+    }
+    double Sample(double x, double y) const { // pixel (i, j) has its centre at (i + 0.5, j + 0.5)
+        const double fx = x - 0.5, fy = y - 0.5;
+        const int ix = static_cast<int>(std::floor(fx)), iy = static_cast<int>(std::floor(fy));
+        const double u = fx - ix, v = fy - iy;
+        return (1 - u) * (1 - v) * At(ix, iy) + u * (1 - v) * At(ix + 1, iy) + (1 - u) * v * At(ix, iy + 1) +
+               u * v * At(ix + 1, iy + 1);
+    }
+
+private:
+    KOVRef<KOVPixelImage> _image;
+};
+
+struct Circle {
+    double cx = 0, cy = 0, r = 0;
+};
+
+// The least-squares circle through the points (the algebraic fit: x^2 + y^2 + Dx + Ey + F = 0).
+Circle FitCircle(const std::vector<std::pair<double, double>>& points) {
+    double m[3][4] = {};
+    for (const auto& [x, y] : points) {
+        const double row[3] = {x, y, 1.0}, rhs = -(x * x + y * y);
+        for (int i = 0; i < 3; ++i) {
+            for (int j = 0; j < 3; ++j)
+                m[i][j] += row[i] * row[j];
+            m[i][3] += row[i] * rhs;
+        }
+    }
+    for (int i = 0; i < 3; ++i) // Gauss-Jordan on the normal equations
+        for (int k = 0; k < 3; ++k)
+            if (k != i) {
+                const double f = m[k][i] / m[i][i];
+                for (int j = 0; j < 4; ++j)
+                    m[k][j] -= f * m[i][j];
+            }
+    const double d = m[0][3] / m[0][0], e = m[1][3] / m[1][1], f = m[2][3] / m[2][2];
+    Circle c;
+    c.cx = -d / 2;
+    c.cy = -e / 2;
+    c.r = std::sqrt(c.cx * c.cx + c.cy * c.cy - f);
+    return c;
+}
+
+// Where the part's outline crosses rays from near its centre, to a fraction of a pixel: the
+// outermost point along each ray where the grey passes halfway between the background and
+// the part a few pixels inside. Rays over the upper left quarter (where no label stands).
+std::vector<std::pair<double, double>> OutlinePoints(const GreyPicture& picture, const Circle& guess) {
+    std::vector<std::pair<double, double>> points;
+    const double reach = std::max(6.0, 0.05 * guess.r);
+    for (double degrees = 115; degrees <= 155; degrees += 0.1) {
+        const double a = degrees * kPi / 180.0, dx = std::cos(a), dy = -std::sin(a);
+        auto value = [&](double t) { return picture.Sample(guess.cx + t * dx, guess.cy + t * dy); };
+        const double background = value(guess.r + reach), inside = value(guess.r - reach);
+        const double half = 0.5 * (background + inside);
+        if (background - inside < 40)
+            continue;
+        for (double t = guess.r + reach; t > guess.r - reach; t -= 0.05)
+            if (value(t) < half) {
+                const double v0 = value(t + 0.05), v1 = value(t);
+                const double at = t + 0.05 * (v0 - half) / std::max(1e-9, v0 - v1);
+                points.emplace_back(guess.cx + at * dx, guess.cy + at * dy);
+                break;
+            }
+    }
+    return points;
+}
+
+double WorstDeviation(const std::vector<std::pair<double, double>>& points, const Circle& c) {
+    double worst = 0;
+    for (const auto& [x, y] : points)
+        worst = std::max(worst, std::abs(std::hypot(x - c.cx, y - c.cy) - c.r));
+    return worst;
+}
+
+constexpr int kWindowWidth = 400, kWindowHeight = 320;
+constexpr double kEyeHeight = 300.0, kFieldDegrees = 30.0;
+
+// A round part of radius R whose rim nearest the eye lies at height z, seen from straight above
+// by a perspective camera at kEyeHeight zoomed so that the rim is 130 window pixels across.
+struct CurveCase {
+    const char* name;
+    bool demo; // the demo part's disc, else the STEP cylinder
+    double radius, rimHeight;
+
+    double Zoom() const {
+        return 130.0 * std::tan(0.5 * kFieldDegrees * kPi / 180.0) * (kEyeHeight - rimHeight) /
+               (radius * 0.5 * kWindowHeight);
+    }
+    std::vector<std::string> Camera() const {
+        char text[200];
+        std::snprintf(text, sizeof text,
+                      "eye=0,0,%g:sight=0,0,-1:focus=%g:up=0,1,0:projection=perspective:field=%g:zoom=%.9g",
+                      kEyeHeight, kEyeHeight - rimHeight, kFieldDegrees, Zoom());
+        return {"--camera", text};
+    }
+};
+
+void PrintTo(const CurveCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class CurveTruth : public ::testing::TestWithParam<CurveCase> {};
+
+// Seen along its axis, the outline of a round part stays within half an output pixel of a
+// circle at every magnification: the mesh is made for the picture, not for the window. Only
+// an arc of the rim is captured (an area of interest), at 1x to 48x.
+TEST_P(CurveTruth, OutlineStaysWithinHalfAPixelOfItsCircle) {
+    const CurveCase& c = GetParam();
+    TempDir dir;
+    std::vector<std::string> base{"--window", std::to_string(kWindowWidth) + "x" + std::to_string(kWindowHeight),
+                                  "--format", "grey", "--screen-sizes", "keep", "--samples", "8"};
+    if (!c.demo)
+        base.insert(base.end(), {"--model", Fixture(dir, "cylinder", "cylinder.stp"), "--edges", "off"});
+    const std::vector<std::string> camera = c.Camera();
+    base.insert(base.end(), camera.begin(), camera.end());
+    // The rim in window pixels (y down), and the box around its arc from 110 to 160 degrees.
+    Circle window;
+    window.cx = 0.5 * kWindowWidth;
+    window.cy = 0.5 * kWindowHeight;
+    window.r = 130.0;
+    const int x0 = static_cast<int>(std::floor(window.cx + window.r * std::cos(160 * kPi / 180) - 4));
+    const int x1 = static_cast<int>(std::ceil(window.cx + window.r * std::cos(110 * kPi / 180) + 4));
+    const int y0 = static_cast<int>(std::floor(window.cy - window.r * std::sin(110 * kPi / 180) - 4));
+    const int y1 = static_cast<int>(std::ceil(window.cy - window.r * std::sin(160 * kPi / 180) + 4));
+    for (int magnification : {1, 4, 12, 24, 48}) {
+        SCOPED_TRACE("magnification " + std::to_string(magnification));
+        const std::string name = "rim-" + std::to_string(magnification) + ".png";
+        std::vector<std::string> args = base;
+        args.insert(args.end(),
+                    {"--viewport",
+                     std::to_string(x0) + "," + std::to_string(y0) + "," + std::to_string(x1) + "," + std::to_string(y1),
+                     "--size",
+                     std::to_string((x1 - x0) * magnification) + "x" + std::to_string((y1 - y0) * magnification),
+                     "-o", name});
+        const KOVProcessResult run = KOVRunCapture(args, dir.path());
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        const GreyPicture picture(ReadTestPng(dir.file(name)));
+        ASSERT_TRUE(picture.IsValid());
+        Circle guess;
+        guess.cx = (window.cx - x0) * magnification;
+        guess.cy = (window.cy - y0) * magnification;
+        guess.r = window.r * magnification;
+        std::vector<std::pair<double, double>> points = OutlinePoints(picture, guess);
+        ASSERT_GT(points.size(), 100u);
+        const Circle fitted = FitCircle(points);
+        const double deviation = WorstDeviation(points, fitted);
+        std::printf("%s at %dx: radius %.2f px (%.2f expected), worst deviation from the fitted circle %.3f px\n",
+                    c.name, magnification, fitted.r, guess.r, deviation);
+        EXPECT_LE(deviation, 0.5);
+        EXPECT_NEAR(fitted.r, guess.r, 0.01 * guess.r + 1.5) << "the circle where the camera puts it";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Parts, CurveTruth,
+                         ::testing::Values(CurveCase{"StepCylinder", false, 20.0, 30.0},
+                                           CurveCase{"DemoDisc", true, 55.0, 10.0}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The assembly with its B-rep edges, tiled into small buffers, is the direct render: the mesh
+// is made once for the picture, so every tile draws the same triangles and lines.
+TEST(CadCapture, TiledAssemblyWithEdgesIsTheReference) {
+    TempDir dir;
+    const std::string model = Fixture(dir, "assembly", "pair.stp");
+    struct Case {
+        const char* name;
+        const char* size;
+    };
+    for (const Case& c : {Case{"16to9", "1600x900"}, Case{"A4", "1123x794"}}) {
+        SCOPED_TRACE(c.name);
+        const std::string tiled = std::string(c.name) + "-tiled.png", direct = std::string(c.name) + "-direct.png";
+        const std::vector<std::string> common{"--model", model, "--size", c.size, "--edges", "brep"};
+        std::vector<std::string> a = common, b = common;
+        a.insert(a.end(), {"-o", tiled});
+        b.insert(b.end(), {"--reference", "-o", direct});
+        const KOVProcessResult runA = KOVRunCapture(a, dir.path(), {{"KOV_MAX_PBUFFER_SIZE", "300x256"}});
+        const KOVProcessResult runB = KOVRunCapture(b, dir.path());
+        ASSERT_EQ(runA.exitCode, 0) << runA.err;
+        ASSERT_EQ(runB.exitCode, 0) << runB.err;
+        KOVRef<KOVPixelImage> x = ReadTestPng(dir.file(tiled)), y = ReadTestPng(dir.file(direct));
+        ASSERT_TRUE(x && y);
+        EXPECT_TRUE(KOVImagesMatch(*x, *y, 1e-4, 2, std::string("cad-tiled-") + c.name));
+    }
+}
+
+// The tree a user checks what was read with.
+TEST(CadCapture, ListPartsPrintsTheAssemblyTree) {
+    TempDir dir;
+    const KOVProcessResult run = KOVRunCapture({"--model", Fixture(dir, "assembly", "pair.STEP"), "--list-parts"},
+                                               dir.path());
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, "\"pair\" assembly of 3, at (0, 0, 0) mm\n"
+                       "  \"block-1\" part \"block\", 6 faces, placed 2 times, 10 x 10 x 10 mm, #cc2020, at (0, 0, 0) mm\n"
+                       "  \"block-2\" part \"block\", 6 faces, placed 2 times, 10 x 10 x 10 mm, #cc2020, at (30, 0, 0) mm\n"
+                       "  \"pin-1\" part \"pin\", 3 faces, 8 x 8 x 20 mm, #2040cc, at (0, 30, 0) mm\n");
+    const KOVProcessResult mesh = KOVRunCapture({"--list-parts"}, dir.path());
+    EXPECT_EQ(mesh.exitCode, 2);
+}
+
+std::string ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+void WriteAll(const std::string& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+// A file with a STEP header and then megabytes of garbage, as a broken download looks.
+std::string GarbageAfterHeader(size_t bytes) {
+    std::string text = "ISO-10303-21;\nHEADER;\nFILE_DESCRIPTION((''),'2;1');\nENDSEC;\nDATA;\n";
+    uint32_t state = 12345;
+    while (text.size() < bytes) {
+        state = state * 1664525u + 1013904223u;
+        text += static_cast<char>(state >> 24);
+    }
+    return text;
+}
+
+// Each hostile file: exit 3, a message that says what is wrong, nothing written, and soon.
+TEST(CadCapture, HostileFilesAreRefused) {
+    TempDir dir;
+    const std::string whole = ReadAll(Fixture(dir, "fillet", "fillet.stp"));
+    WriteAll(dir.file("truncated.stp"), whole.substr(0, whole.size() / 2));
+    WriteAll(dir.file("garbage.stp"), GarbageAfterHeader(8u << 20));
+    std::string loop = whole;
+    loop.insert(loop.rfind("ENDSEC;"), "#900001=CARTESIAN_POINT('',(#900002));\n#900002=VECTOR('',#900001,1.);\n");
+    WriteAll(dir.file("loop.stp"), loop);
+    std::string error;
+    ASSERT_TRUE(KOVWriteExternalAssembly(dir.file("external.stp"), error)) << error;
+    ASSERT_EQ(std::remove(dir.file("part-block.stp").c_str()), 0);
+    ASSERT_EQ(std::remove(dir.file("part-pin.stp").c_str()), 0);
+    std::string outside = ReadAll(dir.file("external.stp"));
+    outside.replace(outside.find("'part-pin.stp'"), 14, "'../part-pin.stp'");
+    WriteAll(dir.file("outside.stp"), outside);
+    const std::string igesWhole = ReadAll(Fixture(dir, "box-hole", "box.igs"));
+    WriteAll(dir.file("truncated.igs"), igesWhole.substr(0, igesWhole.size() / 3));
+
+    struct Case {
+        const char* file;
+        const char* reason;
+    };
+    for (const Case& c : {Case{"truncated.stp", "truncated"}, Case{"garbage.stp", "is not an entity instance"},
+                          Case{"loop.stp", "loop of references"},
+                          Case{"external.stp", "Can not read external file part-block.stp"},
+                          Case{"outside.stp", "outside the model's folder"}, Case{"truncated.igs", "truncated"}}) {
+        SCOPED_TRACE(c.file);
+        const KOVProcessResult run = KOVRunCapture({"--model", dir.file(c.file), "-o", "out.png"}, dir.path());
+        EXPECT_EQ(run.exitCode, 3) << run.err;
+        EXPECT_NE(run.err.find(c.reason), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find(c.file), std::string::npos) << run.err;
+        EXPECT_FALSE(std::ifstream(dir.file("out.png")).good());
+    }
+}
+
+// An assembly one of whose part files is missing draws the rest and names what it left out.
+TEST(CadCapture, PartialReadDrawsWhatWasReadAndNamesTheRest) {
+    TempDir dir;
+    std::string error;
+    ASSERT_TRUE(KOVWriteExternalAssembly(dir.file("external.stp"), error)) << error;
+    ASSERT_EQ(std::remove(dir.file("part-pin.stp").c_str()), 0);
+    const KOVProcessResult run = KOVRunCapture({"--model", dir.file("external.stp"), "--list-parts"}, dir.path());
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.err.find("part-pin.stp"), std::string::npos) << run.err;
+    EXPECT_NE(run.out.find("\"block-2\""), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("\"pin-1\""), std::string::npos) << run.out;
+}
+
+} // namespace
