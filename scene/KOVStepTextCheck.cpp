@@ -290,18 +290,19 @@ bool KOVIgesTextCheck::Feed(const char* data, size_t size) {
             _line.clear();
             continue;
         }
-        if (c != '\r')
-            _line += c;
-        // Records without line ends: every 80 columns make one.
-        if (_line.size() == 80 && _number == 0 && i + 1 < size && data[i + 1] != '\n' &&
-            data[i + 1] != '\r') {
+        if (c == '\r')
+            continue;
+        // A first record that runs on past its 80 columns: the file's records have no line
+        // ends, and every 80 columns make one.
+        if (_line.size() == 80 && (_fixedRecords || _number == 0)) {
+            _fixedRecords = true;
             if (!Record(_line))
                 return false;
             _line.clear();
-        } else if (_line.size() > 1024) {
-            return Refuse("record " + std::to_string(_number + 1) +
-                          " is longer than an IGES record of 80 columns");
         }
+        _line += c;
+        if (_line.size() > 1024)
+            return Refuse("record " + std::to_string(_number + 1) + " is longer than an IGES record of 80 columns");
     }
     return true;
 }

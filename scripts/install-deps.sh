@@ -20,7 +20,7 @@ packages=(
 )
 for flag in "$@"; do
   case "$flag" in
-    --bench) packages+=(libbenchmark-dev imagemagick python3-vtk9 hyperfine libtiff-tools occt-draw openbox xdotool) ;;
+    --bench) packages+=(libbenchmark-dev imagemagick python3-vtk9 hyperfine libtiff-tools occt-draw libocct-draw-dev openbox xdotool) ;;
     --fuzz) packages+=(clang-14 libclang-rt-14-dev) ;;
     --lint) packages+=(clang-format clang-tidy) ;;
   esac

@@ -56,6 +56,7 @@ private:
     bool Refuse(const std::string& why);
 
     std::string _line;
+    bool _fixedRecords = false; // records of 80 columns without line ends
     size_t _number = 0;
     int _section = -1; // index in "SGDPT" of the last record's section
     size_t _directoryLines = 0;

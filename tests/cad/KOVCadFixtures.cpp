@@ -148,29 +148,44 @@ void BuildColouredBox(Document& d) {
     }
 }
 
-// A heavy assembly: `count` instances of a few parts rich in curved faces, on a grid.
-void BuildBig(Document& d, int count) {
-    TopoDS_Shape plate = FilletedBlock(40., 30., 8., 1.5);
-    for (int k = 0; k < 4; ++k) {
-        const double x = 8. + 8. * k;
-        plate = BRepAlgoAPI_Cut(
-                    plate, BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(x, 15., -1.), gp::DZ()), 2.5, 10.).Shape())
-                    .Shape();
+// A heavy assembly: `count` parts of their own (plates with holes and rounded edges, rings,
+// housings, each of slightly other sizes), each placed twice, on a grid.
+TopoDS_Shape BigPart(int i) {
+    const double grow = 1.0 + 0.01 * (i % 17);
+    switch (i % 3) {
+    case 0: {
+        TopoDS_Shape plate = FilletedBlock(40. * grow, 30., 8., 1.5);
+        for (int k = 0; k < 4; ++k)
+            plate = BRepAlgoAPI_Cut(plate, BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(8. + 8. * k, 15., -1.), gp::DZ()),
+                                                                    2.5, 10.)
+                                               .Shape())
+                        .Shape();
+        return plate;
     }
-    const TDF_Label parts[3] = {d.Part(plate, "plate"),
-                                d.Part(BRepPrimAPI_MakeTorus(12., 3.).Shape(), "ring"),
-                                d.Part(BoxWithHole(), "housing")};
-    d.colours->SetColor(parts[0], Srgb(0.6, 0.65, 0.7), XCAFDoc_ColorSurf);
-    d.colours->SetColor(parts[1], Srgb(0.8, 0.5, 0.1), XCAFDoc_ColorSurf);
-    d.colours->SetColor(parts[2], Srgb(0.3, 0.5, 0.3), XCAFDoc_ColorSurf);
+    case 1:
+        return BRepPrimAPI_MakeTorus(12. * grow, 3.).Shape();
+    default:
+        return BRepAlgoAPI_Cut(BRepPrimAPI_MakeBox(40. * grow, 30., 20.).Shape(),
+                               BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(20., 15., -1.), gp::DZ()), 6. * grow, 22.).Shape())
+            .Shape();
+    }
+}
+
+void BuildBig(Document& d, int count) {
+    const Quantity_Color colours[3] = {Srgb(0.6, 0.65, 0.7), Srgb(0.8, 0.5, 0.1), Srgb(0.3, 0.5, 0.3)};
     const TDF_Label top = d.shapes->NewShape();
     TDataStd_Name::Set(top, "rack");
-    const int side = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(count))));
+    const int side = static_cast<int>(std::ceil(std::sqrt(2.0 * count)));
     for (int i = 0; i < count; ++i) {
-        const int row = i / side, column = i % side;
-        const TDF_Label placed =
-            d.shapes->AddComponent(top, parts[i % 3], TopLoc_Location(Moved(50. * column, 45. * row, 0.)));
-        TDataStd_Name::Set(placed, ("item-" + std::to_string(i + 1)).c_str());
+        const std::string name = "part-" + std::to_string(i + 1);
+        const TDF_Label part = d.Part(BigPart(i), name.c_str());
+        d.colours->SetColor(part, colours[i % 3], XCAFDoc_ColorSurf);
+        for (int copy = 0; copy < 2; ++copy) {
+            const int slot = 2 * i + copy, row = slot / side, column = slot % side;
+            const TDF_Label placed =
+                d.shapes->AddComponent(top, part, TopLoc_Location(Moved(50. * column, 45. * row, 0.)));
+            TDataStd_Name::Set(placed, (name + ":" + std::to_string(copy + 1)).c_str());
+        }
     }
     d.shapes->UpdateAssemblies();
 }

@@ -14,8 +14,8 @@
 //                and (30,0,0), and part "pin" (cylinder r 4, h 20, blue #2040cc) at (0,30,0)
 //   coloured     a 20 x 20 x 20 box whose six faces each have their own colour
 //                (+z red, -z green, +x blue, -x yellow, +y cyan, -y magenta)
-//   big          an assembly of many holed, filleted plates and cylinders (`count` of them),
-//                for the benchmark
+//   big          "rack": `count` parts of their own (holed plates with rounded edges, rings,
+//                housings), each placed twice, for the benchmark
 // A `unit` other than "MM" ("M", "INCH") writes the file in that length unit. Returns false
 // with OCCT's reason in `error`.
 bool KOVWriteCadFixture(const std::string& kind, const std::string& path, std::string& error,

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -116,10 +117,13 @@ TEST(IgesTextCheck, AcceptsOrRefusesWithItsReason) {
     };
     std::string binary = Iges();
     binary[72] = 'B';
+    std::string noLineEnds = Iges();
+    noLineEnds.erase(std::remove(noLineEnds.begin(), noLineEnds.end(), '\n'), noLineEnds.end());
     std::string shortRecord = Iges();
     shortRecord.insert(0, "short\n");
     const Case cases[] = {
         {Iges(), true, ""},
+        {noLineEnds, true, ""},
         {Iges(false), false, "truncated"},
         {Iges(true, 3), false, "two per entity"},
         {binary, false, "binary"},
@@ -132,6 +136,13 @@ TEST(IgesTextCheck, AcceptsOrRefusesWithItsReason) {
         EXPECT_EQ(KOVCheckIgesText(c.text.data(), c.text.size(), reason), c.accepted) << reason;
         if (!c.accepted)
             EXPECT_NE(reason.find(c.reason), std::string::npos) << reason;
+        // A byte at a time, as the file may come in pieces: the same answer.
+        KOVIgesTextCheck check;
+        bool fed = true;
+        for (char byte : c.text)
+            fed = fed && check.Feed(&byte, 1);
+        EXPECT_EQ(fed && check.Finish(), c.accepted) << check.Reason();
+        EXPECT_EQ(check.Reason(), reason);
     }
 }
 
