@@ -302,7 +302,8 @@ bool KOVIgesTextCheck::Feed(const char* data, size_t size) {
         }
         _line += c;
         if (_line.size() > 1024)
-            return Refuse("record " + std::to_string(_number + 1) + " is longer than an IGES record of 80 columns");
+            return Refuse("record " + std::to_string(_number + 1) +
+                          " is longer than an IGES record of 80 columns");
     }
     return true;
 }

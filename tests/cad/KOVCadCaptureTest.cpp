@@ -147,8 +147,11 @@ class CurveTruth : public ::testing::TestWithParam<CurveCase> {};
 TEST_P(CurveTruth, OutlineStaysWithinHalfAPixelOfItsCircle) {
     const CurveCase& c = GetParam();
     TempDir dir;
-    std::vector<std::string> base{"--window", std::to_string(kWindowWidth) + "x" + std::to_string(kWindowHeight),
-                                  "--format", "grey", "--screen-sizes", "keep", "--samples", "8"};
+    std::vector<std::string> base{
+        "--window",       std::to_string(kWindowWidth) + "x" + std::to_string(kWindowHeight),
+        "--format",       "grey",
+        "--screen-sizes", "keep",
+        "--samples",      "8"};
     if (!c.demo)
         base.insert(base.end(), {"--model", Fixture(dir, "cylinder", "cylinder.stp"), "--edges", "off"});
     const std::vector<std::string> camera = c.Camera();
@@ -166,12 +169,13 @@ TEST_P(CurveTruth, OutlineStaysWithinHalfAPixelOfItsCircle) {
         SCOPED_TRACE("magnification " + std::to_string(magnification));
         const std::string name = "rim-" + std::to_string(magnification) + ".png";
         std::vector<std::string> args = base;
-        args.insert(args.end(),
-                    {"--viewport",
-                     std::to_string(x0) + "," + std::to_string(y0) + "," + std::to_string(x1) + "," + std::to_string(y1),
-                     "--size",
-                     std::to_string((x1 - x0) * magnification) + "x" + std::to_string((y1 - y0) * magnification),
-                     "-o", name});
+        args.insert(args.end(), {"--viewport",
+                                 std::to_string(x0) + "," + std::to_string(y0) + "," + std::to_string(x1) +
+                                     "," + std::to_string(y1),
+                                 "--size",
+                                 std::to_string((x1 - x0) * magnification) + "x" +
+                                     std::to_string((y1 - y0) * magnification),
+                                 "-o", name});
         const KOVProcessResult run = KOVRunCapture(args, dir.path());
         ASSERT_EQ(run.exitCode, 0) << run.err;
         const GreyPicture picture(ReadTestPng(dir.file(name)));
@@ -184,8 +188,9 @@ TEST_P(CurveTruth, OutlineStaysWithinHalfAPixelOfItsCircle) {
         ASSERT_GT(points.size(), 100u);
         const Circle fitted = FitCircle(points);
         const double deviation = WorstDeviation(points, fitted);
-        std::printf("%s at %dx: radius %.2f px (%.2f expected), worst deviation from the fitted circle %.3f px\n",
-                    c.name, magnification, fitted.r, guess.r, deviation);
+        std::printf(
+            "%s at %dx: radius %.2f px (%.2f expected), worst deviation from the fitted circle %.3f px\n",
+            c.name, magnification, fitted.r, guess.r, deviation);
         EXPECT_LE(deviation, 0.5);
         EXPECT_NEAR(fitted.r, guess.r, 0.01 * guess.r + 1.5) << "the circle where the camera puts it";
     }
@@ -207,7 +212,8 @@ TEST(CadCapture, TiledAssemblyWithEdgesIsTheReference) {
     };
     for (const Case& c : {Case{"16to9", "1600x900"}, Case{"A4", "1123x794"}}) {
         SCOPED_TRACE(c.name);
-        const std::string tiled = std::string(c.name) + "-tiled.png", direct = std::string(c.name) + "-direct.png";
+        const std::string tiled = std::string(c.name) + "-tiled.png",
+                          direct = std::string(c.name) + "-direct.png";
         const std::vector<std::string> common{"--model", model, "--size", c.size, "--edges", "brep"};
         std::vector<std::string> a = common, b = common;
         a.insert(a.end(), {"-o", tiled});
@@ -225,13 +231,15 @@ TEST(CadCapture, TiledAssemblyWithEdgesIsTheReference) {
 // The tree a user checks what was read with.
 TEST(CadCapture, ListPartsPrintsTheAssemblyTree) {
     TempDir dir;
-    const KOVProcessResult run = KOVRunCapture({"--model", Fixture(dir, "assembly", "pair.STEP"), "--list-parts"},
-                                               dir.path());
+    const KOVProcessResult run =
+        KOVRunCapture({"--model", Fixture(dir, "assembly", "pair.STEP"), "--list-parts"}, dir.path());
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(run.out, "\"pair\" assembly of 3, at (0, 0, 0) mm\n"
-                       "  \"block-1\" part \"block\", 6 faces, placed 2 times, 10 x 10 x 10 mm, #cc2020, at (0, 0, 0) mm\n"
-                       "  \"block-2\" part \"block\", 6 faces, placed 2 times, 10 x 10 x 10 mm, #cc2020, at (30, 0, 0) mm\n"
-                       "  \"pin-1\" part \"pin\", 3 faces, 8 x 8 x 20 mm, #2040cc, at (0, 30, 0) mm\n");
+    EXPECT_EQ(
+        run.out,
+        "\"pair\" assembly of 3, at (0, 0, 0) mm\n"
+        "  \"block-1\" part \"block\", 6 faces, placed 2 times, 10 x 10 x 10 mm, #cc2020, at (0, 0, 0) mm\n"
+        "  \"block-2\" part \"block\", 6 faces, placed 2 times, 10 x 10 x 10 mm, #cc2020, at (30, 0, 0) mm\n"
+        "  \"pin-1\" part \"pin\", 3 faces, 8 x 8 x 20 mm, #2040cc, at (0, 30, 0) mm\n");
     const KOVProcessResult mesh = KOVRunCapture({"--list-parts"}, dir.path());
     EXPECT_EQ(mesh.exitCode, 2);
 }
@@ -263,7 +271,8 @@ TEST(CadCapture, HostileFilesAreRefused) {
     WriteAll(dir.file("truncated.stp"), whole.substr(0, whole.size() / 2));
     WriteAll(dir.file("garbage.stp"), GarbageAfterHeader(8u << 20));
     std::string loop = whole;
-    loop.insert(loop.rfind("ENDSEC;"), "#900001=CARTESIAN_POINT('',(#900002));\n#900002=VECTOR('',#900001,1.);\n");
+    loop.insert(loop.rfind("ENDSEC;"),
+                "#900001=CARTESIAN_POINT('',(#900002));\n#900002=VECTOR('',#900001,1.);\n");
     WriteAll(dir.file("loop.stp"), loop);
     std::string error;
     ASSERT_TRUE(KOVWriteExternalAssembly(dir.file("external.stp"), error)) << error;
@@ -279,12 +288,14 @@ TEST(CadCapture, HostileFilesAreRefused) {
         const char* file;
         const char* reason;
     };
-    for (const Case& c : {Case{"truncated.stp", "truncated"}, Case{"garbage.stp", "is not an entity instance"},
-                          Case{"loop.stp", "loop of references"},
-                          Case{"external.stp", "Can not read external file part-block.stp"},
-                          Case{"outside.stp", "outside the model's folder"}, Case{"truncated.igs", "truncated"}}) {
+    for (const Case& c :
+         {Case{"truncated.stp", "truncated"}, Case{"garbage.stp", "is not an entity instance"},
+          Case{"loop.stp", "loop of references"},
+          Case{"external.stp", "Can not read external file part-block.stp"},
+          Case{"outside.stp", "outside the model's folder"}, Case{"truncated.igs", "truncated"}}) {
         SCOPED_TRACE(c.file);
-        const KOVProcessResult run = KOVRunCapture({"--model", dir.file(c.file), "-o", "out.png"}, dir.path());
+        const KOVProcessResult run =
+            KOVRunCapture({"--model", dir.file(c.file), "-o", "out.png"}, dir.path());
         EXPECT_EQ(run.exitCode, 3) << run.err;
         EXPECT_NE(run.err.find(c.reason), std::string::npos) << run.err;
         EXPECT_NE(run.err.find(c.file), std::string::npos) << run.err;
@@ -298,7 +309,8 @@ TEST(CadCapture, PartialReadDrawsWhatWasReadAndNamesTheRest) {
     std::string error;
     ASSERT_TRUE(KOVWriteExternalAssembly(dir.file("external.stp"), error)) << error;
     ASSERT_EQ(std::remove(dir.file("part-pin.stp").c_str()), 0);
-    const KOVProcessResult run = KOVRunCapture({"--model", dir.file("external.stp"), "--list-parts"}, dir.path());
+    const KOVProcessResult run =
+        KOVRunCapture({"--model", dir.file("external.stp"), "--list-parts"}, dir.path());
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_NE(run.err.find("part-pin.stp"), std::string::npos) << run.err;
     EXPECT_NE(run.out.find("\"block-2\""), std::string::npos) << run.out;

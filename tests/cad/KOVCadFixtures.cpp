@@ -156,8 +156,8 @@ TopoDS_Shape BigPart(int i) {
     case 0: {
         TopoDS_Shape plate = FilletedBlock(40. * grow, 30., 8., 1.5);
         for (int k = 0; k < 4; ++k)
-            plate = BRepAlgoAPI_Cut(plate, BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(8. + 8. * k, 15., -1.), gp::DZ()),
-                                                                    2.5, 10.)
+            plate = BRepAlgoAPI_Cut(plate, BRepPrimAPI_MakeCylinder(
+                                               gp_Ax2(gp_Pnt(8. + 8. * k, 15., -1.), gp::DZ()), 2.5, 10.)
                                                .Shape())
                         .Shape();
         return plate;
@@ -165,8 +165,9 @@ TopoDS_Shape BigPart(int i) {
     case 1:
         return BRepPrimAPI_MakeTorus(12. * grow, 3.).Shape();
     default:
-        return BRepAlgoAPI_Cut(BRepPrimAPI_MakeBox(40. * grow, 30., 20.).Shape(),
-                               BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(20., 15., -1.), gp::DZ()), 6. * grow, 22.).Shape())
+        return BRepAlgoAPI_Cut(
+                   BRepPrimAPI_MakeBox(40. * grow, 30., 20.).Shape(),
+                   BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(20., 15., -1.), gp::DZ()), 6. * grow, 22.).Shape())
             .Shape();
     }
 }
@@ -277,7 +278,8 @@ bool KOVWriteExternalAssembly(const std::string& path, std::string& error) {
         std::ifstream in(path, std::ios::binary);
         std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         in.close();
-        for (size_t at = text.find(folder); !folder.empty() && at != std::string::npos; at = text.find(folder, at))
+        for (size_t at = text.find(folder); !folder.empty() && at != std::string::npos;
+             at = text.find(folder, at))
             text.erase(at, folder.size());
         std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
         return true;
