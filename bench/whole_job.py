@@ -30,7 +30,7 @@ import sys
 import tempfile
 import time
 
-from vtk_view import offscreen_view
+from vtk_view import offscreen_view, run_with_display
 
 WINDOW = (1000, 800)
 
@@ -285,13 +285,7 @@ def main():
     if args.vtk_worker:
         vtk_worker(args.vtk_worker, args.output, args.scale)
         return
-    if not os.environ.get("DISPLAY") and not os.environ.get("KOV_UNDER_XVFB"):
-        if not shutil.which("xvfb-run"):
-            sys.exit("no display and no xvfb-run: install xvfb (scripts/install-deps.sh --bench)")
-        env = dict(os.environ, KOV_UNDER_XVFB="1")
-        sys.exit(subprocess.call(["xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", sys.executable] + sys.argv, env=env))
-    if not os.access(args.kovcapture, os.X_OK):
-        sys.exit("--kovcapture: '%s' is not an executable (build the project first)" % args.kovcapture)
+    run_with_display(args.kovcapture)
     if args.keep:
         os.makedirs(args.keep, exist_ok=True)
     only = set(args.only.split(","))
