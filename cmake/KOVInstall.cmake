@@ -135,6 +135,4 @@ function(kov_install_package)
   install(FILES ${PROJECT_BINARY_DIR}/KOVVisTilingConfig.cmake ${PROJECT_BINARY_DIR}/KOVVisTilingConfigVersion.cmake
     DESTINATION ${KOV_INSTALL_CMAKEDIR} COMPONENT development)
 
-  install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/KOVVisTiling
-    COMPONENT runtime OPTIONAL)
 endfunction()

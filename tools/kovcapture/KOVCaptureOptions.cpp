@@ -1,5 +1,6 @@
 #include "KOVCaptureArgs.h"
 
+#include "KOVEnvironmentText.h"
 #include "KOVFigureSize.h"
 #include "KOVFileExtension.h"
 #include "KOVOptionTable.h"
@@ -540,6 +541,7 @@ picture) is ended, naming on stderr what may be left.)"});
      a tile file could not be written, or the report could not reach standard output
   2  bad arguments (the message names the value)
   3  unreadable or unsupported model file)"});
+    _table.AddSection({"Environment", KOVEnvironmentText(KOVEnvironmentReader::Kovcapture)});
 }
 
 // The pixel size of --size, now that the window and the resolution are known whatever the

@@ -8,6 +8,7 @@
 #include "KOVDialogToolJsonText.h"
 #include "KOVDialogToolScript.h"
 #include "KOVDialogToolSession.h"
+#include "KOVEnvironmentText.h"
 #include "KOVSettingRepository.h"
 #include "KOVVisTilingVersion.h"
 
@@ -51,7 +52,10 @@ void PrintHelp(std::ostream& out) {
            "\n"
            "Exit status: 0 done; 2 bad arguments or a bad script line (bad JSON, unknown control or\n"
            "action, too long or too deep; the message names the line); 3 the script cannot be read,\n"
-           "or the standard output cannot be written.\n";
+           "or the standard output cannot be written.\n"
+           "\n"
+           "Environment:\n"
+        << KOVEnvironmentText(KOVEnvironmentReader::Kovdialog) << "\n";
 }
 
 struct Options {

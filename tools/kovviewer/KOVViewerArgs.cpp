@@ -1,5 +1,6 @@
 #include "KOVViewerArgs.h"
 
+#include "KOVEnvironmentText.h"
 #include "KOVOptionTable.h"
 #include "KOVOptionValues.h"
 
@@ -103,6 +104,7 @@ The tab-area dialog's saved defaults are kept where kovdialog keeps them:
 $XDG_CONFIG_HOME/KOVVisTiling/Capture.json (else ~/.config).)"});
     _table.AddSection(
         {"Exit codes", "  0  closed normally, 2 bad arguments, 3 unreadable model, 1 no OpenGL."});
+    _table.AddSection({"Environment", KOVEnvironmentText(KOVEnvironmentReader::Kovviewer)});
 }
 
 } // namespace
