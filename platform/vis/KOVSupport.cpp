@@ -5,6 +5,7 @@
 #include "KOVVisInfiniteEnvPrintOverload.h"
 
 #include <algorithm>
+#include <cmath>
 
 KOVSupport::KOVSupport(float width, float height) : _width(width), _height(height) {}
 
@@ -88,4 +89,25 @@ KOVSupport* createSupport(KOVSupport* source, KOVPixelImage* target, void* /*res
     if (target->GetWidth() < 1 || target->GetHeight() < 1 || !target->GetPixelsToModify())
         return nullptr;
     return source->CreateOffscreenSupport(target, optimised);
+}
+
+bool KOVSupport::PlaceViewpoint(const KOVViewpoint& viewpoint, int targetWidth, int targetHeight,
+                                float layoutWidth, float layoutHeight, int& x, int& y, int& width,
+                                int& height) {
+    const double sx = layoutWidth > 0.f ? targetWidth / static_cast<double>(layoutWidth) : 1.;
+    const double sy = layoutHeight > 0.f ? targetHeight / static_cast<double>(layoutHeight) : 1.;
+    const auto scale = [](int value, double factor) { return static_cast<int>(std::lround(value * factor)); };
+    int vx = 0, vy = 0, vw = 0, vh = 0;
+    viewpoint.GetGLViewport(vx, vy, vw, vh);
+    x = 0;
+    y = 0;
+    width = targetWidth;
+    height = targetHeight;
+    if (vx != 0 || vy != 0 || vw != 0 || vh != 0) {
+        x = scale(vx, sx);
+        y = scale(vy, sy);
+        width = scale(vx + vw, sx) - x;
+        height = scale(vy + vh, sy) - y;
+    }
+    return width > 0 && height > 0;
 }

@@ -91,6 +91,12 @@ protected:
     // scale and projection parameters.
     void CopyDrawingStateFrom(const KOVSupport& source);
     void SetLastDrawFailed(bool failed) { _lastDrawFailed = failed; }
+    // Where a viewpoint is drawn in a target of targetWidth x targetHeight: its GL viewport, given
+    // in pixels of a layout of layoutWidth x layoutHeight, scaled to the target (all zero: the
+    // whole target). x, y is the lower-left corner; false when nothing of it is left to draw.
+    static bool PlaceViewpoint(const KOVViewpoint& viewpoint, int targetWidth, int targetHeight,
+                               float layoutWidth, float layoutHeight, int& x, int& y, int& width,
+                               int& height);
     const std::vector<KOVViewpoint*>& Viewpoints() const { return _viewpoints; }
 
 private:

@@ -38,6 +38,12 @@ KOV_PLATFORM_API KOVVisBackend* KOVGetVisBackend();
 // picture that had labels); empty when nothing failed.
 KOV_PLATFORM_API const char* KOVGetVisBackendFailure();
 
+// The backend that needs no device, always there whatever the default one: its supports fill
+// each viewpoint's part of their target with a colour worked out from its camera instead of
+// drawing the scene (null/KOVNullBackend.h), for logic that needs supports but not pictures.
+// Picked with KOVSetVisBackend(KOVGetNullVisBackend()).
+KOV_PLATFORM_API KOVVisBackend* KOVGetNullVisBackend();
+
 // The entry point a backend library exports for the default loader.
 #define KOV_VIS_BACKEND_ENTRY "KOVVisBackendEntry"
 extern "C" {

@@ -5,6 +5,7 @@
 #include "KOV3DViewpoint.h"
 #include "KOVSupport.h"
 #include "KOVViewer.h"
+#include "KOVVisBackend.h"
 #include "KOVVisInfiniteEnvPrintOverload.h"
 
 #include <cstdint>
@@ -277,6 +278,17 @@ void KOVCaptureTest::TearDown() {
         return;
     EXPECT_EQ(static_cast<long>(KOVBaseUnknown::GetLiveObjectCount()), _liveObjects)
         << "platform objects left alive by the test";
+}
+
+void KOVNullBackendTest::SetUp() {
+    KOVSetVisBackend(KOVGetNullVisBackend());
+    _liveObjects = static_cast<long>(KOVBaseUnknown::GetLiveObjectCount());
+}
+
+void KOVNullBackendTest::TearDown() {
+    EXPECT_EQ(static_cast<long>(KOVBaseUnknown::GetLiveObjectCount()), _liveObjects)
+        << "platform objects left alive by the test";
+    KOVSetVisBackend(nullptr);
 }
 
 KOVRef<KOVPixelImage> AssembleTiles(KOVPixelImage* const* tiles, int columns, int rows, int width,

@@ -83,6 +83,19 @@ private:
     long _liveObjects = 0;
 };
 
+// Base of the tests that need supports but not their pictures: the viewers and supports they
+// make come from the backend that needs no device (each viewpoint's part filled with a colour
+// of its camera), so they run, and pass, where OpenGL cannot be had. Checks, like the above,
+// that a test releases every platform object it made.
+class KOVNullBackendTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+private:
+    long _liveObjects = 0;
+};
+
 // Everything of a viewer a grab must put back: its support's viewpoints in order, every camera
 // and its GL viewport.
 struct ViewerState {

@@ -64,7 +64,7 @@ TEST(CaptureViewerOptions, WithoutViewerOrSupportEveryGrabGivesNull) {
     EXPECT_EQ(capture.GrabTiledViewer(100, 100), nullptr);
 }
 
-class CaptureViewerConstruction : public KOVCaptureTest {};
+class CaptureViewerConstruction : public KOVNullBackendTest {};
 
 TEST_F(CaptureViewerConstruction, ViewerSupportAndCurrentViewer) {
     KOVTestViewer view(64, 48, KOVTestLayout::Single, KOV3DViewpoint::Perspective);

@@ -32,7 +32,7 @@ std::vector<std::string> RecordedNames(const char* prefix) {
     return names;
 }
 
-class CopyThreadNames : public KOVCaptureTest {};
+class CopyThreadNames : public KOVNullBackendTest {};
 
 TEST_F(CopyThreadNames, AreMyThreadAndTheTilesIndex) {
     KOVTestViewer view(200, 160, KOVTestLayout::Single, KOV3DViewpoint::Perspective);
