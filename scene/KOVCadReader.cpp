@@ -432,8 +432,12 @@ KOVCadModel* KOVReadCadModel(const std::string& path, std::string& error, std::s
         QuietMessages quiet;
         ReadOutcome outcome = ReadDocument(path, progress);
         auto content = std::make_unique<KOVCadContent>();
-        if (!outcome.document.IsNull())
+        if (!outcome.document.IsNull()) {
             DocumentWalk(outcome.document, *content).Run();
+            // The application keeps every document it made until it is closed; the shapes
+            // taken out of it hold their own references.
+            XCAFApp_Application::GetApplication()->Close(outcome.document);
+        }
         if (content->instances.empty()) {
             std::string reason = outcome.reason;
             if (!outcome.leftOut.empty())

@@ -98,6 +98,9 @@ struct Document {
         shapes = XCAFDoc_DocumentTool::ShapeTool(doc->Main());
         colours = XCAFDoc_DocumentTool::ColorTool(doc->Main());
     }
+    ~Document() { XCAFApp_Application::GetApplication()->Close(doc); }
+    Document(const Document&) = delete;
+    Document& operator=(const Document&) = delete;
     TDF_Label Part(const TopoDS_Shape& shape, const char* name) {
         const TDF_Label label = shapes->AddShape(shape, Standard_False);
         TDataStd_Name::Set(label, name);

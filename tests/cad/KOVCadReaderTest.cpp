@@ -148,7 +148,10 @@ TEST(CadReader, AssemblyPlacesSharedPartsMeshedOnce) {
     const std::vector<KOVCadPartSummary> parts = model->Parts();
     ASSERT_EQ(parts.size(), 2u);
     EXPECT_EQ(model->MeshingRuns(), 2u) << "one meshing per part, not per placement";
-    const KOVScene& scene = *model->Scene();
+    KOVScene* first = model->Scene();
+    first->AddRef();
+    const KOVRef<KOVScene> held(first);
+    const KOVScene& scene = *first;
     Box red, blue;
     ASSERT_TRUE(BoundsOfColour(scene, 0.8f, 0.125f, 0.125f, red));
     ASSERT_TRUE(BoundsOfColour(scene, 0.125f, 0.25f, 0.8f, blue));

@@ -29,9 +29,9 @@
 
 namespace {
 
-const char* const kModelFilter =
-    "Models (*.stl *.obj *.ply *.gltf *.glb *.3ds *.fbx *.dae *.off *.stp *.step *.igs *.iges *.STP *.STEP *.IGS "
-    "*.IGES);;All files (*)";
+const char* const kModelFilter = "Models (*.stl *.obj *.ply *.gltf *.glb *.3ds *.fbx *.dae *.off *.stp "
+                                 "*.step *.igs *.iges *.STP *.STEP *.IGS "
+                                 "*.IGES);;All files (*)";
 
 struct ViewChoice {
     const char* option;
