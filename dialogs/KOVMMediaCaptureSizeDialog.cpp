@@ -16,10 +16,8 @@ using Rules = KOVMMediaCaptureSizeRules;
 namespace {
 
 constexpr int kBoxStyle = 0xC0E00;
-constexpr int kNestedFrameStyle = 0xC0000;
-constexpr int kSliderStyle = 0x40000;
-constexpr int kComboStyle = 0x40000;
-constexpr int kComboLineFlags = 64;
+constexpr int kNestedFrameStyle = KOVDlgFrame::Nested;
+constexpr int kDecimalPrecision = 4;
 
 constexpr KOVDlgAttachment kLeading = KOVDlgAttachLeading;
 constexpr KOVDlgAttachment kTrailing = KOVDlgAttachTrailing;
@@ -70,56 +68,29 @@ const char* KOVMMediaCaptureSizeDialog::GetResourceFilename(int iLevel) const {
     return "KOVMMediaCaptureSizeDialog";
 }
 
-KOVDlgEditor* KOVMMediaCaptureSizeDialog::CreateEditor(KOVDialog* iFrame, const char* iName, int iStyle,
-                                                       int iCharacters) {
-    auto* editor = new KOVDlgEditor(iFrame, iName, iStyle);
-    editor->SetMaxCharacterWidth(iCharacters);
-    editor->SetVisibleTextWidth(iCharacters);
-    if (iStyle == KOVDlgEditor::DecimalStyle)
-        editor->SetPrecision(4, 0);
-    return editor;
-}
-
 void KOVMMediaCaptureSizeDialog::CreateControls() {
     constexpr int kInteger = KOVDlgEditor::IntegerStyle;
     constexpr int kDecimal = KOVDlgEditor::DecimalStyle;
+    constexpr int kDigits = kDecimalPrecision;
     auto* frame1 = new KOVDlgFrame(this, "Frame1", 0);
-    auto* frame11 = new KOVDlgFrame(frame1, "Frame11", kNestedFrameStyle);
-    new KOVDlgLabel(frame11, "Xpixel", 0);
-    _xPixelEdt = CreateEditor(frame11, "XpixelEdt", kInteger, 5);
-    _xPixelSlider = new KOVDlgSlider(frame11, "XpixelSlider", kSliderStyle);
-    auto* frame12 = new KOVDlgFrame(frame1, "Frame12", kNestedFrameStyle);
-    new KOVDlgLabel(frame12, "Ypixel", 0);
-    _yPixelEdt = CreateEditor(frame12, "YpixelEdt", kInteger, 5);
-    _yPixelSlider = new KOVDlgSlider(frame12, "YpixelSlider", kSliderStyle);
-    auto* frame13 = new KOVDlgFrame(frame1, "Frame13", kNestedFrameStyle);
-    new KOVDlgLabel(frame13, "Percent", 0);
-    _percentEdt = CreateEditor(frame13, "percentEdt", kInteger, 6);
-    _percentSlider = new KOVDlgSlider(frame13, "percentSlider", kSliderStyle);
+    KOVMMediaNewGroup(frame1, "Frame11", "Xpixel", "XpixelEdt", kInteger, 5, 0, "XpixelSlider", _xPixelEdt,
+                      _xPixelSlider);
+    KOVMMediaNewGroup(frame1, "Frame12", "Ypixel", "YpixelEdt", kInteger, 5, 0, "YpixelSlider", _yPixelEdt,
+                      _yPixelSlider);
+    KOVMMediaNewGroup(frame1, "Frame13", "Percent", "percentEdt", kInteger, 6, 0, "percentSlider",
+                      _percentEdt, _percentSlider);
 
     auto* frame3 = new KOVDlgFrame(this, "Frame3", 0);
     auto* frame31 = new KOVDlgFrame(frame3, "Frame31", kNestedFrameStyle);
-    auto* frame311 = new KOVDlgFrame(frame31, "Frame311", kNestedFrameStyle);
-    new KOVDlgLabel(frame311, "Width", 0);
-    _widthEdt = CreateEditor(frame311, "WidthEdt", kDecimal, 6);
-    _widthSlider = new KOVDlgSlider(frame311, "widthSlider", kSliderStyle);
-    auto* frame312 = new KOVDlgFrame(frame31, "Frame312", kNestedFrameStyle);
-    new KOVDlgLabel(frame312, "Height", 0);
-    _heightEdt = CreateEditor(frame312, "HeightEdt", kDecimal, 6);
-    _heightSlider = new KOVDlgSlider(frame312, "heightSlider", kSliderStyle);
-    auto* frame313 = new KOVDlgFrame(frame31, "Frame313", kNestedFrameStyle);
-    new KOVDlgLabel(frame313, "Dpi", 0);
-    _dpiEdt = CreateEditor(frame313, "DpiEdt", kDecimal, 6);
-    _dpiSlider = new KOVDlgSlider(frame313, "dpiSlider", kSliderStyle);
+    KOVMMediaNewGroup(frame31, "Frame311", "Width", "WidthEdt", kDecimal, 6, kDigits, "widthSlider",
+                      _widthEdt, _widthSlider);
+    KOVMMediaNewGroup(frame31, "Frame312", "Height", "HeightEdt", kDecimal, 6, kDigits, "heightSlider",
+                      _heightEdt, _heightSlider);
+    KOVMMediaNewGroup(frame31, "Frame313", "Dpi", "DpiEdt", kDecimal, 6, kDigits, "dpiSlider", _dpiEdt,
+                      _dpiSlider);
     auto* frame32 = new KOVDlgFrame(frame3, "Frame32", kNestedFrameStyle);
-    _lengthUnit = new KOVDlgCombo(frame32, "LengthUnit", kComboStyle);
-    _lengthUnit->SetVisibleTextHeight(1);
-    _lengthUnit->SetLine("cm", -1, kComboLineFlags);
-    _lengthUnit->SetLine("inch", -1, kComboLineFlags);
-    _dpiUnitCombo = new KOVDlgCombo(frame32, "DpiUnit", kComboStyle);
-    _dpiUnitCombo->SetVisibleTextHeight(1);
-    _dpiUnitCombo->SetLine("Pixels / inch", -1, kComboLineFlags);
-    _dpiUnitCombo->SetLine("Pixels / cm", -1, kComboLineFlags);
+    _lengthUnit = KOVMMediaNewUnitCombo(frame32, "LengthUnit", "cm", "inch");
+    _dpiUnitCombo = KOVMMediaNewUnitCombo(frame32, "DpiUnit", "Pixels / inch", "Pixels / cm");
 }
 
 void KOVMMediaCaptureSizeDialog::SetInitialValues() {
@@ -185,35 +156,21 @@ void KOVMMediaCaptureSizeDialog::SetAttachments() {
 
 void KOVMMediaCaptureSizeDialog::Subscribe() {
     using D = KOVMMediaCaptureSizeDialog;
-    AddAnalyseNotificationCB(this, GetDiaOKNotification(), &D::cb_OK, nullptr);
-    AddAnalyseNotificationCB(this, GetDiaCANCELNotification(), &D::cb_CANCEL, nullptr);
-    AddAnalyseNotificationCB(this, GetWindCloseNotification(), &D::cb_CANCEL, nullptr);
-    AddAnalyseNotificationCB(_xPixelEdt, _xPixelEdt->GetEditModifyNotification(), &D::cb_nbXPixelChanged,
-                             nullptr);
-    AddAnalyseNotificationCB(_yPixelEdt, _yPixelEdt->GetEditModifyNotification(), &D::cb_nbYPixelChanged,
-                             nullptr);
-    AddAnalyseNotificationCB(_xPixelSlider, _xPixelSlider->GetSliderDragNotification(), &D::cb_sliderModified,
-                             KOVMMediaSliderData(kXPixelSlider));
-    AddAnalyseNotificationCB(_yPixelSlider, _yPixelSlider->GetSliderDragNotification(), &D::cb_sliderModified,
-                             KOVMMediaSliderData(kYPixelSlider));
-    AddAnalyseNotificationCB(_percentEdt, _percentEdt->GetEditModifyNotification(), &D::cb_nbPercentChanged,
-                             nullptr);
-    AddAnalyseNotificationCB(_percentSlider, _percentSlider->GetSliderDragNotification(),
-                             &D::cb_sliderModified, KOVMMediaSliderData(kPercentSlider));
-    AddAnalyseNotificationCB(_widthEdt, _widthEdt->GetEditModifyNotification(), &D::cb_widthChanged, nullptr);
-    AddAnalyseNotificationCB(_widthSlider, _widthSlider->GetSliderDragNotification(), &D::cb_sliderModified,
-                             KOVMMediaSliderData(kWidthSlider));
-    AddAnalyseNotificationCB(_heightEdt, _heightEdt->GetEditModifyNotification(), &D::cb_heightChanged,
-                             nullptr);
-    AddAnalyseNotificationCB(_heightSlider, _heightSlider->GetSliderDragNotification(), &D::cb_sliderModified,
-                             KOVMMediaSliderData(kHeightSlider));
-    AddAnalyseNotificationCB(_dpiEdt, _dpiEdt->GetEditModifyNotification(), &D::cb_dpiChanged, nullptr);
-    AddAnalyseNotificationCB(_dpiSlider, _dpiSlider->GetSliderDragNotification(), &D::cb_sliderModified,
-                             KOVMMediaSliderData(kDpiSlider));
-    AddAnalyseNotificationCB(_lengthUnit, _lengthUnit->GetComboSelectNotification(), &D::cb_lengthUnitChanged,
-                             nullptr);
-    AddAnalyseNotificationCB(_dpiUnitCombo, _dpiUnitCombo->GetComboSelectNotification(),
-                             &D::cb_dpiUnitChanged, nullptr);
+    KOVMMediaSubscribeAnswers(this, &D::cb_OK, &D::cb_CANCEL);
+    KOVMMediaSubscribeEditor(this, _xPixelEdt, &D::cb_nbXPixelChanged);
+    KOVMMediaSubscribeEditor(this, _yPixelEdt, &D::cb_nbYPixelChanged);
+    KOVMMediaSubscribeSlider(this, _xPixelSlider, &D::cb_sliderModified, kXPixelSlider);
+    KOVMMediaSubscribeSlider(this, _yPixelSlider, &D::cb_sliderModified, kYPixelSlider);
+    KOVMMediaSubscribeEditor(this, _percentEdt, &D::cb_nbPercentChanged);
+    KOVMMediaSubscribeSlider(this, _percentSlider, &D::cb_sliderModified, kPercentSlider);
+    KOVMMediaSubscribeEditor(this, _widthEdt, &D::cb_widthChanged);
+    KOVMMediaSubscribeSlider(this, _widthSlider, &D::cb_sliderModified, kWidthSlider);
+    KOVMMediaSubscribeEditor(this, _heightEdt, &D::cb_heightChanged);
+    KOVMMediaSubscribeSlider(this, _heightSlider, &D::cb_sliderModified, kHeightSlider);
+    KOVMMediaSubscribeEditor(this, _dpiEdt, &D::cb_dpiChanged);
+    KOVMMediaSubscribeSlider(this, _dpiSlider, &D::cb_sliderModified, kDpiSlider);
+    KOVMMediaSubscribeCombo(this, _lengthUnit, &D::cb_lengthUnitChanged);
+    KOVMMediaSubscribeCombo(this, _dpiUnitCombo, &D::cb_dpiUnitChanged);
 }
 
 // ---------------------------------------------------------------- displays
@@ -282,17 +239,11 @@ void KOVMMediaCaptureSizeDialog::ShowResolution() {
 // ---------------------------------------------------------------- handlers
 
 void KOVMMediaCaptureSizeDialog::cb_OK(KOVCommand*, KOVNotification*, void*) {
-    if (IsDestructionRequested())
-        return; // already answered; the caller's variables are written once
-    WriteChosenValues(_percentSlider->GetCurrentValue());
-    RequestDelayedDestruction();
+    KOVMMediaAnswerOnce(*this, [this] { WriteChosenValues(_percentSlider->GetCurrentValue()); });
 }
 
 void KOVMMediaCaptureSizeDialog::cb_CANCEL(KOVCommand*, KOVNotification*, void*) {
-    if (IsDestructionRequested())
-        return;
-    WriteInitialValues();
-    RequestDelayedDestruction();
+    KOVMMediaAnswerOnce(*this, [this] { WriteInitialValues(); });
 }
 
 void KOVMMediaCaptureSizeDialog::cb_nbXPixelChanged(KOVCommand*, KOVNotification*, void*) {

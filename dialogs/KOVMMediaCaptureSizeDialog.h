@@ -32,7 +32,6 @@ public:
 
 private:
     void CreateControls();
-    KOVDlgEditor* CreateEditor(KOVDialog* iFrame, const char* iName, int iStyle, int iCharacters);
     void SetInitialValues();
     void SetMaximumAndSliderRanges(int iMaxPixel);
     void SetInitialSliderValues();

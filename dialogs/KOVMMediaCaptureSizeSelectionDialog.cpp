@@ -16,10 +16,8 @@ using Rules = KOVMMediaCaptureSizeRules;
 namespace {
 
 constexpr int kBoxStyle = 0xC0E00;
-constexpr int kNestedFrameStyle = 0xC0000;
+constexpr int kNestedFrameStyle = KOVDlgFrame::Nested;
 constexpr int kSliderStyle = 0x40000;
-constexpr int kComboStyle = 0x40000;
-constexpr int kComboLineFlags = 64;
 
 constexpr KOVDlgAttachment kLeading = KOVDlgAttachLeading;
 constexpr KOVDlgAttachment kTrailing = KOVDlgAttachTrailing;
@@ -99,25 +97,17 @@ void KOVMMediaCaptureSizeSelectionDialog::CreateControls() {
     auto* frame1 = new KOVDlgFrame(this, "Frame1", 0);
     auto* frame11 = new KOVDlgFrame(frame1, "Frame11", kNestedFrameStyle);
     new KOVDlgLabel(frame11, "Percent", 0);
-    _percentEdt = new KOVDlgEditor(frame11, "percentEdt", KOVDlgEditor::IntegerStyle);
-    _percentEdt->SetMaxCharacterWidth(6);
-    _percentEdt->SetVisibleTextWidth(6);
+    _percentEdt = KOVMMediaNewEditor(frame11, "percentEdt", KOVDlgEditor::IntegerStyle, 6, 0);
     auto* frame12 = new KOVDlgFrame(frame1, "Frame12", kNestedFrameStyle);
     _percentSlider = new KOVDlgSlider(frame12, "percentSlider", kSliderStyle);
 
     auto* frame2 = new KOVDlgFrame(this, "Frame2", 0);
     auto* frame21 = new KOVDlgFrame(frame2, "Frame21", kNestedFrameStyle);
     new KOVDlgLabel(frame21, "Dpi", 0);
-    _dpiEdt = new KOVDlgEditor(frame21, "DpiEdt", KOVDlgEditor::DecimalStyle);
-    _dpiEdt->SetMaxCharacterWidth(6);
-    _dpiEdt->SetVisibleTextWidth(6);
-    _dpiEdt->SetPrecision(4, 0);
+    _dpiEdt = KOVMMediaNewEditor(frame21, "DpiEdt", KOVDlgEditor::DecimalStyle, 6, 4);
     auto* frame22 = new KOVDlgFrame(frame2, "Frame22", kNestedFrameStyle);
     _dpiSlider = new KOVDlgSlider(frame22, "dpiSlider", kSliderStyle);
-    _dpiUnitCombo = new KOVDlgCombo(frame22, "DpiUnit", kComboStyle);
-    _dpiUnitCombo->SetVisibleTextHeight(1);
-    _dpiUnitCombo->SetLine("Pixels / inch", -1, kComboLineFlags);
-    _dpiUnitCombo->SetLine("Pixels / cm", -1, kComboLineFlags);
+    _dpiUnitCombo = KOVMMediaNewUnitCombo(frame22, "DpiUnit", "Pixels / inch", "Pixels / cm");
 }
 
 void KOVMMediaCaptureSizeSelectionDialog::SetAttachments() {
@@ -133,32 +123,20 @@ void KOVMMediaCaptureSizeSelectionDialog::SetAttachments() {
 
 void KOVMMediaCaptureSizeSelectionDialog::Subscribe() {
     using D = KOVMMediaCaptureSizeSelectionDialog;
-    AddAnalyseNotificationCB(this, GetDiaOKNotification(), &D::cb_OK, nullptr);
-    AddAnalyseNotificationCB(this, GetDiaCANCELNotification(), &D::cb_CANCEL, nullptr);
-    AddAnalyseNotificationCB(this, GetWindCloseNotification(), &D::cb_CANCEL, nullptr);
-    AddAnalyseNotificationCB(_percentEdt, _percentEdt->GetEditModifyNotification(), &D::cb_nbPercentChanged,
-                             nullptr);
-    AddAnalyseNotificationCB(_percentSlider, _percentSlider->GetSliderDragNotification(),
-                             &D::cb_sliderModified, KOVMMediaSliderData(kPercentSlider));
-    AddAnalyseNotificationCB(_dpiEdt, _dpiEdt->GetEditModifyNotification(), &D::cb_dpiChanged, nullptr);
-    AddAnalyseNotificationCB(_dpiSlider, _dpiSlider->GetSliderDragNotification(), &D::cb_sliderModified,
-                             KOVMMediaSliderData(kDpiSlider));
-    AddAnalyseNotificationCB(_dpiUnitCombo, _dpiUnitCombo->GetComboSelectNotification(),
-                             &D::cb_dpiUnitChanged, nullptr);
+    KOVMMediaSubscribeAnswers(this, &D::cb_OK, &D::cb_CANCEL);
+    KOVMMediaSubscribeEditor(this, _percentEdt, &D::cb_nbPercentChanged);
+    KOVMMediaSubscribeSlider(this, _percentSlider, &D::cb_sliderModified, kPercentSlider);
+    KOVMMediaSubscribeEditor(this, _dpiEdt, &D::cb_dpiChanged);
+    KOVMMediaSubscribeSlider(this, _dpiSlider, &D::cb_sliderModified, kDpiSlider);
+    KOVMMediaSubscribeCombo(this, _dpiUnitCombo, &D::cb_dpiUnitChanged);
 }
 
 void KOVMMediaCaptureSizeSelectionDialog::cb_OK(KOVCommand*, KOVNotification*, void*) {
-    if (IsDestructionRequested())
-        return; // already answered; the caller's variables are written once
-    WriteChosenValues(_percentSlider->GetCurrentValue());
-    RequestDelayedDestruction();
+    KOVMMediaAnswerOnce(*this, [this] { WriteChosenValues(_percentSlider->GetCurrentValue()); });
 }
 
 void KOVMMediaCaptureSizeSelectionDialog::cb_CANCEL(KOVCommand*, KOVNotification*, void*) {
-    if (IsDestructionRequested())
-        return;
-    WriteInitialValues();
-    RequestDelayedDestruction();
+    KOVMMediaAnswerOnce(*this, [this] { WriteInitialValues(); });
 }
 
 void KOVMMediaCaptureSizeSelectionDialog::cb_nbPercentChanged(KOVCommand*, KOVNotification*, void*) {

@@ -22,9 +22,6 @@ namespace {
 
 constexpr int kBoxStyle = 0xC0E00;
 constexpr int kNestedFrameStyle = KOVDlgFrame::Nested;
-constexpr int kSliderStyle = 0x40000;
-constexpr int kComboStyle = 0x40000;
-constexpr int kComboLineFlags = 0x40;
 constexpr int kPixelEditorWidth = 5;
 constexpr int kPercentEditorWidth = 4;
 constexpr int kRealEditorWidth = 6;
@@ -52,32 +49,12 @@ float CallerDpi(const float* iCallerDpi, float iDefaultDpi) {
     return R::SafeDpi(dpi == 0.0f ? iDefaultDpi : dpi);
 }
 
-KOVDlgEditor* NewEditor(KOVDialog* iParent, const char* iName, int iStyle, int iWidth) {
-    auto* editor = new KOVDlgEditor(iParent, iName, iStyle);
-    editor->SetMaxCharacterWidth(iWidth);
-    editor->SetVisibleTextWidth(iWidth);
-    if (iStyle == KOVDlgEditor::DecimalStyle)
-        editor->SetPrecision(kRealEditorPrecision, 0);
-    return editor;
-}
-
 // A labelled editor with its slider below, in its own nested frame.
 KOVDlgFrame* NewGroup(KOVDialog* iParent, const char* iFrame, const char* iLabel, const char* iEditor,
                       int iStyle, int iWidth, const char* iSlider, KOVDlgEditor*& oEditor,
                       KOVDlgSlider*& oSlider) {
-    auto* frame = new KOVDlgFrame(iParent, iFrame, kNestedFrameStyle);
-    new KOVDlgLabel(frame, iLabel, 0);
-    oEditor = NewEditor(frame, iEditor, iStyle, iWidth);
-    oSlider = new KOVDlgSlider(frame, iSlider, kSliderStyle);
-    return frame;
-}
-
-KOVDlgCombo* NewUnitCombo(KOVDialog* iParent, const char* iName, const char* iFirst, const char* iSecond) {
-    auto* combo = new KOVDlgCombo(iParent, iName, kComboStyle);
-    combo->SetVisibleTextHeight(1);
-    combo->SetLine(iFirst, -1, kComboLineFlags);
-    combo->SetLine(iSecond, -1, kComboLineFlags);
-    return combo;
+    return KOVMMediaNewGroup(iParent, iFrame, iLabel, iEditor, iStyle, iWidth, kRealEditorPrecision, iSlider,
+                             oEditor, oSlider);
 }
 
 // Children side by side on one row, each between its own pair of vertical tab lines.
@@ -168,8 +145,8 @@ void KOVMMediaCaptureSizeTabAreaSelectionDialog::CreatePhysicalBlock() {
     NewGroup(frame31, "Frame314", "YDpi", "YDpiEdt", KOVDlgEditor::DecimalStyle, kRealEditorWidth,
              "YdpiSlider", _yDpiEdt, _yDpiSlider);
     auto* frame32 = new KOVDlgFrame(frame3, "Frame32", kNestedFrameStyle);
-    _lengthUnitCombo = NewUnitCombo(frame32, "LengthUnit", "cm", "inch");
-    _dpiUnitCombo = NewUnitCombo(frame32, "DpiUnit", "Pixels / inch", "Pixels / cm");
+    _lengthUnitCombo = KOVMMediaNewUnitCombo(frame32, "LengthUnit", "cm", "inch");
+    _dpiUnitCombo = KOVMMediaNewUnitCombo(frame32, "DpiUnit", "Pixels / inch", "Pixels / cm");
 }
 
 void KOVMMediaCaptureSizeTabAreaSelectionDialog::SetInitialValues(int iPercent) {
@@ -230,38 +207,23 @@ void KOVMMediaCaptureSizeTabAreaSelectionDialog::SetAttachments() {
 
 void KOVMMediaCaptureSizeTabAreaSelectionDialog::Subscribe() {
     using D = KOVMMediaCaptureSizeTabAreaSelectionDialog;
-    AddAnalyseNotificationCB(this, GetDiaOKNotification(), &D::cb_OK, nullptr);
-    AddAnalyseNotificationCB(this, GetDiaCANCELNotification(), &D::cb_CANCEL, nullptr);
-    AddAnalyseNotificationCB(this, GetWindCloseNotification(), &D::cb_CANCEL, nullptr);
-    AddAnalyseNotificationCB(_xPixelEdt, _xPixelEdt->GetEditModifyNotification(), &D::cb_nbXPixelChanged,
-                             nullptr);
-    AddAnalyseNotificationCB(_yPixelEdt, _yPixelEdt->GetEditModifyNotification(), &D::cb_nbYPixelChanged,
-                             nullptr);
-    AddAnalyseNotificationCB(_xPixelSlider, _xPixelSlider->GetSliderDragNotification(), &D::cb_sliderModified,
-                             KOVMMediaSliderData(kXPixelSlider));
-    AddAnalyseNotificationCB(_yPixelSlider, _yPixelSlider->GetSliderDragNotification(), &D::cb_sliderModified,
-                             KOVMMediaSliderData(kYPixelSlider));
-    AddAnalyseNotificationCB(_percentEdt, _percentEdt->GetEditModifyNotification(), &D::cb_nbPercentChanged,
-                             nullptr);
-    AddAnalyseNotificationCB(_percentSlider, _percentSlider->GetSliderDragNotification(),
-                             &D::cb_sliderModified, KOVMMediaSliderData(kPercentSlider));
-    AddAnalyseNotificationCB(_widthEdt, _widthEdt->GetEditModifyNotification(), &D::cb_widthChanged, nullptr);
-    AddAnalyseNotificationCB(_widthSlider, _widthSlider->GetSliderDragNotification(), &D::cb_sliderModified,
-                             KOVMMediaSliderData(kWidthSlider));
-    AddAnalyseNotificationCB(_heightEdt, _heightEdt->GetEditModifyNotification(), &D::cb_heightChanged,
-                             nullptr);
-    AddAnalyseNotificationCB(_heightSlider, _heightSlider->GetSliderDragNotification(), &D::cb_sliderModified,
-                             KOVMMediaSliderData(kHeightSlider));
-    AddAnalyseNotificationCB(_xDpiEdt, _xDpiEdt->GetEditModifyNotification(), &D::cb_XdpiChanged, nullptr);
-    AddAnalyseNotificationCB(_yDpiEdt, _yDpiEdt->GetEditModifyNotification(), &D::cb_YdpiChanged, nullptr);
-    AddAnalyseNotificationCB(_xDpiSlider, _xDpiSlider->GetSliderDragNotification(), &D::cb_sliderModified,
-                             KOVMMediaSliderData(kXDpiSlider));
-    AddAnalyseNotificationCB(_yDpiSlider, _yDpiSlider->GetSliderDragNotification(), &D::cb_sliderModified,
-                             KOVMMediaSliderData(kYDpiSlider));
-    AddAnalyseNotificationCB(_lengthUnitCombo, _lengthUnitCombo->GetComboSelectNotification(),
-                             &D::cb_lengthUnitChanged, nullptr);
-    AddAnalyseNotificationCB(_dpiUnitCombo, _dpiUnitCombo->GetComboSelectNotification(),
-                             &D::cb_dpiUnitChanged, nullptr);
+    KOVMMediaSubscribeAnswers(this, &D::cb_OK, &D::cb_CANCEL);
+    KOVMMediaSubscribeEditor(this, _xPixelEdt, &D::cb_nbXPixelChanged);
+    KOVMMediaSubscribeEditor(this, _yPixelEdt, &D::cb_nbYPixelChanged);
+    KOVMMediaSubscribeSlider(this, _xPixelSlider, &D::cb_sliderModified, kXPixelSlider);
+    KOVMMediaSubscribeSlider(this, _yPixelSlider, &D::cb_sliderModified, kYPixelSlider);
+    KOVMMediaSubscribeEditor(this, _percentEdt, &D::cb_nbPercentChanged);
+    KOVMMediaSubscribeSlider(this, _percentSlider, &D::cb_sliderModified, kPercentSlider);
+    KOVMMediaSubscribeEditor(this, _widthEdt, &D::cb_widthChanged);
+    KOVMMediaSubscribeSlider(this, _widthSlider, &D::cb_sliderModified, kWidthSlider);
+    KOVMMediaSubscribeEditor(this, _heightEdt, &D::cb_heightChanged);
+    KOVMMediaSubscribeSlider(this, _heightSlider, &D::cb_sliderModified, kHeightSlider);
+    KOVMMediaSubscribeEditor(this, _xDpiEdt, &D::cb_XdpiChanged);
+    KOVMMediaSubscribeEditor(this, _yDpiEdt, &D::cb_YdpiChanged);
+    KOVMMediaSubscribeSlider(this, _xDpiSlider, &D::cb_sliderModified, kXDpiSlider);
+    KOVMMediaSubscribeSlider(this, _yDpiSlider, &D::cb_sliderModified, kYDpiSlider);
+    KOVMMediaSubscribeCombo(this, _lengthUnitCombo, &D::cb_lengthUnitChanged);
+    KOVMMediaSubscribeCombo(this, _dpiUnitCombo, &D::cb_dpiUnitChanged);
 }
 
 void KOVMMediaCaptureSizeTabAreaSelectionDialog::RefreshLengths() {
@@ -473,25 +435,24 @@ void KOVMMediaCaptureSizeTabAreaSelectionDialog::WriteCallerVariables() {
 }
 
 void KOVMMediaCaptureSizeTabAreaSelectionDialog::cb_OK(KOVCommand*, KOVNotification*, void*) {
-    if (IsDestructionRequested())
-        return; // already answered; the caller's variables are written once
-    WriteCallerVariables();
-    // Without a caller variable the percentage saved is the one the slider shows.
-    const int percent = _ioPercent ? *_ioPercent : R::Trunc(_percentSlider->GetCurrentValue());
-    const KOVMMediaDefaultsOutcome outcome =
-        Defaults::StoreOnOK(IsSaveTicked(), _xDpi, _yDpi, _nbXPixel, _nbYPixel, percent);
-    if (_defaultsOutcome)
-        *_defaultsOutcome = outcome;
-    RequestDelayedDestruction();
+    KOVMMediaAnswerOnce(*this, [this] {
+        WriteCallerVariables();
+        // Without a caller variable the percentage saved is the one the slider shows.
+        const int percent = _ioPercent ? *_ioPercent : R::Trunc(_percentSlider->GetCurrentValue());
+        TellDefaultsOutcome(Defaults::StoreOnOK(IsSaveTicked(), _xDpi, _yDpi, _nbXPixel, _nbYPixel, percent));
+    });
 }
 
 void KOVMMediaCaptureSizeTabAreaSelectionDialog::cb_CANCEL(KOVCommand*, KOVNotification*, void*) {
-    if (IsDestructionRequested())
-        return;
-    // The current values, as OK gives them: only the stored defaults tell the two apart.
-    WriteCallerVariables();
-    const KOVMMediaDefaultsOutcome outcome = Defaults::StoreOnCancel(IsSaveTicked());
+    KOVMMediaAnswerOnce(*this, [this] {
+        // The current values, as OK gives them: only the stored defaults tell the two apart.
+        WriteCallerVariables();
+        TellDefaultsOutcome(Defaults::StoreOnCancel(IsSaveTicked()));
+    });
+}
+
+void KOVMMediaCaptureSizeTabAreaSelectionDialog::TellDefaultsOutcome(
+    KOVMMediaDefaultsOutcome iOutcome) const {
     if (_defaultsOutcome)
-        *_defaultsOutcome = outcome;
-    RequestDelayedDestruction();
+        *_defaultsOutcome = iOutcome;
 }

@@ -59,6 +59,8 @@ private:
     void ShowPercentage();
     void WriteCallerVariables();
     bool IsSaveTicked() const;
+    // What became of the defaults, for a host that asked (SetDefaultsOutcomeVariable).
+    void TellDefaultsOutcome(KOVMMediaDefaultsOutcome iOutcome) const;
 
     void cb_OK(KOVCommand* iSender, KOVNotification* iNotification, void* iData);
     void cb_CANCEL(KOVCommand* iSender, KOVNotification* iNotification, void* iData);
