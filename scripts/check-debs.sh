@@ -46,10 +46,10 @@ echo "== the unpacked tools" >&2
 test -s "$scratch/demo.png"
 "$root/usr/bin/kovdialog" size --args '{"iXPixel":400,"iYPixel":300,"iDpi":96,"iMaxPixel":30000}' >/dev/null
 for tool in kovcapture kovdialog kovviewer; do
-    man -l "$root/usr/share/man/man1/$tool.1.gz" 2>/dev/null | grep -q '^ENVIRONMENT' ||
+    zcat "$root/usr/share/man/man1/$tool.1.gz" | grep -q '^\.SH ENVIRONMENT' ||
         { echo "FAIL: the manual page of $tool has no ENVIRONMENT section" >&2; exit 1; }
 done
-for tool in kovcapture kovviewer; do
+for tool in kovcapture kovdialog kovviewer; do
     test -s "$root/usr/share/bash-completion/completions/$tool"
     test -s "$root/usr/share/zsh/vendor-completions/_$tool"
 done

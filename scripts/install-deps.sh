@@ -14,6 +14,7 @@ packages=(
   libpng-dev libassimp-dev nlohmann-json3-dev libtiff-dev libzstd-dev zlib1g-dev libturbojpeg0-dev libwebp-dev libdeflate-dev
   googletest libgtest-dev libgmock-dev
   python3 python3-pil pngcheck libtiff-tools
+  dpkg-dev doxygen
   qt6-base-dev qt6-image-formats-plugins xvfb xauth x11-utils
   # STEP and IGES; Debian's CMake package of OCCT names libtbb.so, which only libtbb-dev has
   libocct-data-exchange-dev libocct-ocaf-dev libocct-modeling-algorithms-dev libocct-foundation-dev libtbb-dev
