@@ -29,21 +29,27 @@ void PrintTo(const TextCase& c, std::ostream* os) {
     *os << c.name;
 }
 
+// The whole text checked at once, then a byte at a time as a file may come in pieces: the
+// same answer and the same reason, which names what was asked.
+template <typename Check, typename Whole>
+void ExpectAnswer(Whole whole, const std::string& text, bool accepted, const char* expectedReason) {
+    std::string reason;
+    EXPECT_EQ(whole(text.data(), text.size(), reason), accepted) << reason;
+    if (!accepted)
+        EXPECT_NE(reason.find(expectedReason), std::string::npos) << reason;
+    Check check;
+    bool fed = true;
+    for (char byte : text)
+        fed = fed && check.Feed(&byte, 1);
+    EXPECT_EQ(fed && check.Finish(), accepted) << check.Reason();
+    EXPECT_EQ(check.Reason(), reason);
+}
+
 class StepTextCheck : public ::testing::TestWithParam<TextCase> {};
 
 TEST_P(StepTextCheck, AcceptsOrRefusesWithItsReason) {
     const TextCase& c = GetParam();
-    std::string reason;
-    EXPECT_EQ(KOVCheckStepText(c.text.data(), c.text.size(), reason), c.accepted) << reason;
-    if (!c.accepted)
-        EXPECT_NE(reason.find(c.reason), std::string::npos) << reason;
-    // Fed a byte at a time, the check comes to the same answer.
-    KOVStepTextCheck check;
-    bool fed = true;
-    for (char byte : c.text)
-        fed = fed && check.Feed(&byte, 1);
-    EXPECT_EQ(fed && check.Finish(), c.accepted);
-    EXPECT_EQ(check.Reason(), reason);
+    ExpectAnswer<KOVStepTextCheck>(KOVCheckStepText, c.text, c.accepted, c.reason);
 }
 
 std::string Chain(int length, bool closed) {
@@ -131,19 +137,8 @@ TEST(IgesTextCheck, AcceptsOrRefusesWithItsReason) {
         {IgesRecord("x", 'P', 1) + IgesRecord("x", 'S', 1), false, "a S record after the P section"},
         {"", false, "no IGES record"},
     };
-    for (const Case& c : cases) {
-        std::string reason;
-        EXPECT_EQ(KOVCheckIgesText(c.text.data(), c.text.size(), reason), c.accepted) << reason;
-        if (!c.accepted)
-            EXPECT_NE(reason.find(c.reason), std::string::npos) << reason;
-        // A byte at a time, as the file may come in pieces: the same answer.
-        KOVIgesTextCheck check;
-        bool fed = true;
-        for (char byte : c.text)
-            fed = fed && check.Feed(&byte, 1);
-        EXPECT_EQ(fed && check.Finish(), c.accepted) << check.Reason();
-        EXPECT_EQ(check.Reason(), reason);
-    }
+    for (const Case& c : cases)
+        ExpectAnswer<KOVIgesTextCheck>(KOVCheckIgesText, c.text, c.accepted, c.reason);
 }
 
 } // namespace
