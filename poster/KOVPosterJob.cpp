@@ -9,6 +9,7 @@
 #include "KOVOutputFormat.h"
 #include "KOVPixelImage.h"
 #include "KOVPosterCapture.h"
+#include "KOVRef.h"
 #include "KOVSceneViewer.h"
 #include "KOVSupport.h"
 #include "KOVTileCount.h"
@@ -80,14 +81,26 @@ KOVPosterResult Failed(KOVPosterResult result, const std::string& error) {
     return result;
 }
 
-// The request with its size resolved and checked against the output and the tile count.
-bool Resolve(KOVViewer& viewer, KOVCaptureOptions& options, std::string& error) {
+// The request's size resolved: 0 is the viewer's drawing area.
+void ResolveSize(KOVViewer& viewer, KOVCaptureOptions& options) {
     float gw = 0.f, gh = 0.f;
     viewer.GetGraphicSize(&gw, &gh);
     if (options.width < 1 || options.height < 1) {
         options.width = static_cast<int>(gw);
         options.height = static_cast<int>(gh);
     }
+}
+
+bool CheckTileCount(KOVViewer& viewer, const KOVCaptureOptions& options, std::string& error) {
+    float gw = 0.f, gh = 0.f;
+    viewer.GetGraphicSize(&gw, &gh);
+    return KOVCheckTileCount(options.width, options.height,
+                             KOVTileAreaOf(options, gw, gh, "window", "area of interest"), error);
+}
+
+// The request with its size resolved and checked against the output and the tile count.
+bool Resolve(KOVViewer& viewer, KOVCaptureOptions& options, std::string& error) {
+    ResolveSize(viewer, options);
     const bool files = options.tiles == KOVCaptureOptions::Tiles::Files && options.output.empty();
     if (!files && options.output.empty()) {
         error = "no output file named";
@@ -96,8 +109,7 @@ bool Resolve(KOVViewer& viewer, KOVCaptureOptions& options, std::string& error) 
     if (!files && !KOVCheckOutputFits(options.output, options.width, options.height,
                                       KOVFormatCodeOf(options.imageFormat), error))
         return false;
-    return KOVCheckTileCount(options.width, options.height,
-                             KOVTileAreaOf(options, gw, gh, "window", "area of interest"), error);
+    return CheckTileCount(viewer, options, error);
 }
 
 KOVPosterResult WriteTileFiles(KOVViewer& viewer, const KOVCaptureOptions& options, KOVJobProgress& progress,
@@ -132,8 +144,9 @@ KOVPosterResult WriteTileFiles(KOVViewer& viewer, const KOVCaptureOptions& optio
     return result;
 }
 
-KOVPosterResult WriteComposed(KOVViewer& viewer, const KOVCaptureOptions& options, KOVJobProgress& progress,
-                              KOVPosterResult result) {
+// The grab of a composed picture, in the options' format; false with the result's error or stop.
+bool GrabComposed(KOVViewer& viewer, const KOVCaptureOptions& options, KOVJobProgress& progress,
+                  KOVPosterResult& result, KOVRef<KOVPixelImage>& picture) {
     progress.BeginPhase("capturing", result.report.viewpoints);
     KOVGrabOutcome outcome = KOVRunGrab(viewer, options, &progress);
     result.report.grabSeconds = outcome.seconds;
@@ -141,20 +154,57 @@ KOVPosterResult WriteComposed(KOVViewer& viewer, const KOVCaptureOptions& option
     result.report.rows = outcome.rows;
     if (outcome.stopped || progress.StopRequested()) {
         result.stopped = true;
-        return Failed(std::move(result), kStoppedText);
+        result.error = kStoppedText;
+        return false;
     }
-    if (!outcome.image)
-        return Failed(std::move(result), KOVNoImageText());
+    if (!outcome.image) {
+        result.error = "the capture gave no image (OpenGL could not draw it, or memory ran short while it ran)";
+        return false;
+    }
     // A grab may return another format than asked (a single pass without tiling gives RGB).
-    if (!outcome.image->ChangeFormat(KOVFormatCodeOf(options.imageFormat)))
-        return Failed(std::move(result), "not enough memory to convert the picture to the format asked for");
+    if (!outcome.image->ChangeFormat(KOVFormatCodeOf(options.imageFormat))) {
+        result.error = "not enough memory to convert the picture to the format asked for";
+        return false;
+    }
     progress.EndPhase();
+    picture = std::move(outcome.image);
+    return true;
+}
+
+KOVPosterResult WriteComposed(KOVViewer& viewer, const KOVCaptureOptions& options, KOVJobProgress& progress,
+                              KOVPosterResult result) {
+    KOVRef<KOVPixelImage> picture;
+    if (!GrabComposed(viewer, options, progress, result, picture))
+        return result;
     std::string error;
-    if (!KOVWriteGrabbedPicture(*outcome.image, options, KOVOutputSettingsOf(options), progress,
-                                result.report, error))
+    if (!KOVWriteGrabbedPicture(*picture, options, KOVOutputSettingsOf(options), progress, result.report,
+                                error))
         return Failed(std::move(result), error);
     result.written = true;
     return result;
+}
+
+// The scene's viewer built for the options and the model meshed for their picture, once,
+// before the grab draws its first tile; false with the result's error or stop.
+bool ReadyScene(KOVSceneViewer& scene, const KOVCaptureOptions& options, KOVJobProgress& progress,
+                KOVPosterResult& result) {
+    if (!scene.Build(options, result.error))
+        return false;
+    float gw = 0.f, gh = 0.f;
+    scene.Viewer()->GetGraphicSize(&gw, &gh);
+    const int w = static_cast<int>(gw), h = static_cast<int>(gh);
+    const KOVPictureFrame frame =
+        KOVMakePictureFrame(w, h, options.hasViewport, options.viewport,
+                            options.width > 0 ? options.width : w, options.height > 0 ? options.height : h,
+                            KOVMMediaFullPicture::MaxPixel(KOVMMediaEnvironment::MaxPixelText()));
+    std::string note;
+    scene.MeshFor(KOVMagnificationOf(frame), note, &progress);
+    if (progress.StopRequested()) {
+        result.stopped = true;
+        result.error = kStoppedText;
+        return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -216,27 +266,44 @@ KOVPosterResult KOVWritePoster(KOVViewer& viewer, const KOVCaptureOptions& reque
     return result;
 }
 
-KOVPosterResult KOVWriteModelPoster(const KOVCaptureOptions& options, KOVJobProgress& progress) {
+KOVPosterResult KOVWriteScenePoster(KOVSceneViewer& scene, const KOVCaptureOptions& options,
+                                    KOVJobProgress& progress) {
     KOVPosterResult result;
-    KOVSceneViewer scene;
-    std::string error;
-    if (!scene.Load(options, error, &progress) || !scene.Build(options, error))
-        return Failed(std::move(result), error);
-    // The model meshed for the picture asked, once, before the grab draws its first tile.
-    float gw = 0.f, gh = 0.f;
-    scene.Viewer()->GetGraphicSize(&gw, &gh);
-    const int w = static_cast<int>(gw), h = static_cast<int>(gh);
-    const KOVPictureFrame frame =
-        KOVMakePictureFrame(w, h, options.hasViewport, options.viewport,
-                            options.width > 0 ? options.width : w, options.height > 0 ? options.height : h,
-                            KOVMMediaFullPicture::MaxPixel(KOVMMediaEnvironment::MaxPixelText()));
-    std::string note;
-    scene.MeshFor(KOVMagnificationOf(frame), note, &progress);
-    if (progress.StopRequested()) {
-        result.stopped = true;
-        return Failed(std::move(result), kStoppedText);
-    }
+    if (!ReadyScene(scene, options, progress, result))
+        return result;
     result = KOVWritePoster(*scene.Viewer(), options, progress);
     result.report.readSeconds = scene.ReadSeconds();
     return result;
+}
+
+KOVPosterResult KOVGrabScenePicture(KOVSceneViewer& scene, const KOVCaptureOptions& request,
+                                    KOVJobProgress& progress, KOVRef<KOVPixelImage>& picture) {
+    KOVPosterResult result;
+    picture.Reset(nullptr);
+    if (!ReadyScene(scene, request, progress, result))
+        return result;
+    KOVViewer& viewer = *scene.Viewer();
+    KOVCaptureOptions options = request;
+    options.tiles = KOVCaptureOptions::Tiles::Compose;
+    ResolveSize(viewer, options);
+    if (!CheckTileCount(viewer, options, result.error))
+        return result;
+    result.report.viewpoints = viewer.GetViewpointCount();
+    result.report.readSeconds = scene.ReadSeconds();
+    viewer.MakeCurrent();
+    const ScopedSamples samples(viewer, options.samples);
+    if (!GrabComposed(viewer, options, progress, result, picture))
+        return result;
+    result.report.width = picture->GetWidth();
+    result.report.height = picture->GetHeight();
+    result.written = true;
+    return result;
+}
+
+KOVPosterResult KOVWriteModelPoster(const KOVCaptureOptions& options, KOVJobProgress& progress) {
+    KOVSceneViewer scene;
+    KOVPosterResult result;
+    if (!scene.Load(options, result.error, &progress))
+        return result;
+    return KOVWriteScenePoster(scene, options, progress);
 }

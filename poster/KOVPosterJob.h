@@ -7,7 +7,10 @@
 
 class KOVJobProgress;
 class KOVPixelImage;
+class KOVSceneViewer;
 class KOVViewer;
+template <class T>
+class KOVRef;
 
 // A poster job for a host: a viewer (the host's own, or one built from a model) captured at any
 // size and written to a file, streamed as the tiles come where the file allows it, followed
@@ -42,6 +45,18 @@ KOVPosterResult KOVWritePoster(KOVViewer& viewer, const KOVCaptureOptions& optio
 // The same on the options' scene (KOVSceneViewer): the model read first ("reading"), a viewer of
 // the options' window with the layout's viewpoints, then the poster.
 KOVPosterResult KOVWriteModelPoster(const KOVCaptureOptions& options, KOVJobProgress& progress);
+
+// The same on a scene already read (a host that captures one model several times, as a batch
+// does): a new viewer of the options' window on it, the model meshed for the picture, then the
+// poster. The scene's viewer is the one captured until the next call.
+KOVPosterResult KOVWriteScenePoster(KOVSceneViewer& scene, const KOVCaptureOptions& options,
+                                    KOVJobProgress& progress);
+
+// The picture of KOVWriteScenePoster held in memory instead of a file (options.output is not
+// used): composed whole, in the options' format, lines bottom first. `picture` is set when
+// result.written, which then means the picture is there; "capturing" is the one phase.
+KOVPosterResult KOVGrabScenePicture(KOVSceneViewer& scene, const KOVCaptureOptions& options,
+                                    KOVJobProgress& progress, KOVRef<KOVPixelImage>& picture);
 
 // The "writing" phase of a picture already grabbed, to options.output with `settings`: fills the
 // report's output, size and seconds. False with a reason.

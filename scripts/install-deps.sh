@@ -15,6 +15,8 @@ packages=(
   googletest libgtest-dev libgmock-dev
   python3 python3-pil pngcheck libtiff-tools
   dpkg-dev doxygen
+  # the Python module and its tests
+  pybind11-dev python3-dev python3-numpy python3-pytest
   qt6-base-dev qt6-image-formats-plugins xvfb xauth x11-utils
   # STEP and IGES; Debian's CMake package of OCCT names libtbb.so, which only libtbb-dev has
   libocct-data-exchange-dev libocct-ocaf-dev libocct-modeling-algorithms-dev libocct-foundation-dev libtbb-dev
