@@ -158,7 +158,8 @@ bool GrabComposed(KOVViewer& viewer, const KOVCaptureOptions& options, KOVJobPro
         return false;
     }
     if (!outcome.image) {
-        result.error = "the capture gave no image (OpenGL could not draw it, or memory ran short while it ran)";
+        result.error =
+            "the capture gave no image (OpenGL could not draw it, or memory ran short while it ran)";
         return false;
     }
     // A grab may return another format than asked (a single pass without tiling gives RGB).

@@ -9,8 +9,7 @@ class KOVJobProgress;
 class KOVPixelImage;
 class KOVSceneViewer;
 class KOVViewer;
-template <class T>
-class KOVRef;
+template <class T> class KOVRef;
 
 // A poster job for a host: a viewer (the host's own, or one built from a model) captured at any
 // size and written to a file, streamed as the tiles come where the file allows it, followed

@@ -9,8 +9,9 @@ namespace py = pybind11;
 namespace {
 
 // What the module does through its own arguments, or does not do: a picture is one call.
-constexpr const char* kTakenOtherwise[] = {"output", "batch", "help", "version", "help_man", "completion",
-                                           "json", "list_parts", "tiles", "tile_dir", "reference"};
+constexpr const char* kTakenOtherwise[] = {"output",   "batch",      "help",     "version",
+                                           "help_man", "completion", "json",     "list_parts",
+                                           "tiles",    "tile_dir",   "reference"};
 
 std::string OptionName(const std::string& keyword) {
     std::string name = "--" + keyword;
@@ -24,10 +25,10 @@ char SeparatorOf(const std::string& keyword) {
 }
 
 std::string ScalarText(const std::string& keyword, const py::handle& value) {
-    if (py::isinstance<py::str>(value) || py::isinstance<py::int_>(value) || py::isinstance<py::float_>(value))
+    if (py::isinstance<py::str>(value) || py::isinstance<py::int_>(value) ||
+        py::isinstance<py::float_>(value))
         return py::str(value);
-    throw py::value_error(keyword + ": " + std::string(py::repr(value)) +
-                          " is neither a text nor a number");
+    throw py::value_error(keyword + ": " + std::string(py::repr(value)) + " is neither a text nor a number");
 }
 
 std::string ListText(const std::string& keyword, const py::handle& items, char separator) {

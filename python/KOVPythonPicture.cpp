@@ -113,11 +113,10 @@ numpy.asarray(picture) views its pixels without a copy (top line first, shape
             [](const KOVPythonPicture& picture, const py::object& path, int compression, int quality) {
                 picture.Save(KOVPythonPathText(path), compression, quality);
             },
-            py::arg("path"), py::kw_only(), py::arg("compression") = 6,
-             py::arg("quality") = 90,
-             "Writes the picture as PNG, TIFF, BMP, JPEG or WebP, chosen by the path's extension,\n"
-             "with the capture's resolution; compression is the zlib level of PNG and TIFF,\n"
-             "quality that of JPEG and WebP.")
+            py::arg("path"), py::kw_only(), py::arg("compression") = 6, py::arg("quality") = 90,
+            "Writes the picture as PNG, TIFF, BMP, JPEG or WebP, chosen by the path's extension,\n"
+            "with the capture's resolution; compression is the zlib level of PNG and TIFF,\n"
+            "quality that of JPEG and WebP.")
         .def("_repr_png_", &KOVPythonPicture::Png, "The picture as PNG bytes (notebooks show it).")
         .def("__repr__", &KOVPythonPicture::Repr);
 }

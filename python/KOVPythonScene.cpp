@@ -93,7 +93,8 @@ KOVPythonPicture KOVPythonScene::Capture(const py::dict& options, const py::obje
     return KOVPythonPicture(std::move(image), request.xDpi, request.yDpi);
 }
 
-py::object KOVPythonScene::Write(const std::string& path, const py::dict& options, const py::object& progress) {
+py::object KOVPythonScene::Write(const std::string& path, const py::dict& options,
+                                 const py::object& progress) {
     RefuseReadingOptions(options);
     const KOVCaptureOptions request = Resolve(options, path);
     KOVPythonProgress told(progress);
@@ -137,8 +138,7 @@ defaults of every capture. progress(phase, fraction) follows the reading.
 Raises kovvistiling.Error when the model cannot be read.)")
         .def_property_readonly("options", &KOVPythonScene::Options, "The captures' defaults (a copy).")
         .def(
-            "set",
-            [](KOVPythonScene& scene, const py::kwargs& options) { scene.Set(options); },
+            "set", [](KOVPythonScene& scene, const py::kwargs& options) { scene.Set(options); },
             "Sets the captures' defaults (None removes one), checked at once.")
         .def(
             "set_view",
@@ -148,7 +148,8 @@ Raises kovvistiling.Error when the model cannot be read.)")
                 options["camera"] = py::none();
                 scene.Set(options);
             },
-            py::arg("view"), "The preset view of the captures (iso, front, back, left, right, top, bottom, ...).")
+            py::arg("view"),
+            "The preset view of the captures (iso, front, back, left, right, top, bottom, ...).")
         .def(
             "set_camera",
             [](KOVPythonScene& scene, const py::object& camera) {

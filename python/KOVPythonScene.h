@@ -16,7 +16,8 @@ class KOVPythonScene {
 public:
     // Reads `model` (None: the built-in demo part) with the options that shape the reading
     // (edges, demo_mesh) and keeps every option as the captures' defaults.
-    KOVPythonScene(const pybind11::object& model, const pybind11::dict& options, const pybind11::object& progress);
+    KOVPythonScene(const pybind11::object& model, const pybind11::dict& options,
+                   const pybind11::object& progress);
 
     // The captures' defaults, with the call's options set on top of them (None removes one).
     void Set(const pybind11::dict& options);
