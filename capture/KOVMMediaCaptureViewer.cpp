@@ -9,7 +9,8 @@ KOVMMediaCaptureViewer::KOVMMediaCaptureViewer(KOVViewer* viewer, KOVMMediaCaptu
                                                KOVMMediaProgressCallback progressCallback,
                                                KOVSupport* support)
     : _viewer(viewer), _initialViewport{0, 0, 0, 0}, _captureViewport{0, 0, 0, 0}, _firstViewportCall(1),
-      _progressIndicator(0), _multiThreadMode(0), _imageFormat(1), _textBlankingMode(1),
+      _progressIndicator(0), _multiThreadMode(0),
+      _imageFormat(KOVMMediaImageFormatOption(KOVMMediaImageFormat::RGBA)), _textBlankingMode(1),
       _captureMode(mode), _backgroundColor{1.f, 1.f, 1.f}, _progressCallback(progressCallback),
       _imageListMode(0), _pixelCallback(nullptr), _imageList(nullptr), _tileColumns(0), _tileRows(0),
       _imageWidth(0),

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "KOVMMediaImageFormat.h"
 #include "KOVMMediaTileFileFailure.h"
 #include "KOVVisTilingExport.h"
 
@@ -65,6 +66,7 @@ public:
 
     void SetCallbackPixel(KOVMMediaPixelCallback callback);
     void SetCaptureViewerViewport(int xmin, int ymin, int xmax, int ymax);
+    // A KOVMMediaImageFormatOption value (KOVMMediaImageFormat.h); RGBA until set.
     void SetImageFormat(int format);
     void SetImageList(int mode);
     void SetMultiThreadMode(int mode);

@@ -8,7 +8,7 @@
 #include "KOVMMediaComposition.h"
 #include "KOVMMediaEnvironment.h"
 #include "KOVMMediaFullPicture.h"
-#include "KOVMMediaImageFormat.h"
+#include "KOVMMediaImageLayout.h"
 #include "KOVMMediaLineCopy.h"
 #include "KOVMMediaMemory.h"
 #include "KOVPixelImage.h"
@@ -136,7 +136,7 @@ template <class Action> void Modify(KOVViewpoint* vp, Action action) {
 // is taken as it is, so a one-viewpoint capture holds its pixels once.
 class Composition {
 public:
-    Composition(int width, int height, const KOVMMediaImageFormat& format)
+    Composition(int width, int height, const KOVMMediaImageLayout& format)
         : _width(width), _height(height), _format(format) {}
 
     // False when the picture could not be made: the grab then gives no image.
@@ -175,7 +175,7 @@ public:
 
 private:
     int _width, _height;
-    KOVMMediaImageFormat _format;
+    KOVMMediaImageLayout _format;
     KOVRef<KOVPixelImage> _result;
 };
 
@@ -248,7 +248,7 @@ KOVPixelImage* KOVMMediaCaptureViewer::GrabViewpoints(int width, int height) {
         return nullptr;
     const int W = full.W, H = full.H;
 
-    const KOVMMediaImageFormat format = KOVMMediaImageFormat::From(_imageFormat);
+    const KOVMMediaImageLayout format = KOVMMediaImageLayout::From(_imageFormat);
     const uint64_t size = static_cast<uint64_t>(format.bytesPerPixel) *
                           static_cast<uint64_t>(std::max(W, 0)) * static_cast<uint64_t>(std::max(H, 0));
     // The pieces are composed straight into the result, so the full picture is held once and

@@ -3,7 +3,7 @@
 
 #include "KOVMMediaCaptureArea.h"
 #include "KOVMMediaEnvironment.h"
-#include "KOVMMediaImageFormat.h"
+#include "KOVMMediaImageLayout.h"
 #include "KOVMMediaOffscreenDraw.h"
 #include "KOVMMediaScreenSizeScale.h"
 #include "KOVMMediaTileFiles.h"
@@ -144,7 +144,7 @@ KOVPixelImage* KOVMMediaCaptureViewer::GrabSinglePass(KOVSupport* drawing, const
         return nullptr;
     }
 
-    const KOVMMediaImageFormat format = KOVMMediaImageFormat::From(_imageFormat);
+    const KOVMMediaImageLayout format = KOVMMediaImageLayout::From(_imageFormat);
     format.Convert(image.get());
     image.ReplaceIfNotNull(
         image->CreateSubImage(static_cast<int>(area.x0), static_cast<int>(area.gh - area.y1),

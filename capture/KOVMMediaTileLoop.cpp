@@ -6,7 +6,7 @@
 #include "KOVMMediaCaptureArea.h"
 #include "KOVMMediaComposition.h"
 #include "KOVMMediaEnvironment.h"
-#include "KOVMMediaImageFormat.h"
+#include "KOVMMediaImageLayout.h"
 #include "KOVMMediaLineCopy.h"
 #include "KOVMMediaMemory.h"
 #include "KOVMMediaOffscreenDraw.h"
@@ -31,7 +31,7 @@ namespace {
 
 // The result of a composed grab, or null when memory does not allow one. The need is counted
 // in 64 bits: a picture past 2 GiB is composed whenever memory holds it.
-KOVPixelImage* ReserveComposition(int width, int height, const KOVMMediaImageFormat& format) {
+KOVPixelImage* ReserveComposition(int width, int height, const KOVMMediaImageLayout& format) {
     const uint64_t needed = 4ull * static_cast<uint64_t>(width) * static_cast<uint64_t>(height);
     if (!KOVMMediaMemoryHolds(needed))
         return nullptr;
@@ -232,7 +232,7 @@ KOVPixelImage* KOVMMediaCaptureViewer::GrabTiles(KOVSupport* drawing, const KOVM
     _tileRows = plan.rows;
 
     KOVMMediaTileCameras cameras(drawing, area, plan);
-    const KOVMMediaImageFormat format = KOVMMediaImageFormat::From(_imageFormat);
+    const KOVMMediaImageLayout format = KOVMMediaImageLayout::From(_imageFormat);
     const bool perTile = HasPixelCallback() || _imageListMode != 0;
     auto result = KOVRef<KOVPixelImage>::Adopt(perTile ? nullptr : ReserveComposition(width, height, format));
     if (perTile || !result)

@@ -78,9 +78,8 @@ void Configure(KOVMMediaCaptureViewer& capture, const KOVCaptureOptions& o, Grab
     // Tiles going straight into a file need no picture of them in memory, nor an RGB copy of
     // each: the strips take the colours of the RGBA tiles as they copy them.
     capture.SetTileDeliveryOnly(sink ? 1 : 0);
-    constexpr int fourBytes = 1; // the capture's image format option that keeps RGBA
     if (sink && KOVFormatCodeOf(o.imageFormat) == KOVPixelFormatRGB)
-        capture.SetImageFormat(fourBytes);
+        capture.SetImageFormat(KOVMMediaImageFormatOption(KOVMMediaImageFormat::RGBA));
 }
 
 // Takes the tile array over from the library: its references move into `outcome.list` and the

@@ -1,7 +1,7 @@
 #include "KOVCapturePicture.h"
 
 #include "KOVMMediaFullPicture.h"
-#include "KOVMMediaImageFormat.h"
+#include "KOVMMediaImageLayout.h"
 #include "KOVMMediaMemory.h"
 
 #include <algorithm>
@@ -35,7 +35,7 @@ double KOVMagnificationOf(const KOVPictureFrame& frame) {
 }
 
 int KOVFormatCodeOf(int imageFormat) {
-    return KOVMMediaImageFormat::From(imageFormat).code;
+    return KOVMMediaImageLayout::From(imageFormat).code;
 }
 
 void KOVCutAndResample(KOVRef<KOVPixelImage>& picture, const KOVPictureFrame& f) {

@@ -27,7 +27,7 @@ KOVPictureFrame KOVMakePictureFrame(int graphicWidth, int graphicHeight, bool ha
 // stretched picture is magnified more along one): what a model is meshed for.
 double KOVMagnificationOf(const KOVPictureFrame& frame);
 
-// Pixel format code of a picture in the library's image format (0 grey, 2 RGB, else RGBA).
+// Pixel format code of a picture in the library's image format option (KOVMMediaImageFormat).
 int KOVFormatCodeOf(int imageFormat);
 
 // Cuts the area of interest out of a full picture and resamples it to the requested size,

@@ -37,7 +37,7 @@ struct KOVCaptureOptions {
     int height = 0;
     bool hasViewport = false;
     int viewport[4] = {0, 0, 0, 0}; // xmin, ymin, xmax, ymax in window pixels, y down
-    int imageFormat = 1;            // the library's code: 1 rgba, 2 rgb, 0 grey
+    int imageFormat = 1;            // the capture's option (KOVMMediaImageFormat): 1 rgba, 2 rgb, 0 grey
     int captureMode = 0;            // 0 offscreen, 1 window
     float background[3] = {1.f, 1.f, 1.f};
     bool uniformBackground = true;

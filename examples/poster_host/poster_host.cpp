@@ -151,7 +151,7 @@ int main(int argc, char** argv) {
     }
 
     KOVCaptureOptions options; // the demo part in a 1000 x 800 window, seen from the iso view
-    options.imageFormat = 2;   // RGB
+    options.imageFormat = KOVMMediaImageFormatOption(KOVMMediaImageFormat::RGB);
     KOVSceneViewer scene;
     std::string error;
     if (!scene.Load(options, error) || !scene.Build(options, error)) {
