@@ -30,10 +30,6 @@ std::string NumberText(double value) {
 
 } // namespace
 
-bool KOVFileDescription::IsEmpty() const {
-    return Entries().empty();
-}
-
 std::vector<std::pair<std::string, std::string>> KOVFileDescription::Entries() const {
     std::vector<std::pair<std::string, std::string>> entries;
     const std::pair<const char*, const std::string*> fields[] = {{"Software", &software},

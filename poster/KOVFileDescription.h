@@ -17,7 +17,6 @@ struct KOVFileDescription {
     std::string resolution;   // "96 dpi", or "300x150 dpi" when the axes differ
     int64_t creationTime = 0; // seconds since 1970 (UTC); 0: not written
 
-    bool IsEmpty() const;
     // Keyword and text of each field set, in the PNG's keywords ("Software", "Source", "View",
     // "Size", "Resolution", "Creation Time" in ISO 8601, UTC).
     std::vector<std::pair<std::string, std::string>> Entries() const;

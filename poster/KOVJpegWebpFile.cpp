@@ -53,23 +53,22 @@ void PutU16(std::vector<unsigned char>& out, size_t at, uint16_t v) {
 }
 
 // The resolution into the JFIF header TurboJPEG writes (units 0, density 1:1), and a comment
-// segment after it.
-bool Annotate(std::vector<unsigned char>& jpeg, double xDpi, double yDpi, const std::string& comment) {
+// segment after it; a file without that header is left as it is.
+void Annotate(std::vector<unsigned char>& jpeg, double xDpi, double yDpi, const std::string& comment) {
     // SOI, then APP0: FF E0, length, "JFIF\0", version (2), units, x and y density.
     if (jpeg.size() < 20 || jpeg[2] != 0xFF || jpeg[3] != 0xE0 || std::memcmp(&jpeg[6], "JFIF", 5) != 0)
-        return false;
+        return;
     jpeg[13] = 1; // dots per inch
     PutU16(jpeg, 14, DensityOf(xDpi));
     PutU16(jpeg, 16, DensityOf(yDpi));
     if (comment.empty())
-        return true;
+        return;
     const size_t afterApp0 = 4 + ((size_t(jpeg[4]) << 8) | jpeg[5]);
-    const std::string text = comment.substr(0, 65533 - 2);
+    const std::string text = comment.substr(0, 65533); // the length counts its own two bytes
     std::vector<unsigned char> segment = {0xFF, 0xFE, 0, 0};
     PutU16(segment, 2, static_cast<uint16_t>(text.size() + 2));
     segment.insert(segment.end(), text.begin(), text.end());
     jpeg.insert(jpeg.begin() + static_cast<std::ptrdiff_t>(afterApp0), segment.begin(), segment.end());
-    return true;
 }
 
 std::string CommentOf(const KOVFileDescription& description) {
