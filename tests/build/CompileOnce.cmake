@@ -1,0 +1,54 @@
+# Fails when a production source is compiled more than once in this build: every source belongs
+# to one library (an object library where the product and others share it) and is never listed
+# again into a test, a fuzzer or a tool. Reads the build's compile commands:
+#   cmake -D COMMANDS=<build>/compile_commands.json -D SOURCE_DIR=<source> -P CompileOnce.cmake
+#
+# Production code is every source below SOURCE_DIR outside tests/, fuzz/, bench/ and examples/
+# (those are compiled into their own programs only).
+#
+# Sources still compiled twice, to be taken off as their targets are mended:
+cmake_minimum_required(VERSION 3.20)
+
+set(KOV_COMPILED_TWICE_FOR_NOW
+  # The batch runner is listed into its test as well as into kovcapture.
+  tools/kovcapture/KOVCaptureBatch.cpp
+)
+
+file(STRINGS "${COMMANDS}" files REGEX "^[ \t]*\"file\"[ \t]*:")
+set(seen "")
+set(twice "")
+foreach(line IN LISTS files)
+  string(REGEX REPLACE "^[ \t]*\"file\"[ \t]*:[ \t]*\"([^\"]*)\".*" "\\1" path "${line}")
+  file(RELATIVE_PATH path "${SOURCE_DIR}" "${path}")
+  if(path MATCHES "^(tests|fuzz|bench|examples)/" OR path MATCHES "^\\.\\./")
+    continue()
+  endif()
+  if(path IN_LIST seen)
+    if(NOT path IN_LIST twice)
+      list(APPEND twice "${path}")
+    endif()
+  else()
+    list(APPEND seen "${path}")
+  endif()
+endforeach()
+
+list(LENGTH seen count)
+if(count EQUAL 0)
+  message(FATAL_ERROR "no production source found in ${COMMANDS}")
+endif()
+set(failures "")
+foreach(path IN LISTS twice)
+  if(NOT path IN_LIST KOV_COMPILED_TWICE_FOR_NOW)
+    list(APPEND failures "${path}")
+  endif()
+endforeach()
+foreach(path IN LISTS KOV_COMPILED_TWICE_FOR_NOW)
+  if(NOT path IN_LIST twice)
+    message(STATUS "${path} is compiled once now: take it off the list")
+  endif()
+endforeach()
+if(failures)
+  list(JOIN failures "\n  " text)
+  message(FATAL_ERROR "compiled more than once (put each in one library and link that):\n  ${text}")
+endif()
+message(STATUS "${count} production sources, each compiled once")
