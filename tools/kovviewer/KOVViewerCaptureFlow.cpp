@@ -8,12 +8,14 @@
 #include "KOVPosterCapture.h"
 #include "KOVSupport.h"
 #include "KOVTileCount.h"
+#include "KOVViewCamera.h"
 #include "KOVViewer.h"
 #include "KOVViewerCaptureProgress.h"
 #include "KOVViewerPictureSettings.h"
 #include "KOVViewerStore.h"
 #include "KOVViewerView.h"
 #include "KOVViewerWindow.h"
+#include "KOVVisTilingVersion.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -290,12 +292,19 @@ KOVCaptureOptions GrabOptions(const KOVCaptureOptions& iScene, const KOVViewerPi
     return options;
 }
 
-// How the file is written: the picture settings' compression, the chosen resolutions.
-KOVOutputSettings OutputSettingsOf(const KOVCaptureOptions& iOptions, float iXDpi, float iYDpi) {
+// How the file is written: the picture settings' compression, the chosen resolutions, and what
+// the file says it shows: the model and the camera the view's mouse moves (no preset names it).
+KOVOutputSettings OutputSettingsOf(const KOVViewer* iViewer, const KOVCaptureOptions& iOptions, float iXDpi,
+                                   float iYDpi) {
     KOVOutputSettings settings;
     settings.xDpi = iXDpi > 0.f ? iXDpi : KOVViewerCaptureDialog::kScreenDpi;
     settings.yDpi = iYDpi > 0.f ? iYDpi : KOVViewerCaptureDialog::kScreenDpi;
     settings.compression = iOptions.compression;
+    const KOV3DViewpoint* camera = iViewer ? iViewer->GetMain3DViewpoint() : nullptr;
+    const std::string cameraWords = camera ? KOVFormatViewCamera(KOVViewCameraOf(*camera)) : std::string();
+    settings.description =
+        KOVDescribeCapture(std::string("kovviewer ") + KOV_VISTILING_VERSION, iOptions, cameraWords);
+    settings.description.view = cameraWords;
     return settings;
 }
 
@@ -353,7 +362,7 @@ bool KOVViewerCaptureFlow::CaptureStreamed(const std::string& iPath, std::string
         &_window, _request.width, _request.height, QString::fromStdString(iPath),
         TilesOf(_request.width, _request.height, options, viewer.GetViewpointCount()));
     _progress = progress.Dialog();
-    KOVOutputSettings settings = OutputSettingsOf(options, _request.xDpi, _request.yDpi);
+    KOVOutputSettings settings = OutputSettingsOf(&viewer, options, _request.xDpi, _request.yDpi);
     KOVCaptureReport report;
     const ScopedSamples samples(viewer, options.samples);
     viewer.MakeCurrent();
@@ -369,7 +378,8 @@ bool KOVViewerCaptureFlow::WriteHeld(const std::string& iPath, std::string& oErr
         return false;
     KOVCaptureOptions options = _window.Scene().Options();
     _window.Picture().ApplyTo(options);
-    const KOVOutputSettings settings = OutputSettingsOf(options, _request.xDpi, _request.yDpi);
+    const KOVOutputSettings settings =
+        OutputSettingsOf(_window.Scene().Viewer(), options, _request.xDpi, _request.yDpi);
     return KOVWriteImageFile(*_held, iPath, settings, oError);
 }
 

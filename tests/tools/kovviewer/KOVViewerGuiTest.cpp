@@ -165,6 +165,12 @@ TEST_F(KovViewerGui, SavesTheCaptureAsPngTiffOrBmp) {
             KOVRef<KOVPixelImage> png = ReadTestPng(_out.file(name));
             ASSERT_TRUE(png);
             picture = KOVViewerView::ToQImage(*png);
+            // The file says it is kovviewer's, of which model and from which camera.
+            const QImage described(QString::fromStdString(_out.file(name)));
+            EXPECT_TRUE(described.text("Software").startsWith("kovviewer "))
+                << described.text("Software").toStdString();
+            EXPECT_EQ(described.text("Source").toStdString(), "built-in demo part");
+            EXPECT_TRUE(described.text("View").startsWith("eye=")) << described.text("View").toStdString();
         } else if (std::string(name).find(".bmp") != std::string::npos) {
             KOVRef<KOVPixelImage> bmp(KOVPixelImage::CreateFromFile(KOVString(_out.file(name)), 1, 0));
             ASSERT_TRUE(bmp);
