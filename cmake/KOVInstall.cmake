@@ -30,7 +30,9 @@ function(kov_platform_library target export_name)
     ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT development
     INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
   set_property(GLOBAL APPEND PROPERTY KOV_EXPORTED_COMPONENTS ${export_name})
-  kov_install_pkgconfig(${target} "${L_DESCRIPTION}" "${L_REQUIRES}")
+  if(BUILD_SHARED_LIBS)
+    kov_install_pkgconfig(${target} "${L_DESCRIPTION}" "${L_REQUIRES}")
+  endif()
 endfunction()
 
 # The .pc file of a library, written at install time so that it holds the prefix the tree is
@@ -125,6 +127,12 @@ function(kov_install_package)
   file(CREATE_LINK ${PROJECT_BINARY_DIR}/module/KOVVisTilingVersion.h
     ${PROJECT_BINARY_DIR}/include/KOVVisTiling/KOVVisTilingVersion.h SYMBOLIC)
 
+  # Static libraries would hand their hosts every library below them (assimp, libtiff, EGL,
+  # Open CASCADE, ...) to find: a static build installs its libraries and headers, but no CMake
+  # package or pkg-config files that would promise more than they hold.
+  if(NOT BUILD_SHARED_LIBS)
+    return()
+  endif()
   install(EXPORT KOVVisTilingTargets NAMESPACE KOVVisTiling:: DESTINATION ${KOV_INSTALL_CMAKEDIR}
     COMPONENT development)
   get_property(KOV_EXPORTED_COMPONENTS GLOBAL PROPERTY KOV_EXPORTED_COMPONENTS)
