@@ -42,9 +42,9 @@ void KOVPythonProgress::Tell(double fraction) {
     }
 }
 
-void KOVPythonProgress::RaiseIfStopped() const {
+void KOVPythonProgress::RaiseIfStopped(bool gave) const {
     if (_raised)
         throw *_raised;
-    if (_stop)
+    if (_stop && !gave)
         throw KOVPythonCancelled("the capture was stopped by the progress callback; nothing was written");
 }

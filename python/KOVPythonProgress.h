@@ -20,8 +20,9 @@ public:
     void EndPhase() override;
     bool StopRequested() override { return _stop; }
 
-    // With the GIL held, after the job: raises why it stopped, when it did.
-    void RaiseIfStopped() const;
+    // With the GIL held, after the job: raises what the callable raised, else Cancelled when it
+    // stopped a job that then gave nothing (`gave`: it had already given its picture or file).
+    void RaiseIfStopped(bool gave = false) const;
 
 private:
     void Tell(double fraction);

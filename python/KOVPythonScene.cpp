@@ -87,7 +87,7 @@ KOVPythonPicture KOVPythonScene::Capture(const py::dict& options, const py::obje
         const std::lock_guard<std::mutex> busy(_busy);
         result = KOVGrabScenePicture(_scene, request, told, image);
     }
-    told.RaiseIfStopped();
+    told.RaiseIfStopped(result.written);
     if (!result.written)
         throw KOVPythonError(result.error);
     return KOVPythonPicture(std::move(image), request.xDpi, request.yDpi);
@@ -108,7 +108,7 @@ py::object KOVPythonScene::Write(const std::string& path, const py::dict& option
         else
             result.error = error;
     }
-    told.RaiseIfStopped();
+    told.RaiseIfStopped(result.written);
     if (!result.written)
         throw KOVPythonError(result.error);
     return py::module_::import("json").attr("loads")(KOVFormatReport(result.report));
@@ -123,7 +123,7 @@ void KOVDeclarePythonScene(py::module_& module) {
 
 Every keyword option is kovcapture's option of that name ('-' written '_'): view, camera, orbit,
 layout, up, zoom, window, fit, size, viewport, format, background, no_uniform_background,
-samples, scale_screen_sizes, text_blanking, multithread, dpi, compression, quality, ... A tuple
+samples, screen_sizes, text_blanking, multithread, dpi, compression, quality, ... A tuple
 stands for the option's list (size=(3000, 2400), background=(1, 1, 1), dpi=(300, 150)),
 camera also takes a dict of --camera's keys, True gives a flag, None leaves an option out.
 Bad values raise ValueError with kovcapture's message.)")
@@ -149,7 +149,7 @@ Raises kovvistiling.Error when the model cannot be read.)")
                 scene.Set(options);
             },
             py::arg("view"),
-            "The preset view of the captures (iso, front, back, left, right, top, bottom, ...).")
+            "The preset view of the captures (iso, front, back, left, right, top, bottom).")
         .def(
             "set_camera",
             [](KOVPythonScene& scene, const py::object& camera) {
@@ -167,7 +167,7 @@ Raises kovvistiling.Error when the model cannot be read.)")
                 options["layout"] = layout;
                 scene.Set(options);
             },
-            py::arg("layout"), "The layout of the captures' viewpoints, as kovcapture's --layout.")
+            py::arg("layout"), "The layout of the captures' viewpoints: single, 2h, 2v, 2x2 or mixed.")
         .def(
             "capture",
             [](KOVPythonScene& scene, const py::object& progress, const py::kwargs& options) {
