@@ -7,6 +7,9 @@
 #include "KOVPythonPicture.h"
 #include "KOVPythonProgress.h"
 
+#include <mutex>
+#include <thread>
+
 namespace py = pybind11;
 
 namespace {
@@ -16,6 +19,26 @@ constexpr const char* kReadingOptions[] = {"model", "demo_mesh", "edges"};
 
 // An array is checked as a PNG would be: it keeps grey, RGB, RGBA and alpha.
 constexpr const char* kArrayOutput = "picture.png";
+
+// The library is called one call at a time, on one thread after the other (the GL context is
+// made current on the thread that draws), and the GIL is not held while it works: every scene
+// of the process takes this lock, after letting go of the GIL, around its calls.
+std::mutex& LibraryLock() {
+    static std::mutex lock;
+    return lock;
+}
+
+// The GL context the captures draw with stays current on the thread that drew first: a capture
+// on another thread would give no picture, so it is refused with the reason. Called under the lock.
+void CheckDrawingThread() {
+    static std::thread::id drawing;
+    const std::thread::id here = std::this_thread::get_id();
+    if (drawing == std::thread::id())
+        drawing = here;
+    else if (drawing != here)
+        throw KOVPythonError("captures are drawn on one thread, the one that made the process's first "
+                             "capture; make every capture on that thread");
+}
 
 void RefuseReadingOptions(const py::dict& options) {
     for (const char* name : kReadingOptions)
@@ -36,13 +59,21 @@ KOVPythonScene::KOVPythonScene(const py::object& model, const py::dict& options,
     bool loaded = false;
     {
         const py::gil_scoped_release release;
-        loaded = _scene.Load(reading, error, &told);
+        const std::lock_guard<std::mutex> library(LibraryLock());
+        loaded = _scene->Load(reading, error, &told);
     }
     told.RaiseIfStopped();
     if (!loaded)
         throw KOVPythonError(error);
-    if (!_scene.Note().empty())
-        PyErr_WarnEx(PyExc_UserWarning, _scene.Note().c_str(), 1);
+    if (!_scene->Note().empty())
+        PyErr_WarnEx(PyExc_UserWarning, _scene->Note().c_str(), 1);
+}
+
+KOVPythonScene::~KOVPythonScene() {
+    // Another thread's job may hold the lock and wait for the GIL in its progress callback.
+    const py::gil_scoped_release release;
+    const std::lock_guard<std::mutex> library(LibraryLock());
+    _scene.reset();
 }
 
 KOVCaptureOptions KOVPythonScene::Resolve(const py::dict& options, const std::string& output) const {
@@ -84,8 +115,9 @@ KOVPythonPicture KOVPythonScene::Capture(const py::dict& options, const py::obje
     KOVPosterResult result;
     {
         const py::gil_scoped_release release;
-        const std::lock_guard<std::mutex> busy(_busy);
-        result = KOVGrabScenePicture(_scene, request, told, image);
+        const std::lock_guard<std::mutex> library(LibraryLock());
+        CheckDrawingThread();
+        result = KOVGrabScenePicture(*_scene, request, told, image);
     }
     told.RaiseIfStopped(result.written);
     if (!result.written)
@@ -102,9 +134,10 @@ py::object KOVPythonScene::Write(const std::string& path, const py::dict& option
     std::string error;
     {
         const py::gil_scoped_release release;
-        const std::lock_guard<std::mutex> busy(_busy);
+        const std::lock_guard<std::mutex> library(LibraryLock());
+        CheckDrawingThread();
         if (KOVCheckOutputWritable(request.output, error))
-            result = KOVWriteScenePoster(_scene, request, told);
+            result = KOVWriteScenePoster(*_scene, request, told);
         else
             result.error = error;
     }
@@ -148,8 +181,7 @@ Raises kovvistiling.Error when the model cannot be read.)")
                 options["camera"] = py::none();
                 scene.Set(options);
             },
-            py::arg("view"),
-            "The preset view of the captures (iso, front, back, left, right, top, bottom).")
+            py::arg("view"), "The preset view of the captures (iso, front, back, left, right, top, bottom).")
         .def(
             "set_camera",
             [](KOVPythonScene& scene, const py::object& camera) {
@@ -178,7 +210,8 @@ Raises kovvistiling.Error when the model cannot be read.)")
 
 progress(phase, fraction) is called as the capture goes (without the GIL held in between);
 returning False stops it and raises kovvistiling.Cancelled, as does an exception it raises.
-Raises kovvistiling.Error when the capture gives no picture.)")
+Raises kovvistiling.Error when the capture gives no picture. Captures run one at a time, on
+the thread that made the process's first capture (another thread's is refused).)")
         .def(
             "write",
             [](KOVPythonScene& scene, const py::object& path, const py::object& progress,

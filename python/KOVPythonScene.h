@@ -4,7 +4,7 @@
 
 #include <pybind11/pybind11.h>
 
-#include <mutex>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,6 +18,11 @@ public:
     // (edges, demo_mesh) and keeps every option as the captures' defaults.
     KOVPythonScene(const pybind11::object& model, const pybind11::dict& options,
                    const pybind11::object& progress);
+    // The viewer and the model are let go of as a job would be: one call into the library at a
+    // time.
+    ~KOVPythonScene();
+    KOVPythonScene(const KOVPythonScene&) = delete;
+    KOVPythonScene& operator=(const KOVPythonScene&) = delete;
 
     // The captures' defaults, with the call's options set on top of them (None removes one).
     void Set(const pybind11::dict& options);
@@ -35,8 +40,7 @@ private:
 
     std::string _model;
     pybind11::dict _options;
-    KOVSceneViewer _scene;
-    std::mutex _busy; // one capture at a time: the viewer is rebuilt for each
+    std::unique_ptr<KOVSceneViewer> _scene = std::make_unique<KOVSceneViewer>();
 };
 
 void KOVDeclarePythonScene(pybind11::module_& module);

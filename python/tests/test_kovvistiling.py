@@ -5,6 +5,7 @@ import gc
 import json
 import os
 import subprocess
+import threading
 
 import numpy as np
 import pytest
@@ -64,6 +65,24 @@ def test_array_views_the_picture_and_keeps_it_alive(torus):
     del picture, second
     gc.collect()
     np.testing.assert_array_equal(first, kept)
+
+
+def test_capture_on_another_thread_is_refused_with_the_reason(torus):
+    scene = kovvistiling.open(torus, **OPTIONS)
+    scene.capture()  # this thread draws (and did already, in the tests before)
+    raised = []
+
+    def capture():
+        try:
+            scene.capture()
+        except kovvistiling.Error as error:
+            raised.append(str(error))
+
+    thread = threading.Thread(target=capture)
+    thread.start()
+    thread.join()
+    assert raised and "on one thread" in raised[0]
+    assert scene.capture().width == 480  # and this one still does
 
 
 def test_repr_png_and_save(torus, tmp_path):
