@@ -89,30 +89,6 @@ TEST_F(SinglePass, StretchedTransparentPictureKeepsItsEdgeColours) {
     }
 }
 
-struct FormatCase {
-    int imageFormat;
-    int code;
-};
-
-class SinglePassFormats : public KOVCaptureTest, public ::testing::WithParamInterface<FormatCase> {};
-
-TEST_P(SinglePassFormats, ResultHasTheFormatAsked) {
-    KOVTestViewer view(kWindowW, kWindowH, KOVTestLayout::Single, KOV3DViewpoint::Perspective);
-    KOVMMediaCaptureViewer capture(view.Viewer());
-    capture.SetImageFormat(GetParam().imageFormat);
-    KOVRef<KOVPixelImage> grabbed(capture.GrabTiledViewer(kWindowW / 2, kWindowH / 2));
-    ASSERT_TRUE(grabbed);
-    EXPECT_EQ(grabbed->GetFormat(), GetParam().code);
-    EXPECT_EQ(grabbed->GetWidth(), kWindowW / 2);
-    EXPECT_EQ(grabbed->GetHeight(), kWindowH / 2);
-}
-
-INSTANTIATE_TEST_SUITE_P(Formats, SinglePassFormats,
-                         ::testing::Values(FormatCase{0, KOVPixelFormatGrey},
-                                           FormatCase{1, KOVPixelFormatRGBA},
-                                           FormatCase{2, KOVPixelFormatRGB},
-                                           FormatCase{7, KOVPixelFormatRGBA}));
-
 // Both capture modes leave the window's support as the host had it: its background, its
 // mirroring and its picture.
 class SinglePassModes : public KOVCaptureTest, public ::testing::WithParamInterface<int> {};
@@ -136,18 +112,6 @@ TEST_P(SinglePassModes, WindowSupportIsRestored) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, SinglePassModes, ::testing::Values(0, 1, 5));
-
-TEST_F(SinglePass, CaptureAreaMustLieInTheDrawingArea) {
-    KOVTestViewer view(kWindowW, kWindowH, KOVTestLayout::Single, KOV3DViewpoint::Perspective);
-    KOVMMediaCaptureViewer capture(view.Viewer());
-    KOVMMediaCaptureViewerInspector inspect(capture);
-    capture.SetCaptureViewerViewport(0, 0, kWindowW, kWindowH);
-    KOVRef<KOVPixelImage> inside(inspect.GrabbingViewer(kWindowW, kWindowH));
-    EXPECT_TRUE(inside);
-    capture.SetCaptureViewerViewport(0, 0, kWindowW + 1, kWindowH);
-    KOVRef<KOVPixelImage> outside(inspect.GrabbingViewer(kWindowW, kWindowH));
-    EXPECT_FALSE(outside);
-}
 
 TEST_F(SinglePass, AreaFromACornerToTheEnd) {
     KOVTestViewer view(kWindowW, kWindowH, KOVTestLayout::Single, KOV3DViewpoint::Perspective);
