@@ -155,16 +155,21 @@ SESSIONS = [
      [{"type": "XpixelEdt", "text": "3000"}, {"press": "OK"}]),
     ("selection", {"iXPixel": 800, "iYPixel": 600, "iDpi": 96, "iMaxPixel": 10000, "ioPercent": 100},
      [{"select": "DpiUnit", "line": 1}, {"press": "Cancel"}]),
+    ("tabarea", {"iXPixel": 1200, "iYPixel": 900, "iDefaultDpi": 96, "ioXDpi": 300, "ioYDpi": 150,
+                 "iMaxPixel": 20000}, [{"type": "XpixelEdt", "text": "2400"}, {"press": "OK"}]),
 ]
 
 
 @pytest.mark.parametrize("name, args, actions", SESSIONS)
-def test_dialog_answers_equal_kovdialog(kovdialog, tmp_path, name, args, actions):
+def test_dialog_answers_equal_kovdialog(kovdialog, tmp_path, monkeypatch, name, args, actions):
+    # The tabarea dialog saves its defaults: each side starts from an empty store of its own.
+    monkeypatch.setenv("XDG_CONFIG_HOME", str(tmp_path / "tool-config"))
     script = tmp_path / "session.jsonl"
     script.write_text("".join(json.dumps(a) + "\n" for a in actions))
     printed = subprocess.run([kovdialog, name, "--args", json.dumps(args), "--script", str(script)],
                              check=True, capture_output=True, text=True).stdout
     expected = [json.loads(line) for line in printed.splitlines()]
+    monkeypatch.setenv("XDG_CONFIG_HOME", str(tmp_path / "module-config"))
     states = kovvistiling.run_dialog(name, args, actions)
     assert states == expected
     assert states[-1]["destroyed"] is True
