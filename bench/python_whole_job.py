@@ -10,7 +10,8 @@ in the same 1000 x 800 window without feature edges, 4 samples a pixel, deflate 
 - python3 -c "import kovvistiling; kovvistiling.open(...).write(...)", a process of its own
   (the interpreter's start and the module's import counted).
 The two run in turn, --rounds times (the first in one round last in the next); the table gives
-the median wall time of each and their ratio, which must stay within 1.1. Then once: the same
+the median wall time of each and their ratio, which must stay within 1.1 (and, less troubled by
+the other work of a shared machine, the median CPU time of each and their ratio). Then once: the same
 picture captured into a NumPy array by the module, and both files and the array compared pixel
 for pixel (they must be equal).
 """
@@ -31,12 +32,18 @@ LIMIT = 1.1
 
 
 def timed(args, env=None):
+    """Wall and CPU seconds (user + system) of one process."""
     start = time.perf_counter()
-    done = subprocess.run(args, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True, env=env)
-    seconds = time.perf_counter() - start
-    if done.returncode != 0:
-        sys.exit("%s failed (%d): %s" % (" ".join(args[:3]), done.returncode, done.stderr.strip()[-800:]))
-    return seconds
+    with tempfile.TemporaryFile() as errors:
+        process = subprocess.Popen(args, stdout=subprocess.DEVNULL, stderr=errors, env=env)
+        _, status, usage = os.wait4(process.pid, 0)
+        seconds = time.perf_counter() - start
+        process.returncode = os.waitstatus_to_exitcode(status)
+        if process.returncode != 0:
+            errors.seek(0)
+            sys.exit("%s failed (%d): %s" % (" ".join(args[:3]), process.returncode,
+                                             errors.read().decode(errors="replace").strip()[-800:]))
+    return seconds, usage.ru_utime + usage.ru_stime
 
 
 def python_job(model, size, out):
@@ -73,12 +80,14 @@ def main():
     tool = [args.kovcapture, "--model", model, "--window", "%dx%d" % WINDOW, "--edges", "off", "--samples", "4",
             "--compression", "6", "--size", args.size, "-o", tool_out]
     module = [sys.executable, "-c", python_job(model, (width, height), module_out)]
-    tool_times, module_times = [], []
+    tool_times, module_times, tool_cpu, module_cpu = [], [], [], []
     try:
         for r in range(args.rounds):
-            order = [(tool, tool_times), (module, module_times)]
-            for command, times in order if r % 2 == 0 else reversed(order):
-                times.append(timed(command, env))
+            order = [(tool, tool_times, tool_cpu), (module, module_times, module_cpu)]
+            for command, times, cpu in order if r % 2 == 0 else reversed(order):
+                wall, used = timed(command, env)
+                times.append(wall)
+                cpu.append(used)
         sys.path.insert(0, env["PYTHONPATH"])
         import numpy
         import kovvistiling
@@ -91,9 +100,10 @@ def main():
             shutil.rmtree(folder, ignore_errors=True)
     t, m = statistics.median(tool_times), statistics.median(module_times)
     print("knot to a %s TIFF, %d rounds alternated, wall time of each process:" % (args.size, args.rounds))
-    print("  kovcapture      median %6.2f s  (min %.2f)" % (t, min(tool_times)))
-    print("  python module   median %6.2f s  (min %.2f)" % (m, min(module_times)))
-    print("  ratio           %6.3f  (at most %.1f wanted)" % (m / t, LIMIT))
+    tc, mc = statistics.median(tool_cpu), statistics.median(module_cpu)
+    print("  kovcapture      median %6.2f s  (min %.2f), CPU median %6.2f s" % (t, min(tool_times), tc))
+    print("  python module   median %6.2f s  (min %.2f), CPU median %6.2f s" % (m, min(module_times), mc))
+    print("  ratio           %6.3f  (at most %.1f wanted), CPU %.3f" % (m / t, LIMIT, mc / tc))
     print("  pixels equal    %s (both TIFFs and the NumPy array)" % ("yes" if equal else "NO"))
     ok = m / t <= LIMIT and equal
     print("  verdict         %s" % ("pass" if ok else "FAIL"))
