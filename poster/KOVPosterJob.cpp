@@ -11,6 +11,7 @@
 #include "KOVPosterCapture.h"
 #include "KOVRef.h"
 #include "KOVSceneViewer.h"
+#include "KOVScopedSamples.h"
 #include "KOVSupport.h"
 #include "KOVTileCount.h"
 #include "KOVTileDirectory.h"
@@ -25,27 +26,6 @@
 namespace {
 
 const char* const kStoppedText = "the capture was stopped; nothing was written";
-
-// The viewer's multisampling for the job's length.
-class ScopedSamples {
-public:
-    ScopedSamples(KOVViewer& viewer, int samples) : _support(viewer.GetSupport()) {
-        if (!_support)
-            return;
-        _before = _support->GetNbMultisamples();
-        _support->SetNbMultisamples(samples);
-    }
-    ~ScopedSamples() {
-        if (_support)
-            _support->SetNbMultisamples(_before);
-    }
-    ScopedSamples(const ScopedSamples&) = delete;
-    ScopedSamples& operator=(const ScopedSamples&) = delete;
-
-private:
-    KOVSupport* _support;
-    int _before = 1;
-};
 
 // The library's variables a tile directory sets, put back as the host had them when the job
 // ends: a later job of the same process streams its file again.
@@ -248,7 +228,7 @@ KOVPosterResult KOVWritePoster(KOVViewer& viewer, const KOVCaptureOptions& reque
     result.report.width = options.width;
     result.report.height = options.height;
     viewer.MakeCurrent();
-    const ScopedSamples samples(viewer, options.samples);
+    const KOVScopedSamples samples(viewer, options.samples);
 
     if (options.tiles == KOVCaptureOptions::Tiles::Files && options.output.empty())
         return WriteTileFiles(viewer, options, progress, std::move(result));
@@ -292,7 +272,7 @@ KOVPosterResult KOVGrabScenePicture(KOVSceneViewer& scene, const KOVCaptureOptio
     result.report.viewpoints = viewer.GetViewpointCount();
     result.report.readSeconds = scene.ReadSeconds();
     viewer.MakeCurrent();
-    const ScopedSamples samples(viewer, options.samples);
+    const KOVScopedSamples samples(viewer, options.samples);
     if (!GrabComposed(viewer, options, progress, result, picture))
         return result;
     result.report.width = picture->GetWidth();

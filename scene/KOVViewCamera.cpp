@@ -1,6 +1,7 @@
 #include "KOVViewCamera.h"
 
 #include "KOV3DViewpoint.h"
+#include "KOVSplitText.h"
 
 #include <cerrno>
 #include <cmath>
@@ -8,7 +9,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
-#include <sstream>
 #include <vector>
 
 namespace {
@@ -22,17 +22,6 @@ std::string Quote(const std::string& text) {
     return "'" + text + "'";
 }
 
-std::vector<std::string> Split(const std::string& text, char separator) {
-    std::vector<std::string> parts;
-    std::string part;
-    std::istringstream stream(text);
-    while (std::getline(stream, part, separator))
-        parts.push_back(part);
-    if (!text.empty() && text.back() == separator)
-        parts.push_back("");
-    return parts;
-}
-
 bool ParseNumber(const std::string& text, double& value) {
     if (text.empty() || std::isspace(static_cast<unsigned char>(text[0])))
         return false;
@@ -43,7 +32,7 @@ bool ParseNumber(const std::string& text, double& value) {
 }
 
 bool ParseTriple(const std::string& key, const std::string& text, double out[3], std::string& error) {
-    const std::vector<std::string> parts = Split(text, ',');
+    const std::vector<std::string> parts = KOVSplitText(text, ',');
     bool ok = parts.size() == 3;
     for (size_t i = 0; ok && i < 3; ++i)
         ok = ParseNumber(parts[i], out[i]);
@@ -153,7 +142,7 @@ private:
 };
 
 bool CameraText::Parse(const std::string& text) {
-    for (const std::string& part : Split(text, ':')) {
+    for (const std::string& part : KOVSplitText(text, ':')) {
         const size_t equal = part.find('=');
         if (equal == std::string::npos || equal == 0)
             return Fail(Quote(part) + " is not KEY=VALUE (keys: eye, target, sight, focus, up, projection, "
@@ -313,7 +302,7 @@ void KOVOrbitViewpoint(KOV3DViewpoint& viewpoint, const KOVMathDirectionf& verti
 }
 
 bool KOVParseOrbit(const std::string& text, double& azimuth, double& elevation, std::string& error) {
-    const std::vector<std::string> parts = Split(text, ',');
+    const std::vector<std::string> parts = KOVSplitText(text, ',');
     double angles[2] = {0., 0.};
     bool ok = parts.size() == 2;
     for (size_t i = 0; ok && i < 2; ++i)

@@ -35,8 +35,9 @@ template <typename Check, typename Whole>
 void ExpectAnswer(Whole whole, const std::string& text, bool accepted, const char* expectedReason) {
     std::string reason;
     EXPECT_EQ(whole(text.data(), text.size(), reason), accepted) << reason;
-    if (!accepted)
+    if (!accepted) {
         EXPECT_NE(reason.find(expectedReason), std::string::npos) << reason;
+    }
     Check check;
     bool fed = true;
     for (char byte : text)

@@ -4,7 +4,6 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
-#include <sstream>
 
 std::string KOVQuoted(const std::string& text) {
     return "'" + text + "'";
@@ -29,17 +28,6 @@ bool KOVParseDecimal(const std::string& text, double& value) {
     char* end = nullptr;
     value = std::strtod(text.c_str(), &end);
     return errno == 0 && end && *end == '\0' && std::isfinite(value);
-}
-
-std::vector<std::string> KOVSplitText(const std::string& text, char separator) {
-    std::vector<std::string> parts;
-    std::string part;
-    std::istringstream stream(text);
-    while (std::getline(stream, part, separator))
-        parts.push_back(part);
-    if (!text.empty() && text.back() == separator)
-        parts.push_back("");
-    return parts;
 }
 
 bool KOVParsePixelSize(const std::string& option, const std::string& value, int minSide, int maxSide,

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "KOVSplitText.h"
+
 #include <string>
 #include <vector>
 
@@ -13,9 +15,6 @@ std::string KOVQuoted(const std::string& text);
 bool KOVParseWholeNumber(const std::string& text, long& value);
 // A finite decimal number, as strtod reads it.
 bool KOVParseDecimal(const std::string& text, double& value);
-
-// The parts between the separators; a trailing separator gives a last empty part.
-std::vector<std::string> KOVSplitText(const std::string& text, char separator);
 
 // WIDTHxHEIGHT in whole pixels, each side from minSide to maxSide; false with a message that
 // names the option and the value.

@@ -6,6 +6,7 @@
 #include "KOVOutputFormat.h"
 #include "KOVPixelImage.h"
 #include "KOVPosterCapture.h"
+#include "KOVScopedSamples.h"
 #include "KOVSupport.h"
 #include "KOVTileCount.h"
 #include "KOVViewCamera.h"
@@ -70,27 +71,6 @@ bool FolderTakesFiles(const std::string& iPath, std::string& oError) {
     std::filesystem::remove(probe, code);
     return true;
 }
-
-// The window support draws with the picture's samples for the grab only.
-class ScopedSamples {
-public:
-    ScopedSamples(KOVViewer& iViewer, int iSamples) : _support(iViewer.GetSupport()) {
-        if (!_support)
-            return;
-        _saved = _support->GetNbMultisamples();
-        _support->SetNbMultisamples(iSamples);
-    }
-    ~ScopedSamples() {
-        if (_support)
-            _support->SetNbMultisamples(_saved);
-    }
-    ScopedSamples(const ScopedSamples&) = delete;
-    ScopedSamples& operator=(const ScopedSamples&) = delete;
-
-private:
-    KOVSupport* _support;
-    int _saved = 0;
-};
 
 } // namespace
 
@@ -329,7 +309,7 @@ bool KOVViewerCaptureFlow::CaptureHeld(const std::string& iPath, std::string& oE
     _progress = progress.Dialog();
     KOVGrabOutcome outcome;
     {
-        const ScopedSamples samples(viewer, options.samples);
+        const KOVScopedSamples samples(viewer, options.samples);
         viewer.MakeCurrent();
         progress.BeginPhase("capturing", viewer.GetViewpointCount());
         ++_grabs;
@@ -364,7 +344,7 @@ bool KOVViewerCaptureFlow::CaptureStreamed(const std::string& iPath, std::string
     _progress = progress.Dialog();
     KOVOutputSettings settings = OutputSettingsOf(&viewer, options, _request.xDpi, _request.yDpi);
     KOVCaptureReport report;
-    const ScopedSamples samples(viewer, options.samples);
+    const KOVScopedSamples samples(viewer, options.samples);
     viewer.MakeCurrent();
     ++_grabs;
     const bool ok = KOVCapturePoster(viewer, options, settings, progress, report, oError, &oStopped);
