@@ -9,7 +9,6 @@
 #include "KOVViewpoint.h"
 #include "KOVVisInfiniteEnvPrintOverload.h"
 
-#include <cmath>
 #include <cstdint>
 #include <new>
 #include <stdexcept>
@@ -17,10 +16,6 @@
 namespace {
 // Jitter samples beyond this add nothing visible and only cost time.
 constexpr int MaxJitterSamples = 64;
-
-int Scale(int value, double factor) {
-    return static_cast<int>(std::lround(value * factor));
-}
 } // namespace
 
 KOVGLSupport* KOVGLSupport::CreateWindowSupport(int width, int height) {
@@ -78,20 +73,11 @@ KOVSupport* KOVGLSupport::CreateOffscreenSupport(KOVPixelImage* target, int opti
 
 std::vector<KOVGLViewDraw> KOVGLSupport::LayOutViews() const {
     const int width = _target->GetWidth(), height = _target->GetHeight();
-    const double sx = _layoutWidth > 0.f ? width / static_cast<double>(_layoutWidth) : 1.;
-    const double sy = _layoutHeight > 0.f ? height / static_cast<double>(_layoutHeight) : 1.;
     std::vector<KOVGLViewDraw> views;
     for (KOVViewpoint* viewpoint : Viewpoints()) {
-        int x = 0, y = 0, w = 0, h = 0;
-        viewpoint->GetGLViewport(x, y, w, h);
-        KOVGLViewDraw view{viewpoint, 0, 0, width, height};
-        if (x != 0 || y != 0 || w != 0 || h != 0) {
-            view.x = Scale(x, sx);
-            view.y = Scale(y, sy);
-            view.width = Scale(x + w, sx) - view.x;
-            view.height = Scale(y + h, sy) - view.y;
-        }
-        if (view.width > 0 && view.height > 0)
+        KOVGLViewDraw view{viewpoint, 0, 0, 0, 0};
+        if (PlaceViewpoint(*viewpoint, width, height, _layoutWidth, _layoutHeight, view.x, view.y, view.width,
+                           view.height))
             views.push_back(view);
     }
     return views;
