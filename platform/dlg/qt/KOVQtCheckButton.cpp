@@ -26,7 +26,7 @@ KOVDlgCheckButton* KOVQtCheckButton::Button() const {
     return static_cast<KOVDlgCheckButton*>(Node());
 }
 
-void KOVQtCheckButton::Follow(const char* /*iWhat*/) {
+void KOVQtCheckButton::Follow(KOVQtChange /*iChange*/) {
     ShowCoreState();
 }
 

@@ -13,7 +13,7 @@ public:
     KOVQtCheckButton(KOVDlgCheckButton* iButton, QWidget* iParent, KOVQtUserInput iInput);
 
     QWidget* Widget() const override;
-    void Follow(const char* iWhat) override;
+    void Follow(KOVQtChange iChange) override;
 
 private:
     KOVDlgCheckButton* Button() const;

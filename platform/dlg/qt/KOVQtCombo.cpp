@@ -5,8 +5,6 @@
 #include <QComboBox>
 #include <QSignalBlocker>
 
-#include <cstring>
-
 KOVQtCombo::KOVQtCombo(KOVDlgCombo* iCombo, QWidget* iParent, KOVQtUserInput iInput)
     : KOVQtControl(iCombo), _combo(new QComboBox(iParent)), _input(std::move(iInput)) {
     _combo->setObjectName(QString::fromStdString(iCombo->GetName().str()));
@@ -28,8 +26,8 @@ KOVDlgCombo* KOVQtCombo::Combo() const {
     return static_cast<KOVDlgCombo*>(Node());
 }
 
-void KOVQtCombo::Follow(const char* iWhat) {
-    if (std::strcmp(iWhat, "lines") == 0)
+void KOVQtCombo::Follow(KOVQtChange iChange) {
+    if (iChange == KOVQtChange::Lines)
         ShowCoreLines();
     else
         ShowCoreSelection();

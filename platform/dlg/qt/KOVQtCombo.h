@@ -14,7 +14,7 @@ public:
     KOVQtCombo(KOVDlgCombo* iCombo, QWidget* iParent, KOVQtUserInput iInput);
 
     QWidget* Widget() const override;
-    void Follow(const char* iWhat) override;
+    void Follow(KOVQtChange iChange) override;
 
 private:
     KOVDlgCombo* Combo() const;

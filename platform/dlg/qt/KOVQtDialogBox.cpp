@@ -24,6 +24,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -72,6 +73,27 @@ QBoxLayout* SharedCellLayout(const std::vector<const KOVQtPlacement*>& iCell,
     return layout;
 }
 
+// The kind of a change from the word the core's change listener gives for it.
+KOVQtChange ChangeOf(const char* iWhat) {
+    struct Word {
+        const char* word;
+        KOVQtChange change;
+    };
+    // clang-format off
+    static constexpr Word kWords[] = {
+        {"value",  KOVQtChange::Value},
+        {"range",  KOVQtChange::Range},
+        {"state",  KOVQtChange::State},
+        {"lines",  KOVQtChange::Lines},
+        {"select", KOVQtChange::Select},
+    };
+    // clang-format on
+    for (const Word& word : kWords)
+        if (iWhat && std::strcmp(iWhat, word.word) == 0)
+            return word.change;
+    return KOVQtChange::Other;
+}
+
 } // namespace
 
 KOVQtDialogBox::KOVQtDialogBox(QWidget* iParent)
@@ -81,7 +103,7 @@ KOVQtDialogBox::KOVQtDialogBox(QWidget* iParent)
 
 KOVQtDialogBox::~KOVQtDialogBox() {
     for (auto& mirror : _mirrors)
-        mirror->Release();
+        mirror->ForgetNode();
     _host.reset(); // a box still open dies with its window
 }
 
@@ -272,14 +294,14 @@ void KOVQtDialogBox::RunUserAction(Answer iEnding, const std::function<void()>& 
 void KOVQtDialogBox::Follow(KOVDialog* iControl, const char* iWhat) {
     const auto it = _mirrorOf.find(iControl);
     if (it != _mirrorOf.end())
-        it->second->Follow(iWhat);
+        it->second->Follow(ChangeOf(iWhat));
     if (_observer)
         _observer(iControl, iWhat);
 }
 
 void KOVQtDialogBox::BoxDestroyed() {
     for (auto& mirror : _mirrors)
-        mirror->Release();
+        mirror->ForgetNode();
     _mirrorOf.clear();
     _box = nullptr;
     done(_answer == Answer::OK ? QDialog::Accepted : QDialog::Rejected);

@@ -54,7 +54,7 @@ KOVDlgEditor* KOVQtEditor::Editor() const {
     return static_cast<KOVDlgEditor*>(Node());
 }
 
-void KOVQtEditor::Follow(const char* /*iWhat*/) {
+void KOVQtEditor::Follow(KOVQtChange /*iChange*/) {
     ShowCoreText();
 }
 

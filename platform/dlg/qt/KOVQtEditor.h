@@ -20,7 +20,7 @@ public:
     KOVQtEditor(KOVDlgEditor* iEditor, QWidget* iParent, KOVQtUserInput iInput);
 
     QWidget* Widget() const override;
-    void Follow(const char* iWhat) override;
+    void Follow(KOVQtChange iChange) override;
 
     // The text the field shows for the core's value.
     static QString ShownText(const KOVDlgEditor& iEditor);

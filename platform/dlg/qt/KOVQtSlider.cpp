@@ -88,7 +88,7 @@ QString KOVQtSlider::ValueText(float iValue, float iMin, float iMax) {
     return text;
 }
 
-void KOVQtSlider::Follow(const char* /*iWhat*/) {
+void KOVQtSlider::Follow(KOVQtChange /*iChange*/) {
     ShowCoreValue();
 }
 

@@ -25,7 +25,7 @@ public:
     KOVQtSlider(KOVDlgSlider* iSlider, QWidget* iParent, KOVQtUserInput iInput);
 
     QWidget* Widget() const override;
-    void Follow(const char* iWhat) override;
+    void Follow(KOVQtChange iChange) override;
 
     // The value a track position stands for, and the position nearest to a value.
     static float ValueAt(int iPosition, float iMin, float iMax);
