@@ -52,8 +52,10 @@ private:
 };
 
 // Viewpoints of the viewer's layout; entries without one take no part. A GL viewport of all
-// zeros is the whole drawing area, as the supports draw it; the saved copy keeps it as it is.
-std::vector<GrabbedViewpoint> CollectViewpoints(KOVI3DMultiViewpointViewer* multi, int gwI, int ghI) {
+// zeros is the whole drawing area (drawingWidth x drawingHeight whole pixels), as the supports
+// draw it; the saved copy keeps it as it is.
+std::vector<GrabbedViewpoint> CollectViewpoints(KOVI3DMultiViewpointViewer* multi, int drawingWidth,
+                                                int drawingHeight) {
     KOVRawCollPV entries;
     multi->GetViewpointEntries(entries);
     if (entries.Size() == 0)
@@ -64,32 +66,36 @@ std::vector<GrabbedViewpoint> CollectViewpoints(KOVI3DMultiViewpointViewer* mult
         KOVViewpoint* viewpoint = entry ? entry->GetViewpoint() : nullptr;
         if (!viewpoint)
             continue;
-        GrabbedViewpoint g{viewpoint, 0, 0, 0, 0, nullptr};
-        viewpoint->GetGLViewport(g.x, g.y, g.w, g.h);
-        g.saved.Reset(viewpoint->FullClone());
-        g.saved->SetGLViewport(g.x, g.y, g.w, g.h);
-        if (g.x == 0 && g.y == 0 && g.w == 0 && g.h == 0) {
-            g.w = gwI;
-            g.h = ghI;
+        GrabbedViewpoint shown{viewpoint, 0, 0, 0, 0, nullptr};
+        viewpoint->GetGLViewport(shown.x, shown.y, shown.w, shown.h);
+        shown.saved.Reset(viewpoint->FullClone());
+        shown.saved->SetGLViewport(shown.x, shown.y, shown.w, shown.h);
+        if (shown.x == 0 && shown.y == 0 && shown.w == 0 && shown.h == 0) {
+            shown.w = drawingWidth;
+            shown.h = drawingHeight;
         }
-        list.push_back(std::move(g));
+        list.push_back(std::move(shown));
     }
     return list;
 }
 
-bool InsideDrawingArea(const GrabbedViewpoint& g, int gwI, int ghI) {
-    return g.x >= 0 && g.y >= 0 && int64_t(g.x) + g.w <= gwI && int64_t(g.y) + g.h <= ghI;
+bool InsideDrawingArea(const GrabbedViewpoint& shown, int drawingWidth, int drawingHeight) {
+    return shown.x >= 0 && shown.y >= 0 && int64_t(shown.x) + shown.w <= drawingWidth &&
+           int64_t(shown.y) + shown.h <= drawingHeight;
 }
 
-// Aims the camera of a viewpoint shown in (x, y, w, h) so that, given the whole drawing area,
-// its own area of that picture shows what the viewpoint showed.
-void Reframe(KOV3DViewpoint* vp, const GrabbedViewpoint& g, float gw, float gh, KOVSupport* support) {
+// Aims the camera of a viewpoint shown in (x, y, w, h) so that, given the whole drawing area
+// (graphicWidth x graphicHeight pixels, as the viewer gives it), its own area of that picture
+// shows what the viewpoint showed.
+void Reframe(KOV3DViewpoint* vp, const GrabbedViewpoint& shown, float graphicWidth, float graphicHeight,
+             KOVSupport* support) {
     vp->SetGLViewport(0, 0, 0, 0);
     KOVMathPointf p1(0.f, 0.f, 0.f), p2(0.f, 0.f, 0.f);
     vp->BeginModification();
-    const KOVMMediaReframe r = KOVMMediaReframe::Make(g.x, g.y, g.w, g.h, gw, gh);
-    vp->ComputeModelFromPixel(r.px, r.py, p1, p2, static_cast<float>(static_cast<int>(gw)),
-                              static_cast<float>(static_cast<int>(gh)),
+    const KOVMMediaReframe r =
+        KOVMMediaReframe::Make(shown.x, shown.y, shown.w, shown.h, graphicWidth, graphicHeight);
+    vp->ComputeModelFromPixel(r.px, r.py, p1, p2, static_cast<float>(static_cast<int>(graphicWidth)),
+                              static_cast<float>(static_cast<int>(graphicHeight)),
                               support->GetFirstProjectionParameter(),
                               support->GetSecondProjectionParameter());
     if (vp->GetProjectionType() == KOV3DViewpoint::Perspective) {
@@ -109,21 +115,46 @@ void Reframe(KOV3DViewpoint* vp, const GrabbedViewpoint& g, float gw, float gh, 
 // scale and its own area showing what it showed: the tiles of a 2D camera fill their target,
 // so one left in its part would be drawn squeezed into a part of every tile.
 // The caller skips empty viewports, and an all-zero one was widened to the whole area.
-void Reframe2D(KOV2DViewpoint* vp, const GrabbedViewpoint& g, float gw, float gh, const KOVSupport* support) {
-    if (g.x == 0 && g.y == 0 && g.w == static_cast<int>(gw) && g.h == static_cast<int>(gh))
+void Reframe2D(KOV2DViewpoint* vp, const GrabbedViewpoint& shown, float graphicWidth, float graphicHeight,
+               const KOVSupport* support) {
+    if (shown.x == 0 && shown.y == 0 && shown.w == static_cast<int>(graphicWidth) &&
+        shown.h == static_cast<int>(graphicHeight))
         return;
-    const float unitsPerPixel = vp->GetVisibleHeight() / static_cast<float>(g.h);
+    const float unitsPerPixel = vp->GetVisibleHeight() / static_cast<float>(shown.h);
     const float unitsPerPixelX =
         static_cast<float>(unitsPerPixel / KOVPixelScale(support->GetSecondProjectionParameter()));
-    const float centreX = static_cast<float>(g.x) + 0.5f * static_cast<float>(g.w);
-    const float centreY = gh - static_cast<float>(g.y) - 0.5f * static_cast<float>(g.h); // y down
+    const float centreX = static_cast<float>(shown.x) + 0.5f * static_cast<float>(shown.w);
+    const float centreY =
+        graphicHeight - static_cast<float>(shown.y) - 0.5f * static_cast<float>(shown.h); // y down
     const KOVMathPoint2Df origin = vp->GetOrigin();
     vp->SetGLViewport(0, 0, 0, 0);
     vp->BeginModification();
-    vp->SetOrigin(KOVMathPoint2Df(origin.x - (centreX - 0.5f * gw) * unitsPerPixelX,
-                                  origin.y + (centreY - 0.5f * gh) * unitsPerPixel));
-    vp->SetZoom(vp->GetZoom() * static_cast<float>(g.h) / gh);
+    vp->SetOrigin(KOVMathPoint2Df(origin.x - (centreX - 0.5f * graphicWidth) * unitsPerPixelX,
+                                  origin.y + (centreY - 0.5f * graphicHeight) * unitsPerPixel));
+    vp->SetZoom(vp->GetZoom() * static_cast<float>(shown.h) / graphicHeight);
     vp->EndModification(0);
+}
+
+// The tile plan multiplies the tile counts a viewpoint's scale asks for by these factors.
+struct TileCountFactor {
+    float x, y;
+};
+constexpr TileCountFactor kScaleAlone{1.0f, 1.0f};
+// A viewpoint that shares the drawing area and spans its whole width, or its whole height, is
+// cut into more tiles than its scale alone asks for. The factors decide where each seam of such
+// a picture falls, so a multi-view layout comes out the same, seam for seam, as it always has.
+// clang-format off
+constexpr TileCountFactor kFullWidthPiece {1.5f, 2.0f}; // the whole width, part of the height
+constexpr TileCountFactor kFullHeightPiece{2.0f, 3.0f}; // the whole height, part of the width
+// clang-format on
+
+// The factors for a piece of pieceWidth x pieceHeight of the full picture.
+TileCountFactor TileCountFactorOf(int pieceWidth, int pieceHeight, int fullWidth, int fullHeight) {
+    if (pieceWidth == fullWidth && pieceHeight < fullHeight)
+        return kFullWidthPiece;
+    if (pieceHeight == fullHeight && pieceWidth < fullWidth)
+        return kFullHeightPiece;
+    return kScaleAlone;
 }
 
 template <class Action> void Modify(KOVViewpoint* vp, Action action) {
@@ -235,26 +266,30 @@ KOVPixelImage* KOVMMediaCaptureViewer::GrabViewpoints(int width, int height) {
     if (KOVMMediaEnvironment::IsSet("CAPTURE_WITHOUT_TILING") || !main3D || mw < 1 || mh < 1)
         return GrabbingViewer(width, height);
 
-    float gw = 0.f, gh = 0.f;
-    _viewer->GetGraphicSize(&gw, &gh);
-    const int gwI = static_cast<int>(gw), ghI = static_cast<int>(gh);
+    // The drawing area as the viewer gives it, in pixels, and in whole pixels.
+    float graphicWidth = 0.f, graphicHeight = 0.f;
+    _viewer->GetGraphicSize(&graphicWidth, &graphicHeight);
+    const int drawingWidth = static_cast<int>(graphicWidth), drawingHeight = static_cast<int>(graphicHeight);
     const Viewport area = _initialViewport;
     const int aoi[4] = {area.xmin, area.ymin, area.xmax, area.ymax};
     const bool areaOfInterest = area.xmin != 0 || area.ymin != 0 || area.xmax != 0 || area.ymax != 0;
-    const KOVMMediaFullPicture full = KOVMMediaFullPicture::Make(
-        width, height, aoi, gw, gh, KOVMMediaFullPicture::MaxPixel(KOVMMediaEnvironment::MaxPixelText()));
+    const KOVMMediaFullPicture full =
+        KOVMMediaFullPicture::Make(width, height, aoi, graphicWidth, graphicHeight,
+                                   KOVMMediaFullPicture::MaxPixel(KOVMMediaEnvironment::MaxPixelText()));
     // An empty area of interest or a bound of no pixels: refuse before any camera is touched.
     if (!full.valid)
         return nullptr;
-    const int W = full.W, H = full.H;
+    // The whole drawing area at the resolution the request asks for.
+    const int fullWidth = full.W, fullHeight = full.H;
 
     const KOVMMediaImageLayout format = KOVMMediaImageLayout::From(_imageFormat);
     const uint64_t size = static_cast<uint64_t>(format.bytesPerPixel) *
-                          static_cast<uint64_t>(std::max(W, 0)) * static_cast<uint64_t>(std::max(H, 0));
+                          static_cast<uint64_t>(std::max(fullWidth, 0)) *
+                          static_cast<uint64_t>(std::max(fullHeight, 0));
     // The pieces are composed straight into the result, so the full picture is held once and
     // must fit in free memory; without it the viewpoints are still grabbed, for their tiles.
-    const bool compose = W > 0 && H > 0 && KOVMMediaMemoryHolds(size);
-    Composition composition(W, H, format);
+    const bool compose = fullWidth > 0 && fullHeight > 0 && KOVMMediaMemoryHolds(size);
+    Composition composition(fullWidth, fullHeight, format);
 
     KOVI3DMultiViewpointViewer* multi = nullptr;
     if (_viewer->QueryInterface(IID_KOVI3DMultiViewpointViewer, reinterpret_cast<void**>(&multi)) < 0 ||
@@ -262,33 +297,36 @@ KOVPixelImage* KOVMMediaCaptureViewer::GrabViewpoints(int width, int height) {
         return nullptr;
     auto multiRef = KOVRef<KOVI3DMultiViewpointViewer>::Adopt(multi);
 
-    std::vector<GrabbedViewpoint> viewpoints = CollectViewpoints(multi, gwI, ghI);
+    std::vector<GrabbedViewpoint> viewpoints = CollectViewpoints(multi, drawingWidth, drawingHeight);
     std::unique_ptr<KOVMMediaCombinedTileList> combined;
     if (_imageListMode)
         combined = std::make_unique<KOVMMediaCombinedTileList>();
     KOVSupport* support = _viewer->GetSupport();
     bool composed = compose;
-    const bool wholeArea =
-        !areaOfInterest || (area.xmin == 0 && area.ymin == 0 && area.xmax == gwI && area.ymax == ghI);
-    const KOVMMediaFullPicture::Rect cut = KOVMMediaFullPicture::Cut(aoi, W, H, gwI, ghI);
+    const bool wholeArea = !areaOfInterest || (area.xmin == 0 && area.ymin == 0 &&
+                                               area.xmax == drawingWidth && area.ymax == drawingHeight);
+    const KOVMMediaFullPicture::Rect cut =
+        KOVMMediaFullPicture::Cut(aoi, fullWidth, fullHeight, drawingWidth, drawingHeight);
     // With picture-sized tiles, one viewpoint filling the drawing area draws the area of
     // interest alone, on the pixel grid the full picture would give it, when its corners fall
     // on whole pixels of that picture and the full picture would be tiled too.
-    const bool areaAlone = _pictureSizedTiles && !wholeArea && !HasPixelCallback() && !_imageListMode &&
-                           viewpoints.size() == 1 && viewpoints[0].x == 0 && viewpoints[0].y == 0 &&
-                           viewpoints[0].w == gwI && viewpoints[0].h == ghI && W > gwI && H > ghI &&
-                           KOVMMediaFullPicture::CutsWholePixels(aoi, W, H, gwI, ghI);
+    const bool areaAlone =
+        _pictureSizedTiles && !wholeArea && !HasPixelCallback() && !_imageListMode &&
+        viewpoints.size() == 1 && viewpoints[0].x == 0 && viewpoints[0].y == 0 &&
+        viewpoints[0].w == drawingWidth && viewpoints[0].h == drawingHeight && fullWidth > drawingWidth &&
+        fullHeight > drawingHeight &&
+        KOVMMediaFullPicture::CutsWholePixels(aoi, fullWidth, fullHeight, drawingWidth, drawingHeight);
     KOVRef<KOVPixelImage> alone;
 
     for (size_t k = 0; k < viewpoints.size(); ++k) {
-        GrabbedViewpoint& g = viewpoints[k];
-        KOVViewpoint* vp = g.viewpoint;
+        GrabbedViewpoint& shown = viewpoints[k];
+        KOVViewpoint* vp = shown.viewpoint;
         // An empty GL viewport shows nothing: there is nothing to frame or grab.
-        if (g.w < 1 || g.h < 1)
+        if (shown.w < 1 || shown.h < 1)
             continue;
         // Nor does one reaching outside the drawing area: its area would be refused by the
         // capture, and its edges may lie beyond the int range.
-        if (!InsideDrawingArea(g, gwI, ghI))
+        if (!InsideDrawingArea(shown, drawingWidth, drawingHeight))
             continue;
         // Every saved camera carries its GL viewport, so this also undoes the reframing.
         const AtScopeEnd putBack([&] {
@@ -303,44 +341,41 @@ KOVPixelImage* KOVMMediaCaptureViewer::GrabViewpoints(int width, int height) {
             if (i != k)
                 Modify(viewpoints[i].viewpoint, [&] { support->RemoveViewpoint(viewpoints[i].viewpoint); });
         if (vp->IsAKindOf(KOV3DViewpoint::ClassName()))
-            Reframe(static_cast<KOV3DViewpoint*>(vp), g, gw, gh, support);
+            Reframe(static_cast<KOV3DViewpoint*>(vp), shown, graphicWidth, graphicHeight, support);
         else if (vp->IsAKindOf(KOV2DViewpoint::ClassName()))
-            Reframe2D(static_cast<KOV2DViewpoint*>(vp), g, gw, gh, support);
+            Reframe2D(static_cast<KOV2DViewpoint*>(vp), shown, graphicWidth, graphicHeight, support);
 
         if (areaAlone) {
             SetCaptureViewerViewport(aoi[0], aoi[1], aoi[2], aoi[3]);
             _tileOrigin = {0.f, 0.f};
-            _tileCountFactor = {1.0f, 1.0f};
+            _tileCountFactor = {kScaleAlone.x, kScaleAlone.y};
             _viewpointIndex = 0;
             alone = KOVRef<KOVPixelImage>::Adopt(GrabbingViewer(cut.x1 - cut.x0, cut.y1 - cut.y0));
             break;
         }
-        SetCaptureViewerViewport(g.x, ghI - g.h - g.y, g.x + g.w, ghI - g.y);
-        const KOVMMediaFullPicture::Piece piece =
-            KOVMMediaFullPicture::PieceOf(g.x, g.y, g.w, g.h, W, H, gwI, ghI);
-        const int wk = piece.width, hk = piece.height;
+        SetCaptureViewerViewport(shown.x, drawingHeight - shown.h - shown.y, shown.x + shown.w,
+                                 drawingHeight - shown.y);
+        const KOVMMediaFullPicture::Piece piece = KOVMMediaFullPicture::PieceOf(
+            shown.x, shown.y, shown.w, shown.h, fullWidth, fullHeight, drawingWidth, drawingHeight);
         // The origin is a whole pixel of the full picture: the piece's first column and line.
         _tileOrigin = {static_cast<float>(piece.column) * _pixelSize.x,
                        static_cast<float>(piece.bottomLine) * _pixelSize.y};
-        if (wk == W && hk < H)
-            _tileCountFactor = {1.5f, 2.0f};
-        else if (hk == H && wk < W)
-            _tileCountFactor = {2.0f, 3.0f};
-        else
-            _tileCountFactor = {1.0f, 1.0f};
+        const TileCountFactor factor = TileCountFactorOf(piece.width, piece.height, fullWidth, fullHeight);
+        _tileCountFactor = {factor.x, factor.y};
         _viewpointIndex = static_cast<int32_t>(k);
 
         if (_imageListMode)
             _imageList = nullptr;
-        auto picture = KOVRef<KOVPixelImage>::Adopt(GrabbingViewer(wk, hk));
+        auto picture = KOVRef<KOVPixelImage>::Adopt(GrabbingViewer(piece.width, piece.height));
         if (_stopped)
             break; // the cameras are put back on the way out, the tiles of the list dropped
         if (combined)
-            combined->TakeOver(static_cast<int>(k), {g.x, g.y, g.w, g.h}, _imageList, _tileColumns, _tileRows,
-                               _tileOrigin.x, _tileOrigin.y);
+            combined->TakeOver(static_cast<int>(k), {shown.x, shown.y, shown.w, shown.h}, _imageList,
+                               _tileColumns, _tileRows, _tileOrigin.x, _tileOrigin.y);
 
-        if (picture && composed && hk >= 1)
-            composed = composition.Place(picture.get(), piece.column, piece.bottomLine, wk, hk);
+        if (picture && composed && piece.height >= 1)
+            composed =
+                composition.Place(picture.get(), piece.column, piece.bottomLine, piece.width, piece.height);
     }
     multiRef.Reset();
 
@@ -365,10 +400,10 @@ KOVPixelImage* KOVMMediaCaptureViewer::GrabViewpoints(int width, int height) {
     if (_stopped)
         return nullptr;
     if (combined) {
-        _imageList = combined->Assemble(gwI, ghI, _tileFileFailures);
-        _imageWidth = W;
+        _imageList = combined->Assemble(drawingWidth, drawingHeight, _tileFileFailures);
+        _imageWidth = fullWidth;
         _tileRows = combined->Rows();
-        _imageHeight = H;
+        _imageHeight = fullHeight;
         _tileColumns = combined->Columns();
     }
     return result.Detach();
