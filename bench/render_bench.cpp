@@ -2,13 +2,13 @@
 // times the window's size, tile by tile, whose mesh work (triangles sent to GL) should stay
 // near one frame's because every tile draws only the mesh chunks its frustum meets.
 #include "KOV3DViewpoint.h"
+#include "KOVGLStatistics.h"
 #include "KOVMMediaCaptureViewer.h"
 #include "KOVPixelImage.h"
 #include "KOVRef.h"
 #include "KOVScene.h"
 #include "KOVSupport.h"
 #include "KOVViewer.h"
-#include "gl/KOVGLStatistics.h"
 
 #include <benchmark/benchmark.h>
 

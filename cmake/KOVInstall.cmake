@@ -68,22 +68,29 @@ endfunction()
 # following their #include "..." lines, so a new header of the public ones cannot be forgotten;
 # internals stay out. The example host, built against the installed tree in CI, proves it.
 set(KOV_PUBLIC_HEADER_ROOTS
-  module/KOVVisTilingMarker.h
-  capture/KOVMMediaCaptureViewer.h
-  dialogs/KOVMMediaCaptureSizeDialog.h dialogs/KOVMMediaCaptureSizeSelectionDialog.h
-  dialogs/KOVMMediaCaptureSizeTabAreaSelectionDialog.h
-  platform/vis/KOVRef.h platform/vis/KOVPixelImage.h platform/vis/KOVViewer.h platform/vis/KOVPixelScale.h
-  platform/vis/KOV3DViewpoint.h platform/vis/KOV2DViewpoint.h platform/vis/KOVScene.h
-  platform/vis/KOVSupport.h platform/vis/KOVVisInfiniteEnvPrintOverload.h platform/vis/KOVVisBackend.h
-  platform/dlg/KOVDialog.h platform/settings/KOVSettingRepository.h
-  scene/KOVCaptureOptions.h scene/KOVCaptureScene.h scene/KOVCaptureLayout.h scene/KOVViewFraming.h
-  scene/KOVWindowFit.h scene/KOVModelLoader.h scene/KOVDemoPart.h scene/KOVFeatureEdges.h scene/KOVMeshBuilder.h
-  scene/KOVFileExtension.h scene/KOVStripPool.h scene/KOVJobProgress.h scene/KOVSceneViewer.h
-  poster/KOVCaptureGrab.h poster/KOVPosterCapture.h poster/KOVCapturePicture.h poster/KOVReferenceRender.h
-  poster/KOVCaptureOutput.h poster/KOVTileAssembly.h poster/KOVOutputFormat.h poster/KOVTileDirectory.h
-  poster/KOVTileCount.h poster/KOVPngFile.h poster/KOVTiffWriter.h poster/KOVStripSink.h
-  poster/KOVPosterJob.h)
-set(KOV_PUBLIC_HEADER_FOLDERS module capture dialogs platform/vis platform/dlg platform/settings scene poster)
+  module/include/KOVVisTilingMarker.h
+  capture/include/KOVMMediaCaptureViewer.h
+  dialogs/include/KOVMMediaCaptureSizeDialog.h dialogs/include/KOVMMediaCaptureSizeSelectionDialog.h
+  dialogs/include/KOVMMediaCaptureSizeTabAreaSelectionDialog.h
+  platform/core/include/KOVRef.h platform/core/include/KOVPixelImage.h
+  platform/vis/include/KOVViewer.h platform/vis/include/KOVPixelScale.h
+  platform/vis/include/KOV3DViewpoint.h platform/vis/include/KOV2DViewpoint.h platform/vis/include/KOVScene.h
+  platform/vis/include/KOVSupport.h platform/vis/include/KOVVisInfiniteEnvPrintOverload.h
+  platform/vis/include/KOVVisBackend.h
+  platform/dlg/include/KOVDialog.h platform/settings/include/KOVSettingRepository.h
+  scene/include/KOVCaptureOptions.h scene/include/KOVCaptureScene.h scene/include/KOVCaptureLayout.h
+  scene/include/KOVViewFraming.h scene/include/KOVWindowFit.h scene/include/KOVModelLoader.h
+  scene/include/KOVDemoPart.h scene/include/KOVFeatureEdges.h scene/include/KOVMeshBuilder.h
+  scene/include/KOVFileExtension.h scene/include/KOVStripPool.h scene/include/KOVJobProgress.h
+  scene/include/KOVSceneViewer.h
+  poster/include/KOVCaptureGrab.h poster/include/KOVPosterCapture.h poster/include/KOVCapturePicture.h
+  poster/include/KOVReferenceRender.h poster/include/KOVCaptureOutput.h poster/include/KOVTileAssembly.h
+  poster/include/KOVOutputFormat.h poster/include/KOVTileDirectory.h poster/include/KOVTileCount.h
+  poster/include/KOVPngFile.h poster/include/KOVTiffWriter.h poster/include/KOVStripSink.h
+  poster/include/KOVPosterJob.h)
+# Every layer's public folder: an installed header includes only headers of these.
+set(KOV_PUBLIC_HEADER_FOLDERS module/include capture/include dialogs/include platform/core/include
+  platform/vis/include platform/dlg/include platform/settings/include scene/include poster/include)
 
 # The roots and every header of the folders above they include, directly or not.
 function(kov_public_header_closure out)
@@ -101,12 +108,19 @@ function(kov_public_header_closure out)
     foreach(line IN LISTS lines)
       string(REGEX REPLACE ".*include[ \t]*\"([^\"]+)\".*" "\\1" name "${line}")
       get_filename_component(name ${name} NAME)
+      set(home "")
       foreach(folder IN LISTS KOV_PUBLIC_HEADER_FOLDERS)
         if(EXISTS ${PROJECT_SOURCE_DIR}/${folder}/${name})
-          list(APPEND pending ${folder}/${name})
+          set(home ${folder})
           break()
         endif()
       endforeach()
+      if(home)
+        list(APPEND pending ${home}/${name})
+      elseif(NOT name STREQUAL "KOVVisTilingVersion.h")
+        # The installed tree would name a header it does not hold.
+        message(FATAL_ERROR "${header} includes ${name}, which is in no layer's include/ folder")
+      endif()
     endforeach()
   endwhile()
   set(${out} ${found} PARENT_SCOPE)

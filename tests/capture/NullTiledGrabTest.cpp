@@ -5,9 +5,9 @@
 
 #include "KOV3DViewpoint.h"
 #include "KOVMMediaCaptureViewer.h"
+#include "KOVNullBackend.h"
 #include "KOVPixelImage.h"
 #include "KOVVisBackend.h"
-#include "null/KOVNullBackend.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -203,7 +203,7 @@ def make_malformed():
 def write_readme():
     with open(os.path.join(HERE, "malformed", "README.md"), "w") as f:
         f.write("# Malformed BMP files\n\nEach must be refused (null image) for the reason given; written by\n"
-                "`../make_fixtures.py`, checked by `tests/platform/vis/BMPReaderTest.cpp`.\n\n")
+                "`../make_fixtures.py`, checked by `tests/platform/core/BMPReaderTest.cpp`.\n\n")
         f.write("| file | refusal | what is wrong |\n|---|---|---|\n")
         for name, refusal, what in MALFORMED:
             f.write("| %s.bmp | %s | %s |\n" % (name, refusal, what))

@@ -1,12 +1,12 @@
 // The viewer reaches its rendering backend only through the platform's seam: the backend a host
 // sets is the one asked for window supports and for the offscreen limit, and without one the
 // platform loads the OpenGL backend from its own library.
+#include "KOVGLBackend.h"
 #include "KOVGLDevice.h"
 #include "KOVRef.h"
 #include "KOVSupport.h"
 #include "KOVViewer.h"
 #include "KOVVisBackend.h"
-#include "gl/KOVGLBackend.h"
 
 #include <gtest/gtest.h>
 

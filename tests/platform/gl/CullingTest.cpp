@@ -1,11 +1,11 @@
 // Tiles draw only the mesh chunks their frustum meets: a tiled picture costs about one
 // picture's mesh work, not one per tile, and the pixels stay those of the generic path.
 #include "KOVGLDevice.h"
+#include "KOVGLStatistics.h"
 #include "KOVGLTestPictures.h"
 #include "KOVGLTestScene.h"
 #include "KOVGLTileMoves.h"
 #include "KOVImageCompare.h"
-#include "gl/KOVGLStatistics.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // The label font at poster sizes: glyphs rasterised at the size they are shown, and the large
 // atlases of past sizes let go.
+#include "KOVGLContext.h"
 #include "KOVGLDevice.h"
-#include "gl/KOVGLContext.h"
-#include "gl/KOVGLFont.h"
+#include "KOVGLFont.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // A GL error raised by the driver is told on stderr with what was being done, once, and then
 // the state is clean again.
+#include "KOVGLContext.h"
 #include "KOVGLDevice.h"
-#include "gl/KOVGLContext.h"
-#include "gl/KOVGLErrors.h"
-#include "gl/KOVGLHeaders.h"
+#include "KOVGLErrors.h"
+#include "KOVGLHeaders.h"
 
 #include <gtest/gtest.h>
 

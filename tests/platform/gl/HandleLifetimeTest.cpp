@@ -1,6 +1,6 @@
 // A GL name given back without a current context is lost or frees another context's name: a
 // debug build stops there and says so.
-#include "gl/KOVGLHandle.h"
+#include "KOVGLHandle.h"
 
 #include <gtest/gtest.h>
 

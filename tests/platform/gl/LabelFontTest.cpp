@@ -1,9 +1,9 @@
 // Where the label font comes from: KOV_FONT, then fontconfig's "DejaVu Sans", then its
 // "sans-serif"; and what a user is told when a choice cannot be had.
 #include "EmptyFontconfig.h"
+#include "KOVGLLabelFont.h"
 #include "ScopedEnv.h"
 #include "TempDir.h"
-#include "gl/KOVGLLabelFont.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The split of meshes into chunks and the frustum tests that cull them: whatever is skipped
 // must be outside, and nothing may be lost or read out of bounds.
-#include "gl/KOVGLFrustum.h"
-#include "gl/KOVGLMeshChunker.h"
+#include "KOVGLFrustum.h"
+#include "KOVGLMeshChunker.h"
 
 #include <gtest/gtest.h>
 

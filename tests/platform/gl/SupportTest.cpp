@@ -1,12 +1,12 @@
 // What a drawing support adds to its viewpoints' pictures: background, mirroring, formats,
 // jitter, blanking, and the rules of offscreen supports.
+#include "KOVGLContext.h"
 #include "KOVGLDevice.h"
+#include "KOVGLStatistics.h"
 #include "KOVGLTestPictures.h"
 #include "KOVGLTestScene.h"
 #include "KOVImageCompare.h"
 #include "KOVVisInfiniteEnvPrintOverload.h"
-#include "gl/KOVGLContext.h"
-#include "gl/KOVGLStatistics.h"
 
 #include <gtest/gtest.h>
 
