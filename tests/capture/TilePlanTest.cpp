@@ -74,29 +74,22 @@ TEST_P(TilePlanTable, TilesCoverTheOutputExactly) {
     EXPECT_EQ(height, c.input.height);
 }
 
+// clang-format off
 const PlanCase kPlans[] = {
-    {"ScaleTwoAndAHalf", Input(300, 300, 750, 750), 3, 3, {250, 250, 250}, 250},
-    {"BufferLimitDoublesCounts",
-     WithLimit(Input(3000, 1500, 3000, 1500), 2048, 2048),
-     2,
-     2,
-     {1500, 1500},
-     750},
-    {"CountFactor", WithFactor(Input(400, 400, 1200, 1200), 1.5f, 2.0f), 4, 6, {300, 300, 300, 300}, 200},
-    {"ThousandInThreeCorrected", Input(400, 400, 1000, 1000), 4, 4, {333, 333, 333, 1}, 1},
-    {"ThousandInThreeUncorrected", NoCorrection(Input(400, 400, 1000, 1000)), 3, 3, {333, 333, 334}, 334},
-    {"TenInSixCorrected",
-     WithFactor(Input(10, 10, 10, 10), 6.f, 1.f),
-     10,
-     1,
-     {1, 1, 1, 1, 1, 1, 1, 1, 1, 1},
-     10},
+    // name                             input                                                 columns rows column widths                   last row height
+    {"ScaleTwoAndAHalf",                Input(300, 300, 750, 750),                            3,      3,   {250, 250, 250},                250},
+    {"BufferLimitDoublesCounts",        WithLimit(Input(3000, 1500, 3000, 1500), 2048, 2048), 2,      2,   {1500, 1500},                   750},
+    {"CountFactor",                     WithFactor(Input(400, 400, 1200, 1200), 1.5f, 2.0f),  4,      6,   {300, 300, 300, 300},           200},
+    {"ThousandInThreeCorrected",        Input(400, 400, 1000, 1000),                          4,      4,   {333, 333, 333, 1},             1},
+    {"ThousandInThreeUncorrected",      NoCorrection(Input(400, 400, 1000, 1000)),            3,      3,   {333, 333, 334},                334},
+    {"TenInSixCorrected",               WithFactor(Input(10, 10, 10, 10), 6.f, 1.f),          10,     1,   {1, 1, 1, 1, 1, 1, 1, 1, 1, 1}, 10},
     // The window 1000 x 800 captured at 2875 x 2300: 958 x 766 tiles, a last column one pixel
     // wide and a last row two pixels high.
-    {"OddSizesInTheWindowsProportions", Input(1000, 800, 2875, 2300), 4, 4, {958, 958, 958, 1}, 2},
+    {"OddSizesInTheWindowsProportions", Input(1000, 800, 2875, 2300),                         4,      4,   {958, 958, 958, 1},             2},
     // A buffer limit below one pixel per tile must not make empty tiles.
-    {"TinyBufferLimit", WithLimit(Input(1000, 800, 5, 4), 1, 1), 5, 4, {1, 1, 1, 1, 1}, 1},
+    {"TinyBufferLimit",                 WithLimit(Input(1000, 800, 5, 4), 1, 1),              5,      4,   {1, 1, 1, 1, 1},                1},
 };
+// clang-format on
 
 INSTANTIATE_TEST_SUITE_P(Plans, TilePlanTable, ::testing::ValuesIn(kPlans),
                          [](const ::testing::TestParamInfo<PlanCase>& info) { return info.param.name; });

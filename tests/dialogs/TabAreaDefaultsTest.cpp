@@ -161,6 +161,7 @@ TEST_F(TabAreaDefaults, OneSavedResolutionIsUsedAndTheOtherAxisTakesTheCallers) 
 
 // Values this library never writes: each counts as the nearest one it does.
 TEST_F(TabAreaDefaults, UnusableStoredValuesCountAsAbsent) {
+    // clang-format off
     const struct {
         const char* what;
         std::map<std::string, int> ints;
@@ -170,58 +171,17 @@ TEST_F(TabAreaDefaults, UnusableStoredValuesCountAsAbsent) {
         float yDpi;
         int percentShown;
     } cases[] = {
-        {"a flag of 2 is no flag",
-         {{"SaveSettings", 2}, {"Percentage", 200}},
-         {{"X-resolution", 300}},
-         0,
-         100,
-         72,
-         100},
-        {"a flag of -1 is no flag", {{"SaveSettings", -1}}, {{"X-resolution", 300}}, 0, 100, 72, 100},
-        {"a resolution of 0 is none",
-         {{"SaveSettings", 1}},
-         {{"X-resolution", 0}, {"Y-resolution", -5}},
-         0x40000,
-         100,
-         72,
-         100},
-        {"a percentage of 0 counts as 100",
-         {{"SaveSettings", 1}, {"Percentage", 0}},
-         {},
-         0x40000,
-         100,
-         72,
-         100},
-        {"the flag stored as a float is unreadable",
-         {},
-         {{"SaveSettings", 1}, {"X-resolution", 300}},
-         0,
-         100,
-         72,
-         100},
-        {"a resolution that is not finite is none",
-         {{"SaveSettings", 1}},
-         {{"X-resolution", std::numeric_limits<float>::infinity()},
-          {"Y-resolution", std::numeric_limits<float>::quiet_NaN()}},
-         0x40000,
-         100,
-         72,
-         100},
-        {"a negative percentage is none",
-         {{"SaveSettings", 1}, {"Percentage", -50}},
-         {},
-         0x40000,
-         100,
-         72,
-         100},
-        {"a percentage that leaves no reference pixel is none",
-         {{"SaveSettings", 1}, {"Percentage", 2147483647}},
-         {},
-         0x40000,
-         100,
-         72,
-         100},
+        // what                                                 stored ints                                        stored floats                                 state    x dpi y dpi percent
+        {"a flag of 2 is no flag",                              {{"SaveSettings", 2}, {"Percentage", 200}},        {{"X-resolution", 300}},                      0,       100,  72,   100},
+        {"a flag of -1 is no flag",                             {{"SaveSettings", -1}},                            {{"X-resolution", 300}},                      0,       100,  72,   100},
+        {"a resolution of 0 is none",                           {{"SaveSettings", 1}},                             {{"X-resolution", 0}, {"Y-resolution", -5}},  0x40000, 100,  72,   100},
+        {"a percentage of 0 counts as 100",                     {{"SaveSettings", 1}, {"Percentage", 0}},          {},                                           0x40000, 100,  72,   100},
+        {"the flag stored as a float is unreadable",            {},                                                {{"SaveSettings", 1}, {"X-resolution", 300}}, 0,       100,  72,   100},
+        {"a resolution that is not finite is none",             {{"SaveSettings", 1}},                             {{"X-resolution", std::numeric_limits<float>::infinity()}, {"Y-resolution", std::numeric_limits<float>::quiet_NaN()}}, 0x40000, 100,  72,   100},
+        {"a negative percentage is none",                       {{"SaveSettings", 1}, {"Percentage", -50}},        {},                                           0x40000, 100,  72,   100},
+        {"a percentage that leaves no reference pixel is none", {{"SaveSettings", 1}, {"Percentage", 2147483647}}, {},                                           0x40000, 100,  72,   100},
     };
+    // clang-format on
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         ConfigHome config;
