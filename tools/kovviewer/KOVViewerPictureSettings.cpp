@@ -70,13 +70,23 @@ bool KOVViewerPictureSettings::Save() const {
         kRepository, KOVSettingRepository::UserScope, KOVSettingRepository::ReadWriteAccess, nullptr);
     if (!store)
         return false;
-    const int values[] = {static_cast<int>(background), labelBlanking ? 1 : 0,    samples,
-                          scaleScreenSizes ? 1 : 0,     static_cast<int>(format), compression};
-    const char* keys[] = {kBackgroundKey,  kBlankingKey, kSamplesKey,
-                          kScreenSizesKey, kFormatKey,   kCompressionKey};
+    struct Setting {
+        const char* key;
+        int value;
+    };
+    // clang-format off
+    const Setting settings[] = {
+        {kBackgroundKey,  static_cast<int>(background)},
+        {kBlankingKey,    labelBlanking ? 1 : 0},
+        {kSamplesKey,     samples},
+        {kScreenSizesKey, scaleScreenSizes ? 1 : 0},
+        {kFormatKey,      static_cast<int>(format)},
+        {kCompressionKey, compression},
+    };
+    // clang-format on
     bool recorded = store->WriteSetting(kCustomKey, custom, 3, 0) == KOVSettingStatus::OK;
-    for (size_t i = 0; i < sizeof values / sizeof values[0]; ++i)
-        recorded = store->WriteSetting(keys[i], &values[i], 1, 0) == KOVSettingStatus::OK && recorded;
+    for (const auto& setting : settings)
+        recorded = store->WriteSetting(setting.key, &setting.value, 1, 0) == KOVSettingStatus::OK && recorded;
     return store->SaveRepository(nullptr) == KOVSettingStatus::OK && recorded;
 }
 

@@ -40,21 +40,32 @@ struct ViewChoice {
 };
 // Mnemonics of the View menu, each once: I F B L R T O, P E (projection), A S (fit, reset),
 // Y (layout), U (up axis), C (copy).
-const ViewChoice kViews[] = {{"iso", "&Isometric", "Ctrl+1"}, {"front", "&Front", "Ctrl+2"},
-                             {"back", "&Back", "Ctrl+3"},     {"left", "&Left", "Ctrl+4"},
-                             {"right", "&Right", "Ctrl+5"},   {"top", "&Top", "Ctrl+6"},
-                             {"bottom", "B&ottom", "Ctrl+7"}};
+// clang-format off
+const ViewChoice kViews[] = {
+    {"iso",    "&Isometric", "Ctrl+1"},
+    {"front",  "&Front",     "Ctrl+2"},
+    {"back",   "&Back",      "Ctrl+3"},
+    {"left",   "&Left",      "Ctrl+4"},
+    {"right",  "&Right",     "Ctrl+5"},
+    {"top",    "&Top",       "Ctrl+6"},
+    {"bottom", "B&ottom",    "Ctrl+7"},
+};
+// clang-format on
 
 struct LayoutChoice {
     KOVCaptureOptions::Layout layout;
     const char* name;
     const char* text;
 };
-const LayoutChoice kLayouts[] = {{KOVCaptureOptions::Layout::Single, "single", "&Single view"},
-                                 {KOVCaptureOptions::Layout::SideBySide, "2h", "Two side by side"},
-                                 {KOVCaptureOptions::Layout::Stacked, "2v", "Two stacked"},
-                                 {KOVCaptureOptions::Layout::TwoByTwo, "2x2", "2 x 2 with a drawing"},
-                                 {KOVCaptureOptions::Layout::Mixed, "mixed", "3D view and drawing"}};
+// clang-format off
+const LayoutChoice kLayouts[] = {
+    {KOVCaptureOptions::Layout::Single,     "single", "&Single view"},
+    {KOVCaptureOptions::Layout::SideBySide, "2h",     "Two side by side"},
+    {KOVCaptureOptions::Layout::Stacked,    "2v",     "Two stacked"},
+    {KOVCaptureOptions::Layout::TwoByTwo,   "2x2",    "2 x 2 with a drawing"},
+    {KOVCaptureOptions::Layout::Mixed,      "mixed",  "3D view and drawing"},
+};
+// clang-format on
 
 // The loader names its command-line option ("--model: ..."); the window names the file.
 QString InUserWords(const std::string& iError) {
