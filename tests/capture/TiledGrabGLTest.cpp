@@ -62,27 +62,21 @@ TEST_P(TiledEqualsDirect, NoSeamAndAtMostATinyShareDiffers) {
 // 575 x 460 from 200 x 160 is the window scaled by 2.875: tiles of 191 x 153, a last column two
 // pixels wide and a last row one pixel high. 2875 x 2300 from 1000 x 800: tiles of 958 x 766, a
 // last column one pixel wide and a last row two pixels high.
+// clang-format off
 const TiledCase kTiledCases[] = {
-    {"Perspective", kWindowW, kWindowH, KOVTestLayout::Single, KOV3DViewpoint::Perspective, 575, 460, nullptr,
-     4, 4},
-    {"Parallel", kWindowW, kWindowH, KOVTestLayout::Single, KOV3DViewpoint::Parallel, 575, 460, nullptr, 4,
-     4},
-    {"Drawing2D", kWindowW, kWindowH, KOVTestLayout::Single2D, KOV3DViewpoint::Perspective, 575, 460, nullptr,
-     4, 4},
-    {"BufferSmallerThanTheWindow", kWindowW, kWindowH, KOVTestLayout::Single, KOV3DViewpoint::Perspective,
-     400, 320, "150x150", 4, 4},
-    {"BufferSmallerThanTheWindow2D", kWindowW, kWindowH, KOVTestLayout::Single2D, KOV3DViewpoint::Perspective,
-     400, 320, "150x150", 4, 4},
-    {"FullSizeWindow", 1000, 800, KOVTestLayout::Single, KOV3DViewpoint::Perspective, 2875, 2300, nullptr, 4,
-     4},
+    // name                          window w  window h  layout                   projection                   width height max buffer cols rows screen sizes
+    {"Perspective",                  kWindowW, kWindowH, KOVTestLayout::Single,   KOV3DViewpoint::Perspective, 575,  460,   nullptr,   4,   4},
+    {"Parallel",                     kWindowW, kWindowH, KOVTestLayout::Single,   KOV3DViewpoint::Parallel,    575,  460,   nullptr,   4,   4},
+    {"Drawing2D",                    kWindowW, kWindowH, KOVTestLayout::Single2D, KOV3DViewpoint::Perspective, 575,  460,   nullptr,   4,   4},
+    {"BufferSmallerThanTheWindow",   kWindowW, kWindowH, KOVTestLayout::Single,   KOV3DViewpoint::Perspective, 400,  320,   "150x150", 4,   4},
+    {"BufferSmallerThanTheWindow2D", kWindowW, kWindowH, KOVTestLayout::Single2D, KOV3DViewpoint::Perspective, 400,  320,   "150x150", 4,   4},
+    {"FullSizeWindow",               1000,     800,      KOVTestLayout::Single,   KOV3DViewpoint::Perspective, 2875, 2300,  nullptr,   4,   4},
     // Labels 40 pixels high, 14-pixel lines, 26-pixel points: they cross the tiles' borders.
-    {"PerspectiveScreenSizes", kWindowW, kWindowH, KOVTestLayout::Single, KOV3DViewpoint::Perspective, 575,
-     460, nullptr, 4, 4, true},
-    {"Drawing2DScreenSizes", kWindowW, kWindowH, KOVTestLayout::Single2D, KOV3DViewpoint::Perspective, 575,
-     460, nullptr, 4, 4, true},
-    {"BufferSmallerScreenSizes", kWindowW, kWindowH, KOVTestLayout::Single, KOV3DViewpoint::Parallel, 400,
-     320, "150x150", 4, 4, true},
+    {"PerspectiveScreenSizes",       kWindowW, kWindowH, KOVTestLayout::Single,   KOV3DViewpoint::Perspective, 575,  460,   nullptr,   4,   4,   true},
+    {"Drawing2DScreenSizes",         kWindowW, kWindowH, KOVTestLayout::Single2D, KOV3DViewpoint::Perspective, 575,  460,   nullptr,   4,   4,   true},
+    {"BufferSmallerScreenSizes",     kWindowW, kWindowH, KOVTestLayout::Single,   KOV3DViewpoint::Parallel,    400,  320,   "150x150", 4,   4,   true},
 };
+// clang-format on
 
 INSTANTIATE_TEST_SUITE_P(Views, TiledEqualsDirect, ::testing::ValuesIn(kTiledCases),
                          [](const ::testing::TestParamInfo<TiledCase>& info) { return info.param.name; });

@@ -98,16 +98,18 @@ TEST_P(Tile2DWindows, FirstWindowAndFitHeightZoom) {
     EXPECT_NEAR(g_tileCameras[1][1], c.originY, 1e-4) << "the same row";
 }
 
+// clang-format off
 const Tile2DCase kTile2D[] = {
+    // name                      width height shift correct origin x                         origin y                   zoom          column step
     // 3 x 3 tiles of 100 x 80: a third of the drawing each way.
-    {"NoRemainder", 300, 240, nullptr, -3.75f, -2.5f, 3.f, 3.75f},
+    {"NoRemainder",              300,  240,   nullptr,      -3.75f,                          -2.5f,                     3.f,          3.75f},
     // 250 x 200: tiles of 83 x 66 and narrow last ones; a window is 83 / 250 of the width and
     // 66 / 200 of the height, and the zoom 200 / 66.
-    {"WithRemainder", 250, 200, nullptr, -5.625f + 11.25f * 83.f / 500.f, -4.f + 9.f * 66.f / 400.f,
-     200.f / 66.f, 11.25f * 83.f / 250.f},
+    {"WithRemainder",            250,  200,   nullptr,      -5.625f + 11.25f * 83.f / 500.f, -4.f + 9.f * 66.f / 400.f, 200.f / 66.f, 11.25f * 83.f / 250.f},
     // Without edge correction the windows are thirds and the last tiles are stretched instead.
-    {"WithRemainderUncorrected", 250, 200, "NO", -3.75f, -2.5f, 3.f, 3.75f},
+    {"WithRemainderUncorrected", 250,  200,   "NO",         -3.75f,                          -2.5f,                     3.f,          3.75f},
 };
+// clang-format on
 
 INSTANTIATE_TEST_SUITE_P(Requests, Tile2DWindows, ::testing::ValuesIn(kTile2D),
                          [](const ::testing::TestParamInfo<Tile2DCase>& info) { return info.param.name; });

@@ -107,33 +107,16 @@ const OrderCase kFullDialog[] = {
     {"OKChangesNoControl", kBase, {}, A::OK(), {}},
 };
 
+// clang-format off
 const OrderCase kSelectionDialog[] = {
-    {"Percentage",
-     kBase,
-     {},
-     A::TypeInto("percentEdt", "200"),
-     {"percentEdt.value", "percentEdt.value", "percentSlider.value"}},
-    {"Resolution",
-     kBase,
-     {},
-     A::TypeInto("DpiEdt", "200"),
-     {"DpiEdt.value", "DpiEdt.value", "dpiSlider.value"}},
-    {"ResolutionUnitToCm",
-     kBase,
-     {},
-     A::Choose("DpiUnit", 1),
-     {"DpiUnit.select", "DpiEdt.value", "dpiSlider.range", "dpiSlider.value"}},
-    {"PercentSlider",
-     kBase,
-     {},
-     A::DragTo("percentSlider", 200),
-     {"percentSlider.value", "percentEdt.value", "percentEdt.value", "percentSlider.value"}},
-    {"ResolutionSlider",
-     kBase,
-     {},
-     A::DragTo("dpiSlider", 300),
-     {"dpiSlider.value", "DpiEdt.value", "DpiEdt.value", "dpiSlider.value"}},
+    // name                args   before action                            changes, in order
+    {"Percentage",         kBase, {},    A::TypeInto("percentEdt", "200"), {"percentEdt.value", "percentEdt.value", "percentSlider.value"}},
+    {"Resolution",         kBase, {},    A::TypeInto("DpiEdt", "200"),     {"DpiEdt.value", "DpiEdt.value", "dpiSlider.value"}},
+    {"ResolutionUnitToCm", kBase, {},    A::Choose("DpiUnit", 1),          {"DpiUnit.select", "DpiEdt.value", "dpiSlider.range", "dpiSlider.value"}},
+    {"PercentSlider",      kBase, {},    A::DragTo("percentSlider", 200),  {"percentSlider.value", "percentEdt.value", "percentEdt.value", "percentSlider.value"}},
+    {"ResolutionSlider",   kBase, {},    A::DragTo("dpiSlider", 300),      {"dpiSlider.value", "DpiEdt.value", "DpiEdt.value", "dpiSlider.value"}},
 };
+// clang-format on
 
 template <class Dialog> void CheckOrder(const OrderCase& c) {
     CaptureSizeHarness<Dialog> h(c.args);

@@ -87,31 +87,26 @@ TEST(FeatureEdges, TableOfCreasesBordersAndOddMeshes) {
         float degrees;
         size_t edges;
     };
+    // clang-format off
     const std::vector<Case> cases = {
+        // name                    corners                                                        triangles                    degrees edges
         // Two coplanar triangles: the four borders, not the shared diagonal.
-        {"flat square", {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {0, 1, 2, 0, 2, 3}, 30.f, 4},
+        {"flat square",            {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}},                  {0, 1, 2, 0, 2, 3},          30.f,   4},
         // The same with the second triangle wound the other way: still one flat face.
-        {"mixed winding", {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {0, 1, 2, 0, 3, 2}, 30.f, 4},
+        {"mixed winding",          {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}},                  {0, 1, 2, 0, 3, 2},          30.f,   4},
         // Folded by 90 degrees along the shared edge: a crease at 30, none at 100.
-        {"fold at 30", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {0, 1, 2, 1, 0, 3}, 30.f, 5},
-        {"fold at 100", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {0, 1, 2, 1, 0, 3}, 100.f, 4},
+        {"fold at 30",             {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}},                  {0, 1, 2, 1, 0, 3},          30.f,   5},
+        {"fold at 100",            {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}},                  {0, 1, 2, 1, 0, 3},          100.f,  4},
         // Three faces on one edge: a feature whatever the angle.
-        {"three faces on an edge",
-         {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, -1, 0.001f}, {0, 0, 1}},
-         {0, 1, 2, 1, 0, 3, 0, 1, 4},
-         179.f,
-         7},
+        {"three faces on an edge", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, -1, 0.001f}, {0, 0, 1}}, {0, 1, 2, 1, 0, 3, 0, 1, 4}, 179.f,  7},
         // A triangle with two corners at one place adds nothing; its neighbour keeps its edges.
-        {"degenerate", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 0, 0}}, {0, 1, 2, 0, 1, 3}, 30.f, 3},
+        {"degenerate",             {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 0, 0}},                  {0, 1, 2, 0, 1, 3},          30.f,   3},
         // -0 and +0 are one position: the two triangles share their edge.
-        {"signed zero",
-         {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {-0.f, -0.f, 0}},
-         {0, 1, 2, 4, 2, 3},
-         30.f,
-         4},
+        {"signed zero",            {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {-0.f, -0.f, 0}}, {0, 1, 2, 4, 2, 3},          30.f,   4},
         // An index past the vertices: the mesh is left without edges rather than read outside.
-        {"bad index", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {0, 1, 7}, 30.f, 0},
+        {"bad index",              {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}},                             {0, 1, 7},                   30.f,   0},
     };
+    // clang-format on
     for (const Case& c : cases) {
         KOVRef<KOVScene> scene = SceneOf(c.corners, c.indices);
         EXPECT_EQ(KOVAddFeatureEdges(*scene, c.degrees), c.edges) << c.name;
