@@ -1,5 +1,7 @@
 #include "KOVMemoryLimit.h"
 
+#include "KOVCapturePicture.h"
+
 #include <cstdio>
 #include <sys/resource.h>
 
@@ -24,4 +26,23 @@ std::string KOVNoImageText() {
     if (!limit.empty())
         return "the capture gave no image: memory ran short within " + limit;
     return "the capture gave no image (OpenGL could not draw it, or memory ran short while it ran)";
+}
+
+namespace {
+
+std::string Mib(uint64_t bytes) {
+    if (bytes < 1024 * 1024)
+        return std::to_string(bytes) + " bytes";
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f MiB", static_cast<double>(bytes) / (1024.0 * 1024.0));
+    return text;
+}
+
+} // namespace
+
+std::string KOVMemoryShortText(const std::string& what, uint64_t needed, const std::string& remedy) {
+    const std::string limit = KOVAddressSpaceLimitText();
+    return "not enough free memory to " + what + ": it needs more than " + Mib(needed) + " free, " +
+           Mib(KOVAvailableMemory()) + " are available" + (limit.empty() ? "" : " within " + limit) + "; " +
+           remedy;
 }

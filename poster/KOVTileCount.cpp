@@ -2,6 +2,7 @@
 
 #include "KOVCaptureOptions.h"
 
+#include "KOVMMediaEnvironment.h"
 #include "KOVSupport.h"
 
 #include <algorithm>
@@ -19,6 +20,20 @@ int Tighter(int a, int b) {
     return a <= 0 ? b : b <= 0 ? a : std::min(a, b);
 }
 
+// The largest tile of a grab: the area, bounded by the platform's largest offscreen buffer.
+struct TileBound {
+    int bufferWidth = 0, bufferHeight = 0;
+    int width = 0, height = 0;
+};
+
+TileBound TileBoundOf(const KOVTileArea& area) {
+    TileBound bound;
+    GetMaxPBufferSize(bound.bufferWidth, bound.bufferHeight);
+    bound.width = Tighter(area.width, bound.bufferWidth);
+    bound.height = Tighter(area.height, bound.bufferHeight);
+    return bound;
+}
+
 std::string SizeText(int w, int h) {
     return std::to_string(w) + "x" + std::to_string(h);
 }
@@ -29,13 +44,22 @@ int64_t KOVLeastTileCount(int width, int height, int tileWidth, int tileHeight) 
     return PiecesOf(width, tileWidth) * PiecesOf(height, tileHeight);
 }
 
+bool KOVDrawsTiles(const KOVCaptureOptions& options) {
+    return !options.reference && !KOVMMediaEnvironment::IsSet("CAPTURE_WITHOUT_TILING");
+}
+
+int64_t KOVTileCountOf(int width, int height, const KOVTileArea& area) {
+    const TileBound tile = TileBoundOf(area);
+    return KOVLeastTileCount(width, height, tile.width, tile.height);
+}
+
 bool KOVCheckTileCount(int width, int height, const KOVTileArea& area, std::string& error) {
-    int bufferWidth = 0, bufferHeight = 0;
-    GetMaxPBufferSize(bufferWidth, bufferHeight);
-    const int tileWidth = Tighter(area.width, bufferWidth), tileHeight = Tighter(area.height, bufferHeight);
-    const int64_t tiles = KOVLeastTileCount(width, height, tileWidth, tileHeight);
+    const TileBound tile = TileBoundOf(area);
+    const int64_t tiles = KOVLeastTileCount(width, height, tile.width, tile.height);
     if (tiles <= kKOVMaxTileCount)
         return true;
+    const int tileWidth = tile.width, tileHeight = tile.height;
+    const int bufferWidth = tile.bufferWidth, bufferHeight = tile.bufferHeight;
     const bool areaBounds = tileWidth < bufferWidth || tileHeight < bufferHeight || bufferWidth <= 0;
     error =
         "--size " + SizeText(width, height) + " takes at least " + std::to_string(tiles) +

@@ -28,6 +28,14 @@ struct KOVCaptureOptions;
 KOVTileArea KOVTileAreaOf(const KOVCaptureOptions& options, float gw, float gh, const char* windowName,
                           const char* viewportName);
 
+// Whether the options' picture is drawn in tiles, and so bounded by their count: not a reference
+// render, nor a capture told to draw in one pass (CAPTURE_WITHOUT_TILING).
+bool KOVDrawsTiles(const KOVCaptureOptions& options);
+
+// The fewest tiles a grab of one viewpoint of width x height pixels draws: tiles of at most the
+// area's size and the platform's largest offscreen buffer.
+int64_t KOVTileCountOf(int width, int height, const KOVTileArea& area);
+
 // Refuses, naming the size, what bounds a tile and the count, a capture of more than
 // kKOVMaxTileCount tiles of at most the area's size and the platform's largest offscreen
 // buffer.

@@ -233,31 +233,6 @@ bool KOVViewerCaptureFlow::HoldsPicture(const std::string& iPath) const {
     return bytes <= kHeldBytes || !KOVIsPosterCapture(options);
 }
 
-void KOVViewerCaptureFlow::Capture(const std::string& iPath) {
-    _capturing = true;
-    _window.View()->Hold(true);
-    std::string error;
-    bool stopped = false;
-    _lastHeld = HoldsPicture(iPath);
-    // The model meshed for the picture, once, as kovcapture meshes it for the same one.
-    _window.Scene().MeshForCapture(_request.width, _request.height);
-    const bool ok = _lastHeld ? CaptureHeld(iPath, error, stopped) : CaptureStreamed(iPath, error, stopped);
-    _window.Scene().EndCapture();
-    _window.View()->Hold(false);
-    _capturing = false;
-    if (stopped) {
-        _held.Reset();
-        _window.statusBar()->showMessage(QStringLiteral("Capture cancelled: nothing was written to %1.")
-                                             .arg(QFileInfo(QString::fromStdString(iPath)).fileName()),
-                                         10000);
-        return;
-    }
-    if (ok)
-        Succeeded(iPath);
-    else
-        WriteFailed(iPath, error);
-}
-
 namespace {
 
 // The options of the grab: the view, the picture settings, the request and the file.
@@ -288,69 +263,81 @@ KOVOutputSettings OutputSettingsOf(const KOVViewer* iViewer, const KOVCaptureOpt
     return settings;
 }
 
-// A tile is at most the offscreen buffer and at most the view.
-long long TilesOf(int iWidth, int iHeight, const KOVCaptureOptions& iView, int iViewpoints) {
-    int bufferWidth = 0, bufferHeight = 0;
-    GetMaxPBufferSize(bufferWidth, bufferHeight);
-    bufferWidth = bufferWidth > 0 ? std::min(bufferWidth, iView.windowWidth) : iView.windowWidth;
-    bufferHeight = bufferHeight > 0 ? std::min(bufferHeight, iView.windowHeight) : iView.windowHeight;
-    return KOVLeastTileCount(iWidth, iHeight, bufferWidth, bufferHeight) * std::max(1, iViewpoints);
-}
-
 } // namespace
 
-bool KOVViewerCaptureFlow::CaptureHeld(const std::string& iPath, std::string& oError, bool& oStopped) {
+void KOVViewerCaptureFlow::Capture(const std::string& iPath) {
+    _capturing = true;
+    _window.View()->Hold(true);
+    std::string error;
+    bool stopped = false;
+    _lastHeld = HoldsPicture(iPath);
+    // The model meshed for the picture, once, as kovcapture meshes it for the same one.
+    _window.Scene().MeshForCapture(_request.width, _request.height);
+    const bool ok = CaptureWithProgress(iPath, error, stopped);
+    _window.Scene().EndCapture();
+    _window.View()->Hold(false);
+    _capturing = false;
+    if (stopped) {
+        _held.Reset();
+        _window.statusBar()->showMessage(QStringLiteral("Capture cancelled: nothing was written to %1.")
+                                             .arg(QFileInfo(QString::fromStdString(iPath)).fileName()),
+                                         10000);
+        return;
+    }
+    if (ok)
+        Succeeded(iPath);
+    else
+        WriteFailed(iPath, error);
+}
+
+bool KOVViewerCaptureFlow::CaptureWithProgress(const std::string& iPath, std::string& oError,
+                                               bool& oStopped) {
     KOVViewer& viewer = *_window.Scene().Viewer();
     const KOVCaptureOptions options =
         GrabOptions(_window.Scene().Options(), _window.Picture(), _request.width, _request.height, iPath);
+    // A tile is at most the offscreen buffer and at most the view.
+    const KOVTileArea view{options.windowWidth, options.windowHeight, "window"};
     KOVViewerCaptureProgress progress(
         &_window, _request.width, _request.height, QString::fromStdString(iPath),
-        TilesOf(_request.width, _request.height, options, viewer.GetViewpointCount()));
+        KOVTileCountOf(_request.width, _request.height, view) * std::max(1, viewer.GetViewpointCount()));
     _progress = progress.Dialog();
-    KOVGrabOutcome outcome;
+    KOVCaptureReport report;
+    bool ok = false;
     {
         const KOVScopedSamples samples(viewer, options.samples);
         viewer.MakeCurrent();
-        progress.BeginPhase("capturing", viewer.GetViewpointCount());
         ++_grabs;
-        outcome = KOVRunGrab(viewer, options, &progress);
+        ok = _lastHeld ? GrabHeld(viewer, options, progress, oError, oStopped)
+                       : KOVCapturePoster(viewer, options,
+                                          OutputSettingsOf(&viewer, options, _request.xDpi, _request.yDpi),
+                                          progress, report, oError, &oStopped);
+    }
+    oStopped = oStopped || (!ok && progress.Cancelled());
+    if (ok && _lastHeld) {
+        progress.BeginPhase("writing", 1);
+        ok = WriteHeld(iPath, oError);
         progress.EndPhase();
     }
-    if (outcome.stopped || progress.Cancelled()) {
-        _progress = nullptr;
+    _progress = nullptr;
+    return ok;
+}
+
+bool KOVViewerCaptureFlow::GrabHeld(KOVViewer& iViewer, const KOVCaptureOptions& iOptions,
+                                    KOVViewerCaptureProgress& iProgress, std::string& oError,
+                                    bool& oStopped) {
+    iProgress.BeginPhase("capturing", iViewer.GetViewpointCount());
+    KOVGrabOutcome outcome = KOVRunGrab(iViewer, iOptions, &iProgress);
+    iProgress.EndPhase();
+    if (outcome.stopped || iProgress.Cancelled()) {
         oStopped = true;
         return false;
     }
     if (!outcome.image) {
-        _progress = nullptr;
         oError = "the capture gave no picture (not enough memory, or OpenGL could not draw it)";
         return false;
     }
     _held = std::move(outcome.image);
-    progress.BeginPhase("writing", 1);
-    const bool written = WriteHeld(iPath, oError);
-    progress.EndPhase();
-    _progress = nullptr;
-    return written;
-}
-
-bool KOVViewerCaptureFlow::CaptureStreamed(const std::string& iPath, std::string& oError, bool& oStopped) {
-    KOVViewer& viewer = *_window.Scene().Viewer();
-    const KOVCaptureOptions options =
-        GrabOptions(_window.Scene().Options(), _window.Picture(), _request.width, _request.height, iPath);
-    KOVViewerCaptureProgress progress(
-        &_window, _request.width, _request.height, QString::fromStdString(iPath),
-        TilesOf(_request.width, _request.height, options, viewer.GetViewpointCount()));
-    _progress = progress.Dialog();
-    KOVOutputSettings settings = OutputSettingsOf(&viewer, options, _request.xDpi, _request.yDpi);
-    KOVCaptureReport report;
-    const KOVScopedSamples samples(viewer, options.samples);
-    viewer.MakeCurrent();
-    ++_grabs;
-    const bool ok = KOVCapturePoster(viewer, options, settings, progress, report, oError, &oStopped);
-    oStopped = oStopped || (!ok && progress.Cancelled());
-    _progress = nullptr;
-    return ok;
+    return true;
 }
 
 bool KOVViewerCaptureFlow::WriteHeld(const std::string& iPath, std::string& oError) {

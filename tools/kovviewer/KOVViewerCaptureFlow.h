@@ -10,6 +10,9 @@
 #include <string>
 
 class KOVPixelImage;
+class KOVViewer;
+class KOVViewerCaptureProgress;
+struct KOVCaptureOptions;
 class KOVViewerWindow;
 class QFileDialog;
 class QMessageBox;
@@ -69,8 +72,10 @@ private:
     void AskForFile();
     void FileChosen(const QString& iPath, const QString& iFilter);
     void Capture(const std::string& iPath);
-    bool CaptureHeld(const std::string& iPath, std::string& oError, bool& oStopped);
-    bool CaptureStreamed(const std::string& iPath, std::string& oError, bool& oStopped);
+    // The grab under its progress dialog: held whole, then written, or streamed into the file.
+    bool CaptureWithProgress(const std::string& iPath, std::string& oError, bool& oStopped);
+    bool GrabHeld(KOVViewer& iViewer, const KOVCaptureOptions& iOptions, KOVViewerCaptureProgress& iProgress,
+                  std::string& oError, bool& oStopped);
     bool WriteHeld(const std::string& iPath, std::string& oError);
     void Succeeded(const std::string& iPath);
     void WriteFailed(const std::string& iPath, const std::string& iError);

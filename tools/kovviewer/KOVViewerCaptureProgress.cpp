@@ -96,9 +96,10 @@ void KOVViewerCaptureProgress::Advance(double iFraction, int iViewpoint) {
         Show(fraction);
         return;
     }
+    // The grab folds its viewpoints into the phase's fraction already; the viewpoint under way
+    // only places the tiles it hands out.
     _viewpoint = std::max(1, iViewpoint);
-    const double overall = (_viewpoint - 1 + fraction) / _viewpointCount;
-    Show(std::max(_overall, overall));
+    Show(std::max(_overall, fraction));
 }
 
 void KOVViewerCaptureProgress::TileHandedOut(int64_t iDone, int64_t iCount) {

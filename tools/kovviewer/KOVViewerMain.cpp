@@ -3,6 +3,7 @@
 #include "KOVViewerArgs.h"
 #include "KOVViewerView.h"
 #include "KOVViewerWindow.h"
+#include "KOVVisTilingVersion.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -11,10 +12,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-
-#ifndef KOVVIEWER_VERSION
-#define KOVVIEWER_VERSION "0.0.0"
-#endif
 
 int main(int argc, char** argv) {
     // --help and --version need no display.
@@ -29,11 +26,11 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (args.version) {
-        std::printf("kovviewer %s\n", KOVVIEWER_VERSION);
+        std::printf("kovviewer %s\n", KOV_VISTILING_VERSION);
         return 0;
     }
     if (args.manual) {
-        std::fputs(KOVViewerManPage(KOVVIEWER_VERSION).c_str(), stdout);
+        std::fputs(KOVViewerManPage(KOV_VISTILING_VERSION).c_str(), stdout);
         return 0;
     }
     if (!args.completion.empty()) {

@@ -5,6 +5,7 @@
 #include "KOVViewerPictureDialog.h"
 #include "KOVViewerStore.h"
 #include "KOVViewerView.h"
+#include "KOVVisTilingVersion.h"
 
 #include <QActionGroup>
 #include <QApplication>
@@ -22,10 +23,6 @@
 #include <QStatusBar>
 
 #include <cstdio>
-
-#ifndef KOVVIEWER_VERSION
-#define KOVVIEWER_VERSION "1.0.0"
-#endif
 
 namespace {
 
@@ -335,7 +332,7 @@ void KOVViewerWindow::BuildHelpMenu() {
                     this, "About kovviewer",
                     QStringLiteral("<b>kovviewer %1</b><p>Views a model and captures the view at any "
                                    "size, tile by tile, into PNG, TIFF or BMP files.</p>")
-                        .arg(KOVVIEWER_VERSION));
+                        .arg(KOV_VISTILING_VERSION));
             });
     connect(AddAction(help, "aboutQt", "About &Qt", "The version of Qt"), &QAction::triggered, this,
             [] { QApplication::aboutQt(); });
