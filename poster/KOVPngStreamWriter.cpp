@@ -148,7 +148,7 @@ bool KOVPngStreamWriter::WriteStrip(uint32_t index, const unsigned char* const* 
     input.standalone = index > 0;
     // Called on worker threads: memory that runs short fails the file, never the process.
     try {
-        KOVPngStrip strip = KOVEncodePngStrip(input);
+        KOVPngStrip strip = KOVEncodePngStrip(input, &_shelf);
         std::lock_guard<std::mutex> lock(_mutex);
         if (!_failure.empty())
             return false;

@@ -1,6 +1,11 @@
 #include "KOVPngStripEncoder.h"
 
+#include "KOVDeflateJoin.h"
+
 #include <zlib.h>
+#ifdef KOV_HAVE_LIBDEFLATE
+#include <libdeflate.h>
+#endif
 
 #include <algorithm>
 #include <cstdlib>
@@ -160,55 +165,136 @@ void FilterLine(const unsigned char* line, const unsigned char* prior, size_t ro
 }
 
 // Lines [begin, end) of the picture as they stand in the file, each after its filter byte.
-std::vector<unsigned char> FilteredLines(const KOVPngStripInput& in, size_t begin, size_t end,
-                                         bool adaptive) {
+void FilterLines(const KOVPngStripInput& in, size_t begin, size_t end, bool adaptive,
+                 std::vector<unsigned char>& raw) {
     const size_t filteredBytes = in.rowBytes + 1;
-    std::vector<unsigned char> raw(filteredBytes * (end - begin));
+    raw.resize(filteredBytes * (end - begin));
     for (size_t k = begin; k < end; ++k)
         FilterLine(in.lines[k], k > 0 ? in.lines[k - 1] : nullptr, in.rowBytes, in.bytesPerPixel, adaptive,
                    raw.data() + (k - begin) * filteredBytes, in.standalone && k == begin);
-    return raw;
+}
+
+uint32_t Adler32(const std::vector<unsigned char>& bytes) {
+#ifdef KOV_HAVE_LIBDEFLATE
+    return libdeflate_adler32(1, bytes.data(), bytes.size());
+#else
+    return static_cast<uint32_t>(adler32_z(adler32(0, nullptr, 0), bytes.data(), bytes.size()));
+#endif
 }
 
 } // namespace
 
+struct KOVPngStripScratch {
+    std::vector<unsigned char> filtered;   // the strip's lines as the file holds them
+    std::vector<unsigned char> compressed; // room for their deflated bytes
+#ifdef KOV_HAVE_LIBDEFLATE
+    std::unique_ptr<libdeflate_compressor, void (*)(libdeflate_compressor*)> compressor{
+        nullptr, &libdeflate_free_compressor};
+    int level = -1; // the compressor's
+#endif
+};
+
+KOVPngScratchShelf::KOVPngScratchShelf() = default;
+KOVPngScratchShelf::~KOVPngScratchShelf() = default;
+
+std::unique_ptr<KOVPngStripScratch> KOVPngScratchShelf::Take() {
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        if (!_kept.empty()) {
+            std::unique_ptr<KOVPngStripScratch> scratch = std::move(_kept.back());
+            _kept.pop_back();
+            return scratch;
+        }
+    }
+    return std::make_unique<KOVPngStripScratch>();
+}
+
+void KOVPngScratchShelf::Return(std::unique_ptr<KOVPngStripScratch> scratch) {
+    std::lock_guard<std::mutex> lock(_mutex);
+    _kept.push_back(std::move(scratch));
+}
+
 namespace {
 
-KOVPngStrip EncodeStrip(const KOVPngStripInput& in) {
-    KOVPngStrip strip;
-    // Stored output gains nothing from filters: level 0 writes the lines as they are.
-    const bool adaptive = in.level > 0;
-    const std::vector<unsigned char> raw = FilteredLines(in, in.begin, in.end, adaptive);
-    strip.rawBytes = raw.size();
-    strip.adler = static_cast<uint32_t>(adler32_z(adler32(0, nullptr, 0), raw.data(), raw.size()));
+#ifdef KOV_HAVE_LIBDEFLATE
+// The filtered lines as one complete deflate stream, opened at its end unless it ends the
+// picture. False when libdeflate cannot do it: zlib then does.
+bool DeflateWhole(const KOVPngStripInput& in, KOVPngStripScratch& scratch, KOVPngStrip& strip) {
+    if (!scratch.compressor || scratch.level != in.level) {
+        scratch.compressor.reset(libdeflate_alloc_compressor(in.level));
+        scratch.level = in.level;
+        if (!scratch.compressor)
+            return false;
+    }
+    const std::vector<unsigned char>& raw = scratch.filtered;
+    const size_t bound = libdeflate_deflate_compress_bound(scratch.compressor.get(), raw.size());
+    if (scratch.compressed.size() < bound)
+        scratch.compressed.resize(bound);
+    const size_t size = libdeflate_deflate_compress(scratch.compressor.get(), raw.data(), raw.size(),
+                                                    scratch.compressed.data(), scratch.compressed.size());
+    if (size == 0)
+        return false;
+    strip.deflated.reserve(size + 5); // the opened end's few bytes
+    strip.deflated.assign(scratch.compressed.data(), scratch.compressed.data() + size);
+    return in.last || KOVOpenDeflateEnd(strip.deflated);
+}
+#endif
 
+// The filtered lines through zlib, primed with the window above when the strip has one.
+bool DeflateWithZlib(const KOVPngStripInput& in, KOVPngStripScratch& scratch, bool adaptive,
+                     KOVPngStrip& strip) {
     Deflater deflater(in.level, adaptive);
     if (in.begin > 0 && in.level > 0 && !in.standalone) {
         const size_t filteredBytes = in.rowBytes + 1;
         const size_t linesAbove = std::min(in.begin, (kWindowBytes + filteredBytes - 1) / filteredBytes);
-        const std::vector<unsigned char> above = FilteredLines(in, in.begin - linesAbove, in.begin, adaptive);
+        std::vector<unsigned char> above;
+        FilterLines(in, in.begin - linesAbove, in.begin, adaptive, above);
         const size_t n = std::min(kWindowBytes, above.size());
         if (!deflater.Prime(above.data() + above.size() - n, n))
-            return strip;
+            return false;
     }
-    strip.deflated.resize(std::max<size_t>(1024, raw.size() / 4));
-    if (!deflater.Deflate(raw.data(), raw.size(), in.last ? Z_FINISH : Z_SYNC_FLUSH, strip.deflated))
-        return strip;
-    strip.deflated.resize(deflater.Used());
+    const std::vector<unsigned char>& raw = scratch.filtered;
+    if (scratch.compressed.size() < raw.size() / 4 + 1024)
+        scratch.compressed.resize(raw.size() / 4 + 1024);
+    if (!deflater.Deflate(raw.data(), raw.size(), in.last ? Z_FINISH : Z_SYNC_FLUSH, scratch.compressed))
+        return false;
     // Strips of a streamed picture are kept until the end: hold their bytes, not the room
     // the compressor was given.
-    strip.deflated.shrink_to_fit();
-    strip.ok = true;
+    strip.deflated.assign(scratch.compressed.data(), scratch.compressed.data() + deflater.Used());
+    return true;
+}
+
+KOVPngStrip EncodeStrip(const KOVPngStripInput& in, KOVPngStripScratch& scratch) {
+    KOVPngStrip strip;
+    // Stored output gains nothing from filters: level 0 writes the lines as they are.
+    const bool adaptive = in.level > 0;
+    FilterLines(in, in.begin, in.end, adaptive, scratch.filtered);
+    strip.rawBytes = scratch.filtered.size();
+    strip.adler = Adler32(scratch.filtered);
+#ifdef KOV_HAVE_LIBDEFLATE
+    if (in.level > 0 && (in.begin == 0 || in.standalone) && DeflateWhole(in, scratch, strip)) {
+        strip.ok = true;
+        return strip;
+    }
+#endif
+    strip.ok = DeflateWithZlib(in, scratch, adaptive, strip);
+    if (!strip.ok)
+        strip.deflated.clear();
     return strip;
 }
 
 } // namespace
 
-KOVPngStrip KOVEncodePngStrip(const KOVPngStripInput& in) {
+KOVPngStrip KOVEncodePngStrip(const KOVPngStripInput& in, KOVPngScratchShelf* shelf) {
     // Strips are encoded on worker threads: memory that runs short there is a strip that
     // failed, reported to the writer, never an exception that ends the process.
     try {
-        return EncodeStrip(in);
+        std::unique_ptr<KOVPngStripScratch> scratch =
+            shelf ? shelf->Take() : std::make_unique<KOVPngStripScratch>();
+        KOVPngStrip strip = EncodeStrip(in, *scratch);
+        if (shelf)
+            shelf->Return(std::move(scratch));
+        return strip;
     } catch (const std::bad_alloc&) {
         return KOVPngStrip();
     }

@@ -30,6 +30,7 @@ bool WriteImageData(KOVPng::ChunkWriter& chunks, const std::vector<const unsigne
     const int threads = options.threads > 0 ? options.threads : KOVAllowedCores();
     std::vector<KOVPngStrip> strips(stripCount);
     KOVPng::StripStream stream(chunks, options.level, stripCount);
+    KOVPngScratchShelf shelf;
     auto encode = [&](size_t i) {
         KOVPngStripInput input;
         input.lines = lines.data();
@@ -41,7 +42,7 @@ bool WriteImageData(KOVPng::ChunkWriter& chunks, const std::vector<const unsigne
         input.last = i + 1 == stripCount;
         // A strip that found no memory comes back failed (never as an exception, which would
         // end the process on a worker): the writer reports it.
-        strips[i] = KOVEncodePngStrip(input);
+        strips[i] = KOVEncodePngStrip(input, &shelf);
     };
     auto consume = [&](size_t i) {
         KOVPngStrip strip = std::move(strips[i]);

@@ -61,6 +61,7 @@ private:
     std::unique_ptr<KOVPng::ChunkWriter> _chunks;
     std::unique_ptr<KOVPng::StripStream> _stream;
     std::unique_ptr<SpillFile> _spill;
+    KOVPngScratchShelf _shelf;
     std::mutex _mutex;
     std::map<uint32_t, Waiting> _waiting;
     uint64_t _heldBytes = 0; // of the waiting strips in memory

@@ -2,6 +2,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <mutex>
 #include <vector>
 
 // One horizontal strip of a PNG picture, filtered and deflated on its own so that strips can be
@@ -15,6 +17,10 @@
 // as small as a serial writer's. Each strip's compressor is primed with the last 32 KiB of the
 // strip above, exactly as the decoder's window holds them, so its first lines compress as well
 // as a serial writer's.
+//
+// A strip that needs no such window (the first, or one standing alone) goes through libdeflate
+// when the build has it, about twice as fast as zlib at the same level: its complete stream is
+// opened at the end (KOVDeflateJoin) to take the sync flush's place.
 
 struct KOVPngStripInput {
     const unsigned char* const* lines = nullptr; // every line of the picture, top first
@@ -37,7 +43,27 @@ struct KOVPngStrip {
     bool ok = false;                     // false when zlib failed (memory)
 };
 
-KOVPngStrip KOVEncodePngStrip(const KOVPngStripInput& input);
+struct KOVPngStripScratch; // a compressor's state and the buffers of one strip
+
+// What the encoders of one picture reuse from strip to strip, one strip's worth lent to each
+// thread at a time: no compressor made, no buffer faulted in anew per strip.
+class KOVPngScratchShelf {
+public:
+    KOVPngScratchShelf();
+    ~KOVPngScratchShelf();
+    KOVPngScratchShelf(const KOVPngScratchShelf&) = delete;
+    KOVPngScratchShelf& operator=(const KOVPngScratchShelf&) = delete;
+
+    std::unique_ptr<KOVPngStripScratch> Take();
+    void Return(std::unique_ptr<KOVPngStripScratch> scratch);
+
+private:
+    std::mutex _mutex;
+    std::vector<std::unique_ptr<KOVPngStripScratch>> _kept;
+};
+
+// Safe on several threads at once, also with one shelf.
+KOVPngStrip KOVEncodePngStrip(const KOVPngStripInput& input, KOVPngScratchShelf* shelf = nullptr);
 
 // The stream's checksum from the strips' own, in order.
 uint32_t KOVCombineAdler(uint32_t first, uint32_t second, uint64_t secondBytes);

@@ -14,7 +14,7 @@ if(TARGET kovcapture)
             ${kovcapture_dir}/KOVPngStripTest.cpp ${kovcapture_dir}/KOVTiffWriterTest.cpp
             ${kovcapture_dir}/KOVTileAssemblyTest.cpp ${kovcapture_dir}/KOVCaptureProcess.cpp
             ${kovcapture_dir}/KOVCaptureModelRefusalTest.cpp ${kovcapture_dir}/KOVWindowFitTest.cpp
-            ${kovcapture_dir}/KOVTaskPoolTest.cpp
+            ${kovcapture_dir}/KOVTaskPoolTest.cpp ${kovcapture_dir}/KOVDeflateJoinTest.cpp
     LIBS util kov_poster_internals ZLIB::ZLIB TIFF::TIFF)
   # The model loader in-process, on small files of each format it reads itself or tunes.
   find_package(assimp REQUIRED)
