@@ -29,6 +29,7 @@
 #include <cstdio>
 #include <map>
 #include <tuple>
+#include <unordered_map>
 
 namespace {
 
@@ -227,13 +228,105 @@ bool IsSeam(const TopoDS_Edge& edge, const TopTools_ListOfShape& faces) {
     return BRep_Tool::IsClosed(edge, face) || RunsAlongClosure(edge, face);
 }
 
+// A part's meshed faces by their shared shape: where each lies in the part's faces, and which
+// way its normals point from the closed shell it bounds (+1 out, -1 in, as in a shell written
+// inside out; 0 when it bounds no closed shell, or one with faces left unmeshed).
+struct MeshedFace {
+    size_t index = 0;
+    int side = 0;
+};
+using MeshedFaces = std::unordered_map<const void*, MeshedFace>;
+
+// The volume a face's triangles enclose with the origin, by their normals (the divergence
+// theorem): summed over a closed shell, positive when the normals point out of it.
+double VolumeBy(const KOVCadPart::Face& face) {
+    double volume = 0.0;
+    for (size_t t = 0; t + 2 < face.indices.size(); t += 3) {
+        gp_XYZ corner[3], normal(0, 0, 0);
+        for (int k = 0; k < 3; ++k) {
+            const size_t v = static_cast<size_t>(face.indices[t + static_cast<size_t>(k)]) * 3;
+            corner[k].SetCoord(face.positions[v], face.positions[v + 1], face.positions[v + 2]);
+            normal += gp_XYZ(face.normals[v], face.normals[v + 1], face.normals[v + 2]);
+        }
+        const double area = 0.5 * ((corner[1] - corner[0]) ^ (corner[2] - corner[0])).Modulus();
+        const double length = normal.Modulus();
+        if (length > 0.0)
+            volume += area * ((corner[0] + corner[1] + corner[2]) / 3.0).Dot(normal / length) / 3.0;
+    }
+    return volume;
+}
+
+void FindSides(const KOVCadPart& part, MeshedFaces& faces) {
+    const double boxVolume =
+        (part.max[0] - part.min[0]) * (part.max[1] - part.min[1]) * (part.max[2] - part.min[2]);
+    for (TopExp_Explorer it(part.shape, TopAbs_SHELL); it.More(); it.Next()) {
+        if (!BRep_Tool::IsClosed(it.Current()))
+            continue;
+        std::vector<MeshedFace*> members;
+        double volume = 0.0;
+        bool whole = true;
+        for (TopExp_Explorer face(it.Current(), TopAbs_FACE); face.More() && whole; face.Next()) {
+            const auto found = faces.find(face.Current().TShape().get());
+            whole = found != faces.end();
+            if (whole) {
+                members.push_back(&found->second);
+                volume += VolumeBy(part.faces[found->second.index]);
+            }
+        }
+        // A shell that encloses next to nothing says nothing about its sides.
+        const int side = !whole || !(std::abs(volume) > 1e-9 * boxVolume) ? 0 : volume > 0.0 ? 1 : -1;
+        for (MeshedFace* member : members)
+            member->side = side;
+    }
+}
+
+KOVMathPointf PointOf(const gp_XYZ& p) {
+    return {static_cast<float>(p.X()), static_cast<float>(p.Y()), static_cast<float>(p.Z())};
+}
+
+// The points the mesher put on an edge of one face (so the line lies on the triangles' border),
+// in the part's frame, with the face's outward normals there when it bounds a closed shell.
+bool PointsOnFace(const TopoDS_Edge& edge, const TopoDS_Face& face, const KOVCadPart& part,
+                  const MeshedFaces& faces, std::vector<KOVMathPointf>& points,
+                  std::vector<KOVMathPointf>& normals) {
+    points.clear();
+    normals.clear();
+    TopLoc_Location location;
+    const Handle(Poly_Triangulation) tri = BRep_Tool::Triangulation(face, location);
+    if (tri.IsNull())
+        return false;
+    const Handle(Poly_PolygonOnTriangulation) polygon =
+        BRep_Tool::PolygonOnTriangulation(edge, tri, location);
+    if (polygon.IsNull())
+        return false;
+    const auto found = faces.find(face.TShape().get());
+    const KOVCadPart::Face* meshed =
+        found != faces.end() && found->second.side != 0 ? &part.faces[found->second.index] : nullptr;
+    const float side = meshed ? static_cast<float>(found->second.side) : 0.f;
+    const gp_Trsf toPart = location.Transformation();
+    for (int k = 1; k <= polygon->NbNodes(); ++k) {
+        const int node = polygon->Node(k);
+        if (node < 1 || node > tri->NbNodes())
+            return false;
+        points.push_back(PointOf(tri->Node(node).Transformed(toPart).XYZ()));
+        if (meshed) {
+            const float* n = &meshed->normals[static_cast<size_t>(node - 1) * 3];
+            normals.emplace_back(n[0] * side, n[1] * side, n[2] * side);
+        }
+    }
+    return points.size() >= 2;
+}
+
 // The B-rep's edges as polylines in the part's frame: each face boundary once, made of the
-// points the mesher put on it (so the line lies on the triangles' border), seam edges of
-// closed surfaces and degenerate edges left out. Edges of no face are sampled from their curve.
-void MeshEdges(KOVCadPart& part, double deflection, double angle) {
+// points the mesher put on it, seam edges of closed surfaces and degenerate edges left out. An
+// edge between two faces of a closed shell has both faces' outward normals at each point, so
+// that a view can leave out where the shell hides it. Edges of no face are sampled from their
+// curve.
+void MeshEdges(KOVCadPart& part, const MeshedFaces& meshedFaces, double deflection, double angle) {
     part.edges.clear();
     TopTools_IndexedDataMapOfShapeListOfShape edgeFaces;
     TopExp::MapShapesAndAncestors(part.shape, TopAbs_EDGE, TopAbs_FACE, edgeFaces);
+    std::vector<KOVMathPointf> otherPoints, otherNormals;
     for (int i = 1; i <= edgeFaces.Extent(); ++i) {
         const TopoDS_Edge& edge = TopoDS::Edge(edgeFaces.FindKey(i));
         if (BRep_Tool::Degenerated(edge))
@@ -241,36 +334,38 @@ void MeshEdges(KOVCadPart& part, double deflection, double angle) {
         const TopTools_ListOfShape& faces = edgeFaces.FindFromIndex(i);
         if (faces.IsEmpty() || IsSeam(edge, faces))
             continue;
-        std::vector<KOVMathPointf> points;
-        for (const TopoDS_Shape& shape : faces) {
-            TopLoc_Location location;
-            const Handle(Poly_Triangulation) tri = BRep_Tool::Triangulation(TopoDS::Face(shape), location);
-            if (tri.IsNull())
-                continue;
-            const Handle(Poly_PolygonOnTriangulation) polygon =
-                BRep_Tool::PolygonOnTriangulation(edge, tri, location);
-            if (polygon.IsNull())
-                continue;
-            const gp_Trsf toPart = location.Transformation();
-            for (int k = 1; k <= polygon->NbNodes(); ++k) {
-                const int node = polygon->Node(k);
-                if (node < 1 || node > tri->NbNodes())
-                    continue;
-                const gp_Pnt p = tri->Node(node).Transformed(toPart);
-                points.emplace_back(static_cast<float>(p.X()), static_cast<float>(p.Y()),
-                                    static_cast<float>(p.Z()));
+        KOVCadPart::Edge line;
+        std::vector<KOVMathPointf> normals;
+        auto face = faces.cbegin();
+        for (; face != faces.cend(); ++face)
+            if (PointsOnFace(edge, TopoDS::Face(*face), part, meshedFaces, line.points, normals))
+                break;
+        // Both faces' normals, when the edge joins two faces of closed shells and the mesher put
+        // the same points on it for both.
+        if (!normals.empty() && faces.Extent() == 2 && face == faces.cbegin() &&
+            PointsOnFace(edge, TopoDS::Face(faces.Last()), part, meshedFaces, otherPoints, otherNormals) &&
+            otherNormals.size() == normals.size()) {
+            const double tolerance = 1e-6 * Diagonal(part.min, part.max);
+            bool same = true;
+            for (size_t k = 0; k < normals.size() && same; ++k) {
+                const KOVMathVectorf d = line.points[k] - otherPoints[k];
+                same = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z) <= tolerance;
             }
-            break;
+            for (size_t k = 0; k < normals.size() && same; ++k) {
+                line.faceNormals.push_back(normals[k]);
+                line.faceNormals.push_back(otherNormals[k]);
+            }
         }
-        if (points.size() < 2)
-            points = CurvePoints(edge, deflection, angle);
-        if (points.size() >= 2)
-            part.edges.push_back(std::move(points));
+        if (line.points.size() < 2)
+            line.points = CurvePoints(edge, deflection, angle);
+        if (line.points.size() >= 2)
+            part.edges.push_back(std::move(line));
     }
     for (TopExp_Explorer it(part.shape, TopAbs_EDGE, TopAbs_FACE); it.More(); it.Next()) {
-        std::vector<KOVMathPointf> points = CurvePoints(TopoDS::Edge(it.Current()), deflection, angle);
-        if (points.size() >= 2)
-            part.edges.push_back(std::move(points));
+        KOVCadPart::Edge line;
+        line.points = CurvePoints(TopoDS::Edge(it.Current()), deflection, angle);
+        if (line.points.size() >= 2)
+            part.edges.push_back(std::move(line));
     }
 }
 
@@ -287,14 +382,21 @@ void MeshPart(KOVCadPart& part, double deflection) {
         parameters.Angle = angle;
         parameters.InParallel = Standard_True;
         BRepMesh_IncrementalMesh mesher(part.shape, parameters);
+        MeshedFaces meshedFaces;
         for (TopExp_Explorer it(part.shape, TopAbs_FACE); it.More(); it.Next()) {
             KOVCadPart::Face face;
             if (MeshFace(part, TopoDS::Face(it.Current()), face)) {
+                // A face the shape holds twice (both ways round) has no one outward side.
+                const auto [at, added] =
+                    meshedFaces.emplace(it.Current().TShape().get(), MeshedFace{part.faces.size(), 0});
+                if (!added)
+                    meshedFaces.erase(at);
                 part.triangles += face.indices.size() / 3;
                 part.faces.push_back(std::move(face));
             }
         }
-        MeshEdges(part, deflection, angle);
+        FindSides(part, meshedFaces);
+        MeshEdges(part, meshedFaces, deflection, angle);
     } catch (const Standard_Failure&) {
         // A part the mesher gives up on keeps the faces it had meshed; none when it failed first.
     }
@@ -535,17 +637,19 @@ KOVScene* KOVCadModel::BuildScene() const {
         }
         if (_edges != KOVCadEdges::Brep)
             continue;
-        for (const std::vector<KOVMathPointf>& edge : part.edges) {
+        for (const KOVCadPart::Edge& edge : part.edges) {
             KOVScenePolyline line;
             line.color = kEdgeColour;
             line.widthPixels = 1.f;
-            line.points.reserve(edge.size());
-            for (const KOVMathPointf& point : edge) {
+            line.points.reserve(edge.points.size());
+            for (const KOVMathPointf& point : edge.points) {
                 gp_XYZ p(point.x, point.y, point.z);
                 instance.placement.Transforms(p);
-                line.points.emplace_back(static_cast<float>(p.X()), static_cast<float>(p.Y()),
-                                         static_cast<float>(p.Z()));
+                line.points.push_back(PointOf(p));
             }
+            line.faceNormals.reserve(edge.faceNormals.size());
+            for (const KOVMathPointf& n : edge.faceNormals)
+                line.faceNormals.push_back(PointOf(Turned(instance.placement, gp_XYZ(n.x, n.y, n.z))));
             scene->polylines.push_back(std::move(line));
         }
     }

@@ -214,9 +214,12 @@ KOVScene* KOVSceneTurnedToZUp(const KOVScene& scene, char up) {
         for (size_t i = 0; i + 2 < mesh.normals.size(); i += 3)
             turn(mesh.normals[i], mesh.normals[i + 1], mesh.normals[i + 2]);
     }
-    for (KOVScenePolyline& line : turned->polylines)
+    for (KOVScenePolyline& line : turned->polylines) {
         for (KOVMathPointf& p : line.points)
             turn(p.x, p.y, p.z);
+        for (KOVMathPointf& n : line.faceNormals)
+            turn(n.x, n.y, n.z);
+    }
     for (KOVScenePoint& point : turned->points)
         turn(point.position.x, point.position.y, point.position.z);
     for (KOVSceneLabel& label : turned->labels)

@@ -31,7 +31,12 @@ struct KOVCadPart {
         KOVColor colour;
     };
     std::vector<Face> faces;
-    std::vector<std::vector<KOVMathPointf>> edges;
+    // The B-rep's edges as polylines; an edge of a closed shell with the outward normals of its
+    // two faces at each point (KOVScenePolyline::faceNormals), others without.
+    struct Edge {
+        std::vector<KOVMathPointf> points, faceNormals;
+    };
+    std::vector<Edge> edges;
     double meshedDeflection = 0.0; // 0: not meshed yet
     size_t triangles = 0;
     size_t meshingRuns = 0;

@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -225,6 +226,86 @@ TEST(CadCapture, TiledAssemblyWithEdgesIsTheReference) {
         KOVRef<KOVPixelImage> x = ReadTestPng(dir.file(tiled)), y = ReadTestPng(dir.file(direct));
         ASSERT_TRUE(x && y);
         EXPECT_TRUE(KOVImagesMatch(*x, *y, 1e-4, 2, std::string("cad-tiled-") + c.name));
+    }
+}
+
+// The cylinder (radius 20, height 30) seen from 30 degrees above its bottom plane in parallel
+// projection, at 3 window pixels a millimetre: its axis upright in the picture, the sides
+// straight lines 60 window pixels either side of the centre, the rims ellipses of half-axes 60
+// and 30 whose ends lie 39 pixels above and below the centre.
+struct SideView {
+    static constexpr int width = 200, height = 160;
+    static constexpr double scale = 3.0, elevation = 30.0 * kPi / 180.0;
+    static constexpr double radius = 20.0, length = 30.0, focus = 200.0;
+
+    static std::vector<std::string> Camera() {
+        const double half = 0.5 * height / scale;
+        char text[240];
+        std::snprintf(text, sizeof text,
+                      "eye=0,%.9g,%.9g:target=0,0,%g:up=0,0,1:projection=parallel:field=%g:zoom=%.9g",
+                      -focus * std::cos(elevation), 0.5 * length + focus * std::sin(elevation), 0.5 * length,
+                      kFieldDegrees, focus * std::tan(0.5 * kFieldDegrees * kPi / 180.0) / half);
+        return {"--camera", text};
+    }
+    // The picture rows (at `magnification`, y down) of the rims' ends.
+    static double TopEnds(int magnification) {
+        return magnification * (0.5 * height - scale * 0.5 * length * std::cos(elevation));
+    }
+    static double BottomEnds(int magnification) {
+        return magnification * (0.5 * height + scale * 0.5 * length * std::cos(elevation));
+    }
+};
+
+// Between the rims a cylinder shows its side face and nothing else: the bottom rim's far half,
+// hidden behind the cylinder, must not show its width past the outline where the rim turns
+// away (the "hooks" beside the lower ends of the outline). The picture with the B-rep edges
+// is the one without them in every row from a little below the top rim to a little above the
+// bottom rim's ends; and the bottom rim itself is drawn, out to the outline.
+TEST(CadCapture, HiddenHalfOfARimShowsNothingPastTheOutline) {
+    TempDir dir;
+    const std::string model = Fixture(dir, "cylinder", "cylinder.stp");
+    const std::vector<std::string> camera = SideView::Camera();
+    for (int magnification : {1, 12}) {
+        SCOPED_TRACE("magnification " + std::to_string(magnification));
+        auto capture = [&](const char* edges) {
+            const std::string name =
+                std::string("side-") + edges + "-" + std::to_string(magnification) + ".png";
+            auto size = [](int scale) {
+                return std::to_string(SideView::width * scale) + "x" +
+                       std::to_string(SideView::height * scale);
+            };
+            std::vector<std::string> args{"--model", model, "--edges", edges, "--format", "grey", "-o", name};
+            args.insert(args.end(), {"--window", size(1), "--size", size(magnification)});
+            args.insert(args.end(), camera.begin(), camera.end());
+            const KOVProcessResult run = KOVRunCapture(args, dir.path());
+            EXPECT_EQ(run.exitCode, 0) << run.err;
+            return ReadTestPng(dir.file(name));
+        };
+        KOVRef<KOVPixelImage> with = capture("brep"), without = capture("off");
+        ASSERT_TRUE(with && without);
+        // The rows below the top rim's near half (b below its ends, half-axes a and b) and above
+        // the bottom rim's ends, a line width and a pixel of smoothing away from both.
+        const double lineWidth = magnification;
+        const double b = SideView::scale * SideView::radius * magnification * std::sin(SideView::elevation);
+        const int first = static_cast<int>(std::ceil(SideView::TopEnds(magnification) + b + lineWidth + 1));
+        const int last = static_cast<int>(std::floor(SideView::BottomEnds(magnification) - lineWidth - 1));
+        ASSERT_LT(first, last);
+        // The rows from `first` to `last` (y down; the picture's lines count from the bottom).
+        auto band = [&](const KOVPixelImage& picture) {
+            const int h = picture.GetHeight();
+            return KOVRef<KOVPixelImage>(
+                picture.CreateSubImage(0, h - 1 - last, picture.GetWidth(), h - first));
+        };
+        const KOVRef<KOVPixelImage> withBand = band(*with), withoutBand = band(*without);
+        ASSERT_TRUE(withBand && withoutBand);
+        EXPECT_TRUE(
+            KOVImagesMatch(*withBand, *withoutBand, 0.0, 2, "cad-rim-band-" + std::to_string(magnification)));
+        // The bottom rim reaches the outline: just outside it, a line width below the ends.
+        const GreyPicture edges(std::move(with)), faces(std::move(without));
+        const double outline = magnification * (0.5 * SideView::width - SideView::scale * SideView::radius);
+        const int x = static_cast<int>(std::floor(outline - 0.25 * lineWidth - 0.5));
+        const int y = static_cast<int>(std::lround(SideView::BottomEnds(magnification) + 0.5 * lineWidth));
+        EXPECT_LT(edges.At(x, y), faces.At(x, y) - 60) << "at " << x << "," << y;
     }
 }
 

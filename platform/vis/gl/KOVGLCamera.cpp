@@ -105,8 +105,11 @@ KOVGLCamera Make3D(const KOV3DViewpoint& viewpoint, int height, const KOVGLScene
         MakePerspective(frame, aspect, bounds, camera.modelToClip);
     else
         MakeParallel(frame, aspect, bounds, camera.modelToClip);
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < 3; ++i) {
         camera.light[i] = static_cast<float>(frame.forward[i]);
+        camera.eye[i] = static_cast<float>(frame.perspective ? frame.origin[i] : -frame.forward[i]);
+    }
+    camera.eye[3] = frame.perspective ? 1.f : 0.f;
     // The gradient spans the zoom-1 picture height: it is fixed to the view direction
     // (perspective) or to the model's height across the view (parallel), which every tile
     // camera shares, so tiles show their share of it.

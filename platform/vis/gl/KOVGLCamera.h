@@ -15,6 +15,10 @@ class KOVViewpoint;
 struct KOVGLCamera {
     double modelToClip[16] = {}; // column-major
     float light[3] = {0.f, 0.f, 1.f};
+    // Where the eye is, to tell the faces that turn towards it: the eye itself (w = 1) in
+    // perspective, the direction towards it (w = 0) in parallel, zero in 2D. Every tile of a
+    // picture shares it.
+    float eye[4] = {0.f, 0.f, 0.f, 0.f};
     bool is3D = true;
     // False for a camera that shows nothing (zero field, zero or non-finite sizes, no forward
     // axis): only its background is drawn.

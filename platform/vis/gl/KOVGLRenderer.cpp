@@ -254,6 +254,7 @@ void KOVGLRenderer::DrawScreenPrimitives(const KOVGLSceneUpload& scene, const KO
         SetViewportUniforms(program, view);
         glUniform1f(Uniform(program, "uDepthBias"), pass.bias);
         glUniform1f(Uniform(program, "uSizeScale"), options.sizeScale);
+        glUniform4fv(Uniform(program, "uEye"), 1, camera.eye);
         glBindVertexArray(pass.primitives->vertexArray.Get());
         glDrawArrays(pass.mode, 0, pass.primitives->count);
     }

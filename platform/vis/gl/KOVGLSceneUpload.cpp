@@ -4,21 +4,43 @@
 #include "KOVGLVertexFill.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 
 namespace {
 
-// Lines and points share one vertex layout: position, colour, size in pixels.
+// Lines and points share one vertex layout: position, colour, size in pixels, and the outward
+// normals of the two faces an edge of a solid bounds (zero when it has none), in 1/32767ths.
 struct ScreenVertex {
     float position[3];
     unsigned char color[4];
     float size;
+    int16_t faceNormals[2][4];
 };
 
 ScreenVertex MakeScreenVertex(const KOVMathPointf& p, const KOVColor& color, float size) {
-    ScreenVertex vertex{{p.x, p.y, p.z}, {0, 0, 0, 0}, size};
+    ScreenVertex vertex{{p.x, p.y, p.z}, {0, 0, 0, 0}, size, {}};
     KOVGLStoreColor(color, vertex.color);
+    return vertex;
+}
+
+void StoreNormal(const KOVMathPointf& n, int16_t out[4]) {
+    const float length = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
+    if (!(length > 0.f) || !std::isfinite(length))
+        return;
+    const float c[3] = {n.x / length, n.y / length, n.z / length};
+    for (int k = 0; k < 3; ++k)
+        out[k] = static_cast<int16_t>(std::lround(std::clamp(c[k], -1.f, 1.f) * 32767.f));
+}
+
+ScreenVertex MakeLineVertex(const KOVScenePolyline& line, size_t i) {
+    ScreenVertex vertex = MakeScreenVertex(line.points[i], line.color, line.widthPixels);
+    if (line.faceNormals.size() == 2 * line.points.size()) {
+        StoreNormal(line.faceNormals[2 * i], vertex.faceNormals[0]);
+        StoreNormal(line.faceNormals[2 * i + 1], vertex.faceNormals[1]);
+    }
     return vertex;
 }
 
@@ -45,6 +67,9 @@ void UploadScreenVertices(KOVGLSceneUpload::Primitives& target, const std::vecto
     Attribute(0, 3, GL_FLOAT, GL_FALSE, stride, offsetof(ScreenVertex, position));
     Attribute(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, offsetof(ScreenVertex, color));
     Attribute(2, 1, GL_FLOAT, GL_FALSE, stride, offsetof(ScreenVertex, size));
+    Attribute(3, 3, GL_SHORT, GL_TRUE, stride, offsetof(ScreenVertex, faceNormals));
+    Attribute(4, 3, GL_SHORT, GL_TRUE, stride,
+              offsetof(ScreenVertex, faceNormals) + sizeof(ScreenVertex::faceNormals[0]));
     glBindVertexArray(0);
 }
 } // namespace
@@ -104,8 +129,8 @@ void KOVGLSceneUpload::UploadLines(const KOVScene& scene) {
         const size_t n = line.points.size();
         const size_t segments = n < 2 ? 0 : (line.closed && n > 2 ? n : n - 1);
         for (size_t i = 0; i < segments; ++i) {
-            vertices.push_back(MakeScreenVertex(line.points[i], line.color, line.widthPixels));
-            vertices.push_back(MakeScreenVertex(line.points[(i + 1) % n], line.color, line.widthPixels));
+            vertices.push_back(MakeLineVertex(line, i));
+            vertices.push_back(MakeLineVertex(line, (i + 1) % n));
         }
     }
     UploadScreenVertices(_lines, vertices);

@@ -67,13 +67,24 @@ inline const char* ScreenSpaceVertex = R"(#version 330 core
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec4 aColor;
 layout(location = 2) in float aSize;
+layout(location = 3) in vec3 aFaceNormalA;
+layout(location = 4) in vec3 aFaceNormalB;
 uniform mat4 uModelToClip;
+uniform vec4 uEye;
 out vec4 vColor;
 out float vSize;
+out float vFacing;
 void main() {
     gl_Position = uModelToClip * vec4(aPosition, 1.0);
     vColor = aColor;
     vSize = aSize;
+    // Above zero where one of the faces of a solid's edge turns towards the eye (the eye a
+    // point, w = 1, or a direction, w = 0); an edge without faces, or a view without an eye
+    // (2D), always faces it.
+    vec3 toEye = uEye.xyz - aPosition * uEye.w;
+    bool solid = uEye != vec4(0.0) && dot(aFaceNormalA, aFaceNormalA) > 0.0 &&
+                 dot(aFaceNormalB, aFaceNormalB) > 0.0;
+    vFacing = solid ? max(dot(aFaceNormalA, toEye), dot(aFaceNormalB, toEye)) : 1.0;
 }
 )";
 
@@ -82,6 +93,7 @@ layout(lines) in;
 layout(triangle_strip, max_vertices = 4) out;
 in vec4 vColor[];
 in float vSize[];
+in float vFacing[];
 uniform vec2 uViewportSize;
 uniform vec2 uViewportOrigin;
 uniform float uDepthBias;
@@ -98,6 +110,12 @@ void Emit(vec2 window, float ndcZ) {
 void main() {
     vec4 a = gl_in[0].gl_Position;
     vec4 b = gl_in[1].gl_Position;
+    // Keep the part of a solid's edge where a face of it turns towards the eye: clip
+    // coordinates are linear along the segment, so the cut is the same for every tile.
+    float fa = vFacing[0], fb = vFacing[1];
+    if (fa <= 0.0 && fb <= 0.0) return;
+    if (fa < 0.0) a = mix(a, b, fa / (fa - fb));
+    if (fb < 0.0) b = mix(b, a, fb / (fb - fa));
     // Cut the segment at the near plane (z = -w) before dividing by w.
     float da = a.z + a.w, db = b.z + b.w;
     if (da < 0.0 && db < 0.0) return;

@@ -24,8 +24,14 @@ struct KOVSceneMesh {
 };
 
 // Polyline of constant width in pixels (feature edges, 2D lines).
+//
+// An edge of a closed solid may carry, for each point, the outward normals of the two faces it
+// bounds (`faceNormals[2 * i]` and `[2 * i + 1]` for `points[i]`). A 3D viewpoint then leaves
+// out the stretch where both faces turn away from the eye: the solid hides it, and its width
+// would otherwise show past the solid's outline where the edge runs behind it.
 struct KOVScenePolyline {
     std::vector<KOVMathPointf> points;
+    std::vector<KOVMathPointf> faceNormals; // empty, or two per point
     float widthPixels = 1.f;
     KOVColor color;
     bool closed = false;
