@@ -372,14 +372,13 @@ void MeshEdges(KOVCadPart& part, const MeshedFaces& meshedFaces, double deflecti
 // Meshes one part with OCCT's mesher (its faces on every core) at `deflection`, then keeps the
 // triangles and edges in the part's frame.
 void MeshPart(KOVCadPart& part, double deflection) {
-    const double angle = KOVAngularDeflectionFor(deflection, Diagonal(part.min, part.max));
     part.faces.clear();
     part.triangles = 0;
     try {
         BRepTools::Clean(part.shape);
         IMeshTools_Parameters parameters;
         parameters.Deflection = deflection;
-        parameters.Angle = angle;
+        parameters.Angle = kKOVMeshAngularDeflection;
         parameters.InParallel = Standard_True;
         BRepMesh_IncrementalMesh mesher(part.shape, parameters);
         MeshedFaces meshedFaces;
@@ -396,7 +395,7 @@ void MeshPart(KOVCadPart& part, double deflection) {
             }
         }
         FindSides(part, meshedFaces);
-        MeshEdges(part, meshedFaces, deflection, angle);
+        MeshEdges(part, meshedFaces, deflection, kKOVMeshAngularDeflection);
     } catch (const Standard_Failure&) {
         // A part the mesher gives up on keeps the faces it had meshed; none when it failed first.
     }

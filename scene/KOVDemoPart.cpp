@@ -300,8 +300,7 @@ private:
         const double deflection = resolution.DeflectionFor(min, max);
         if (!(deflection > 0.0))
             return 1;
-        const double size = std::sqrt(8.0 * f.outerRadius * f.outerRadius + f.hubTop * f.hubTop);
-        return SegmentFactorFor(f, deflection, KOVAngularDeflectionFor(deflection, size));
+        return SegmentFactorFor(f, deflection, kKOVMeshAngularDeflection);
     }
 
     int _factor = 1;

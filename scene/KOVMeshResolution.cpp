@@ -51,15 +51,6 @@ KOVMeshResolution KOVMeshResolution::Uniform(double pixelSize) {
     return resolution;
 }
 
-double KOVAngularDeflectionFor(double deflection, double partSize) {
-    constexpr double kFinest = 0.02, kCoarsest = 0.5; // radians
-    if (!(deflection > 0.0) || !(partSize > 0.0))
-        return kCoarsest;
-    // A circle of diameter D sags by d over an angle a when d = D/2 (1 - cos(a/2)), about
-    // D a^2 / 16.
-    return std::clamp(std::sqrt(16.0 * deflection / partSize), kFinest, kCoarsest);
-}
-
 KOVMeshResolution KOVMeshResolutionOf(const std::vector<KOVRef<KOVViewpoint>>& viewpoints,
                                       double magnification) {
     KOVMeshResolution resolution;

@@ -39,11 +39,13 @@ private:
     std::vector<KOVViewResolution> _views;
 };
 
-// The angular deflection that goes with a chordal deflection on a part of the given size
-// (its box's diagonal): the angle at which a circle across the whole part sags by the
-// deflection, so that curved faces shade as smoothly as they are outlined, bounded to keep
-// small fillets from running into millions of triangles.
-double KOVAngularDeflectionFor(double deflection, double partSize);
+// The angular deflection of every mesh: the most one facet may turn. It bounds only how
+// coarse a mesh may get (a small part seen from far keeps its round faces round): the chordal
+// deflection alone keeps every outline within half a pixel whatever the radius, and the
+// normals at the nodes are the surface's own, interpolated and normalised per pixel, so finer
+// facets on small fillets and holes would cost triangles and show nothing more. Below the
+// default feature angle (30 degrees), so that a curved face's facets do not read as edges.
+constexpr double kKOVMeshAngularDeflection = 0.5; // radians
 
 // The resolution of a picture drawn from `viewpoints` (their 3D ones; 2D viewpoints draw
 // drawings, not meshes) at `magnification` output pixels per drawing-area pixel, each
