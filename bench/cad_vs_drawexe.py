@@ -3,7 +3,7 @@
 OCCT's own viewer harness, DRAWEXE (Debian's occt-draw), in the same run.
 
     bench/cad_vs_drawexe.py --kovcapture build/bin/kovcapture --fixture build/bin/kov_cad_fixture \
-        [--rounds 3] [--size 12000x9600] [--parts 54] [--keep DIR]
+        [--rounds 3] [--size 12000x9600] [--parts 54] [--keep DIR] [--cpus 0-7]
 
 The assembly is made first with the fixture tool (OCCT's modelling API and STEP writer): `--parts`
 parts of their own (holed plates with rounded edges, rings, housings), each placed twice, in
@@ -16,8 +16,14 @@ their colours. Each round runs both, in turns (the machine is noisy), as whole p
   deflection of its presentations), vfit, vdump at the same size into a PNG, under an X server
   of the script's own (Xvfb), which DRAWEXE needs for its view.
 
-The table gives the median wall time and the median peak resident memory of each and their
-ratio; the goal is kovcapture at most half DRAWEXE's time. Needs occt-draw and libocct-draw-dev
+DRAWEXE's default picture has one sample per pixel and no edge lines, where kovcapture's has four
+samples and the parts' B-rep edges; so each round also runs kovcapture with `--samples 1 --edges
+off`, the same kind of picture (like with like). Both sides keep their own meshing rule:
+kovcapture's chordal deflection of half an output pixel at the poster's magnification, DRAWEXE's
+default (a deviation coefficient of 0.001 of the shape's size and 20 degrees), far coarser.
+
+The table gives the median wall time, CPU time and peak resident memory of each and the time
+ratios; the goal is kovcapture at most half DRAWEXE's time. Needs occt-draw and libocct-draw-dev
 (`scripts/install-deps.sh --bench`) and Xvfb.
 """
 import argparse
@@ -40,7 +46,8 @@ exit
 
 
 def timed(args, env=None):
-    """Wall seconds and peak resident MiB of a whole process (its own rusage)."""
+    """Wall seconds, CPU seconds (user and system) and peak resident MiB of a whole process (its
+    own rusage)."""
     start = time.perf_counter()
     child = subprocess.Popen(args, stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=env)
     _, status, usage = os.wait4(child.pid, 0)
@@ -50,7 +57,7 @@ def timed(args, env=None):
     child.stderr.close()
     if os.waitstatus_to_exitcode(status) != 0:
         sys.exit("%s failed: %s" % (args[0], (err or out).strip()[-800:]))
-    return seconds, usage.ru_maxrss / 1024.0, out + err
+    return seconds, usage.ru_utime + usage.ru_stime, usage.ru_maxrss / 1024.0, out + err
 
 
 def start_display():
@@ -74,6 +81,7 @@ def main():
     parser.add_argument("--size", default="12000x9600")
     parser.add_argument("--parts", type=int, default=54)
     parser.add_argument("--keep", help="leave the STEP file and the pictures in this folder")
+    parser.add_argument("--cpus", help="run both sides on these cores only (taskset -c LIST), e.g. 0-7")
     args = parser.parse_args()
     width, height = (int(v) for v in args.size.split("x"))
 
@@ -87,31 +95,36 @@ def main():
                                      height=height))
     server, display = start_display()
     env = dict(os.environ, DISPLAY=display)
-    runs = {"kovcapture": [], "DRAWEXE": []}
+    ours = [args.kovcapture, "--model", model, "--size", args.size, "-o", os.path.join(folder, "kov.png")]
+    commands = [("kovcapture", ours), ("kov plain", ours + ["--samples", "1", "--edges", "off"]),
+                ("DRAWEXE", [args.drawexe, "-b", "-f", script])]
+    if args.cpus:
+        commands = [(name, ["taskset", "-c", args.cpus] + command) for name, command in commands]
+    runs = {name: [] for name, _ in commands}
     try:
-        ours = [args.kovcapture, "--model", model, "--size", args.size, "-o", os.path.join(folder, "kov.png")]
-        theirs = [args.drawexe, "-b", "-f", script]
         for round_ in range(args.rounds):
-            order = [("kovcapture", ours), ("DRAWEXE", theirs)]
-            if round_ % 2:
-                order.reverse()
+            order = commands if round_ % 2 == 0 else commands[::-1]
             for name, command in order:
-                seconds, mib, _ = timed(command, env)
-                runs[name].append((seconds, mib))
-                print("round %d %-10s %7.2f s %8.0f MiB" % (round_ + 1, name, seconds, mib), flush=True)
+                seconds, cpu, mib, _ = timed(command, env)
+                runs[name].append((seconds, cpu, mib))
+                print("round %d %-10s %7.2f s %7.2f s CPU %8.0f MiB" % (round_ + 1, name, seconds, cpu, mib),
+                      flush=True)
     finally:
         server.terminate()
         server.wait()
-    print("\n%s: %.2f MB, %d parts each placed twice, %s poster, %d rounds alternated"
-          % (os.path.basename(model), os.path.getsize(model) / 1e6, args.parts, args.size, args.rounds))
-    print("%-10s %12s %16s" % ("", "median s", "median peak MiB"))
+    print("\n%s: %.2f MB, %d parts each placed twice, %s poster, %d rounds alternated, load average %.1f"
+          % (os.path.basename(model), os.path.getsize(model) / 1e6, args.parts, args.size, args.rounds,
+             os.getloadavg()[0]))
+    print("%-10s %10s %12s %16s" % ("", "median s", "median CPU s", "median peak MiB"))
     medians = {}
     for name, values in runs.items():
-        medians[name] = (statistics.median(v[0] for v in values), statistics.median(v[1] for v in values))
-        print("%-10s %12.2f %16.0f" % (name, medians[name][0], medians[name][1]))
-    ratio = medians["kovcapture"][0] / medians["DRAWEXE"][0]
+        medians[name] = [statistics.median(v[k] for v in values) for k in range(3)]
+        print("%-10s %10.2f %12.2f %16.0f" % (name, medians[name][0], medians[name][1], medians[name][2]))
+    theirs = medians["DRAWEXE"]
     print("time ratio kovcapture / DRAWEXE: %.2f (goal: at most 0.5); memory ratio %.2f"
-          % (ratio, medians["kovcapture"][1] / medians["DRAWEXE"][1]))
+          % (medians["kovcapture"][0] / theirs[0], medians["kovcapture"][2] / theirs[2]))
+    print("like with like (one sample, no edge lines, as DRAWEXE draws): time ratio %.2f; memory ratio %.2f"
+          % (medians["kov plain"][0] / theirs[0], medians["kov plain"][2] / theirs[2]))
     if not args.keep:
         shutil.rmtree(folder)
 
