@@ -38,11 +38,13 @@ set(KOV_WALL_TARGETS
 # target|header|0 or 1: a header of another layer compiled through the target's include
 # directories must not be found; a header of a layer it stands on must (the probe's control).
 set(KOV_WALL_PROBES
+  "KOVCorePlatform|KOVViewer.h|0"             "KOVCorePlatform|KOVString.h|1"
   "KOVDlgPlatform|KOVGLBackend.h|0"           "KOVDlgPlatform|KOVGLContext.h|0"
   "KOVDlgPlatform|KOVViewer.h|0"              "KOVDlgPlatform|KOVDialog.h|1"
   "KOVSettingsPlatform|KOVDialog.h|0"         "KOVSettingsPlatform|KOVSettingRepository.h|1"
   "KOVVisPlatform|KOVGLBackend.h|0"           "KOVVisPlatform|KOVViewer.h|1"
   "KOVVisGLPlatform|KOVDialog.h|0"            "KOVVisGLPlatform|KOVGLBackend.h|1"
+  "KOVDlgQt|KOVViewer.h|0"                    "KOVDlgQt|KOVGLBackend.h|0"
   "kov_capture_objects|KOVGLBackend.h|0"      "kov_capture_objects|KOVDialog.h|0"
   "kov_capture_objects|KOVMMediaCaptureViewer.h|1"
   "kov_dialogs_objects|KOVViewer.h|0"         "kov_dialogs_objects|KOVGLBackend.h|0"
