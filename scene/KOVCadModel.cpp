@@ -10,12 +10,13 @@
 #include <BRep_Tool.hxx>
 #include <GCPnts_TangentialDeflection.hxx>
 #include <Geom2d_Curve.hxx>
-#include <GeomLProp_SLProps.hxx>
+#include <GeomLib.hxx>
 #include <Geom_Surface.hxx>
 #include <IMeshTools_Parameters.hxx>
 #include <OSD_Parallel.hxx>
 #include <Poly_PolygonOnTriangulation.hxx>
 #include <Poly_Triangulation.hxx>
+#include <Precision.hxx>
 #include <Standard_Failure.hxx>
 #include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
@@ -78,50 +79,41 @@ gp_XYZ Turned(const gp_Trsf& placement, gp_XYZ direction) {
     return direction;
 }
 
-// Normals from the surface where the triangulation keeps its nodes' parameters, else from the
-// triangles around each node.
+// Normals from the surface at the nodes' parameters, as OCCT's own shaded view makes them: the
+// face's surface without the face's location, in the frame of the triangulation's nodes. Where
+// the surface gives none (or the triangulation keeps no parameters), the mean of the triangles
+// around the node, which are wound as the surface's normal points.
 void FaceNormals(const TopoDS_Face& face, const Poly_Triangulation& tri, const gp_Trsf& toPart,
                  std::vector<float>& normals) {
     const int n = tri.NbNodes();
-    normals.assign(static_cast<size_t>(n) * 3, 0.f);
-    TopLoc_Location surfaceLocation;
-    const Handle(Geom_Surface) surface = BRep_Tool::Surface(face, surfaceLocation);
-    bool fromSurface = !surface.IsNull() && tri.HasUVNodes();
-    if (fromSurface) {
-        const gp_Trsf toFace = surfaceLocation.Transformation();
-        GeomLProp_SLProps props(surface, 1, 1e-9);
-        for (int i = 1; i <= n && fromSurface; ++i) {
-            const gp_Pnt2d uv = tri.UVNode(i);
-            props.SetParameters(uv.X(), uv.Y());
-            if (!props.IsNormalDefined()) {
-                fromSurface = false;
-                break;
-            }
-            gp_Dir d = props.Normal();
-            d.Transform(toFace);
-            float* out = &normals[static_cast<size_t>(i - 1) * 3];
-            out[0] = static_cast<float>(d.X());
-            out[1] = static_cast<float>(d.Y());
-            out[2] = static_cast<float>(d.Z());
-        }
-    }
-    if (!fromSurface) {
-        std::fill(normals.begin(), normals.end(), 0.f);
-        for (int t = 1; t <= tri.NbTriangles(); ++t) {
-            int a = 0, b = 0, c = 0;
-            tri.Triangle(t).Get(a, b, c);
-            const gp_Vec e1(tri.Node(a), tri.Node(b)), e2(tri.Node(a), tri.Node(c));
-            const gp_Vec cross = e1.Crossed(e2);
+    std::vector<gp_XYZ> mean(static_cast<size_t>(n), gp_XYZ(0, 0, 0));
+    for (int t = 1; t <= tri.NbTriangles(); ++t) {
+        int a = 0, b = 0, c = 0;
+        tri.Triangle(t).Get(a, b, c);
+        if (a < 1 || b < 1 || c < 1 || a > n || b > n || c > n)
+            continue;
+        const gp_XYZ cross =
+            (tri.Node(b).XYZ() - tri.Node(a).XYZ()) ^ (tri.Node(c).XYZ() - tri.Node(a).XYZ());
+        const double length = cross.Modulus();
+        if (length > 0.0)
             for (int v : {a, b, c})
-                for (int k = 0; k < 3; ++k)
-                    normals[static_cast<size_t>(v - 1) * 3 + k] += static_cast<float>(cross.Coord(k + 1));
-        }
-        for (size_t v = 0; v < normals.size(); v += 3) {
-            const float length = std::sqrt(normals[v] * normals[v] + normals[v + 1] * normals[v + 1] +
-                                           normals[v + 2] * normals[v + 2]);
-            for (size_t k = 0; k < 3 && length > 0.f; ++k)
-                normals[v + k] /= length;
-        }
+                mean[static_cast<size_t>(v - 1)] += cross / length;
+    }
+    const Handle(Geom_Surface) surface =
+        tri.HasUVNodes() ? BRep_Tool::Surface(TopoDS::Face(face.Located(TopLoc_Location()))) : nullptr;
+    normals.assign(static_cast<size_t>(n) * 3, 0.f);
+    for (int i = 1; i <= n; ++i) {
+        gp_Dir fromSurface;
+        gp_XYZ d = mean[static_cast<size_t>(i - 1)];
+        if (!surface.IsNull() &&
+            GeomLib::NormEstim(surface, tri.UVNode(i), Precision::Confusion(), fromSurface) <= 1)
+            d = fromSurface.XYZ();
+        else if (d.Modulus() > 0.0)
+            d.Normalize();
+        float* out = &normals[static_cast<size_t>(i - 1) * 3];
+        out[0] = static_cast<float>(d.X());
+        out[1] = static_cast<float>(d.Y());
+        out[2] = static_cast<float>(d.Z());
     }
     // Both are the surface's normals: a reversed face has its material on their other side.
     const bool reversed = face.Orientation() == TopAbs_REVERSED;
@@ -133,6 +125,26 @@ void FaceNormals(const TopoDS_Face& face, const Poly_Triangulation& tri, const g
         normals[v + 1] = static_cast<float>(d.Y());
         normals[v + 2] = static_cast<float>(d.Z());
     }
+}
+
+// The mesher winds a face's triangles by the face's side; the surface's normal may be the
+// other way round where a writer placed the surface by a transformation of its own (an IGES
+// surface of revolution seen from inside). The triangles are the ones to trust.
+void AlignNormalsWithTriangles(KOVCadPart::Face& face) {
+    double agreement = 0.0;
+    const std::vector<float>& p = face.positions;
+    const std::vector<float>& n = face.normals;
+    for (size_t t = 0; t + 2 < face.indices.size(); t += 3) {
+        const size_t a = face.indices[t] * size_t{3}, b = face.indices[t + 1] * size_t{3},
+                     c = face.indices[t + 2] * size_t{3};
+        const gp_XYZ cross = gp_XYZ(p[b] - p[a], p[b + 1] - p[a + 1], p[b + 2] - p[a + 2]) ^
+                             gp_XYZ(p[c] - p[a], p[c + 1] - p[a + 1], p[c + 2] - p[a + 2]);
+        for (size_t v : {a, b, c})
+            agreement += cross.Dot(gp_XYZ(n[v], n[v + 1], n[v + 2]));
+    }
+    if (agreement < 0.0)
+        for (float& value : face.normals)
+            value = -value;
 }
 
 // The triangles of one face in the part's frame, wound so that they face outwards.
@@ -152,7 +164,9 @@ bool MeshFace(const KOVCadPart& part, const TopoDS_Face& face, KOVCadPart::Face&
         to[2] = static_cast<float>(p.Z());
     }
     FaceNormals(face, *tri, toPart, out.normals);
-    const bool reversed = face.Orientation() == TopAbs_REVERSED;
+    // The triangles are wound as the surface's normal points; a reversed face, and a mirroring
+    // location, turn them round.
+    const bool reversed = (face.Orientation() == TopAbs_REVERSED) != toPart.IsNegative();
     out.indices.reserve(static_cast<size_t>(tri->NbTriangles()) * 3);
     for (int t = 1; t <= tri->NbTriangles(); ++t) {
         int a = 0, b = 0, c = 0;
@@ -164,6 +178,7 @@ bool MeshFace(const KOVCadPart& part, const TopoDS_Face& face, KOVCadPart::Face&
         out.indices.insert(out.indices.end(), {static_cast<uint32_t>(a - 1), static_cast<uint32_t>(b - 1),
                                                static_cast<uint32_t>(c - 1)});
     }
+    AlignNormalsWithTriangles(out);
     const auto colour = part.faceColours.find(face.TShape().get());
     if (colour != part.faceColours.end()) {
         out.hasColour = true;

@@ -6,6 +6,7 @@
 #include <BRepPrimAPI_MakeBox.hxx>
 #include <BRepPrimAPI_MakeCylinder.hxx>
 #include <BRepPrimAPI_MakeTorus.hxx>
+#include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
 #include <GeomAPI_PointsToBSplineSurface.hxx>
 #include <Geom_BSplineSurface.hxx>
@@ -26,6 +27,7 @@
 #include <TopLoc_Location.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
 #include <TopoDS.hxx>
+#include <TopoDS_Compound.hxx>
 #include <XCAFApp_Application.hxx>
 #include <XCAFDoc_ColorTool.hxx>
 #include <XCAFDoc_DocumentTool.hxx>
@@ -76,6 +78,21 @@ TopoDS_Shape ShapeOf(const std::string& kind) {
         return FilletedBlock();
     if (kind == "bspline")
         return BSplinePatch();
+    if (kind == "turned") {
+        // Two cylinders in one part, each turned and moved by a location of its own (as a
+        // multi-body part holds its bodies), not by changed geometry.
+        gp_Trsf up, across;
+        up.SetRotation(gp::OX(), M_PI / 2);
+        up.SetTranslationPart(gp_Vec(0., 0., 10.));
+        across.SetRotation(gp::OY(), M_PI / 2);
+        across.SetTranslationPart(gp_Vec(0., 50., 0.));
+        BRep_Builder builder;
+        TopoDS_Compound bodies;
+        builder.MakeCompound(bodies);
+        builder.Add(bodies, BRepPrimAPI_MakeCylinder(10., 30.).Shape().Moved(TopLoc_Location(up)));
+        builder.Add(bodies, BRepPrimAPI_MakeCylinder(10., 30.).Shape().Moved(TopLoc_Location(across)));
+        return bodies;
+    }
     return TopoDS_Shape();
 }
 

@@ -10,6 +10,9 @@
 //   torus        radii 30 and 8 about z
 //   fillet       a 40 x 30 x 20 block with every edge rounded to 3
 //   bspline      a B-spline surface patch of 60 x 40 with a wave
+//   turned       one part of two cylinders (radius 10, height 30), each placed by a location
+//                of its own: turned 90 degrees about x and raised 10, turned 90 degrees about
+//                y and moved 50 along y
 //   assembly     "pair": part "block" (10 x 10 x 10, red #cc2020) placed twice, at (0,0,0)
 //                and (30,0,0), and part "pin" (cylinder r 4, h 20, blue #2040cc) at (0,30,0)
 //   coloured     a 20 x 20 x 20 box whose six faces each have their own colour

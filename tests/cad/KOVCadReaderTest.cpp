@@ -183,6 +183,55 @@ TEST(CadReader, AssemblyPlacesSharedPartsMeshedOnce) {
     EXPECT_GT(Triangles(*finer), Triangles(scene));
 }
 
+// How well the shading normals agree with the triangles: the least cosine between a corner's
+// normal and its triangle's own (wound as drawn), and the volume the triangles enclose, which
+// is positive when they face outwards.
+struct NormalAgreement {
+    double leastCosine = 1.0;
+    double volume = 0.0;
+};
+
+NormalAgreement AgreementOf(const KOVScene& scene) {
+    NormalAgreement agreement;
+    for (const KOVSceneMesh& mesh : scene.meshes)
+        for (size_t t = 0; t + 2 < mesh.indices.size(); t += 3) {
+            double p[3][3], n[3][3];
+            for (int k = 0; k < 3; ++k)
+                for (int a = 0; a < 3; ++a) {
+                    p[k][a] = mesh.positions[mesh.indices[t + k] * 3 + a];
+                    n[k][a] = mesh.normals[mesh.indices[t + k] * 3 + a];
+                }
+            const double u[3] = {p[1][0] - p[0][0], p[1][1] - p[0][1], p[1][2] - p[0][2]};
+            const double v[3] = {p[2][0] - p[0][0], p[2][1] - p[0][1], p[2][2] - p[0][2]};
+            const double c[3] = {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2],
+                                 u[0] * v[1] - u[1] * v[0]};
+            const double length = std::sqrt(c[0] * c[0] + c[1] * c[1] + c[2] * c[2]);
+            if (length < 1e-9)
+                continue;
+            agreement.volume += (p[0][0] * c[0] + p[0][1] * c[1] + p[0][2] * c[2]) / 6.0;
+            for (const auto& corner : n)
+                agreement.leastCosine = std::min(
+                    agreement.leastCosine, (corner[0] * c[0] + corner[1] * c[1] + corner[2] * c[2]) / length);
+        }
+    return agreement;
+}
+
+// The shading normals are the surface's own at each corner, turned with the part and its
+// bodies, pointing out of the solid: a body placed by a location of its own is shaded as the
+// same body with its geometry moved would be.
+TEST(CadReader, NormalsAreTheSurfacesOwnAndPointOut) {
+    TempDir dir;
+    for (const char* kind : {"cylinder", "torus", "fillet", "box-hole", "turned", "assembly"})
+        for (const char* extension : {".stp", ".igs"}) {
+            SCOPED_TRACE(std::string(kind) + extension);
+            KOVRef<KOVCadModel> model = ReadFixture(dir, kind, std::string(kind) + extension);
+            ASSERT_TRUE(model);
+            const NormalAgreement agreement = AgreementOf(*model->Scene());
+            EXPECT_GT(agreement.leastCosine, 0.9);
+            EXPECT_GT(agreement.volume, 0.0);
+        }
+}
+
 // Faces with their own colours keep them: each side of the dice in its colour, where it lies.
 TEST(CadReader, FaceColoursAreDrawn) {
     TempDir dir;
