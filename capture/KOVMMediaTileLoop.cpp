@@ -10,6 +10,7 @@
 #include "KOVMMediaLineCopy.h"
 #include "KOVMMediaMemory.h"
 #include "KOVMMediaOffscreenDraw.h"
+#include "KOVMMediaPagePopulator.h"
 #include "KOVMMediaTileCameras.h"
 #include "KOVMMediaTileCopyThread.h"
 #include "KOVMMediaTileFiles.h"
@@ -246,6 +247,10 @@ KOVPixelImage* KOVMMediaCaptureViewer::GrabTiles(KOVSupport* drawing, const KOVM
         _imageList = static_cast<KOVPixelImage**>(
             std::calloc(static_cast<size_t>(plan.Count()), sizeof(KOVPixelImage*)));
 
+    // The composition's pages made ready ahead of the tiles; stopped and joined before it is returned.
+    std::optional<KOVMMediaPagePopulator> populator;
+    if (result)
+        populator.emplace(result->GetPixelsToModify(), result->GetByteCount());
     std::unique_ptr<TileCopyThreads> threads;
     if (_multiThreadMode)
         threads = std::make_unique<TileCopyThreads>(plan.Count());
@@ -330,6 +335,7 @@ KOVPixelImage* KOVMMediaCaptureViewer::GrabTiles(KOVSupport* drawing, const KOVM
     if (threads)
         threads->JoinAll(); // before the picture is read or handed back
     threads.reset();
+    populator.reset();
     cameras.RestoreAll();
     _drawFailed = _drawFailed || failed;
     if (perTile || failed || _stopped || !ReportProgress(100))

@@ -7,11 +7,17 @@
 #include <fstream>
 #include <limits>
 #include <string>
+#include <sys/mman.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
 constexpr uint64_t kibibyte = 1024;
+
+#ifndef MADV_POPULATE_WRITE
+constexpr int MADV_POPULATE_WRITE = 23; // Linux 5.14; older kernels refuse it with EINVAL
+#endif
 
 // Value of "Key:   123 kB" in a /proc file, in bytes; false when the key is missing.
 bool readProcValue(const char* file, const char* key, uint64_t& bytes) {
@@ -168,4 +174,19 @@ int KOVSysGetMemoryInfo(uint64_t* totalPhysical, uint64_t* freePhysical, uint64_
     store(processResident, resident);
     store(processPeakResident, peak);
     return ok ? 0 : -1;
+}
+
+bool KOVSysPopulatePages(void* start, size_t bytes) {
+    const long page = ::sysconf(_SC_PAGESIZE);
+    if (page <= 0 || !start)
+        return false;
+    const auto pageSize = static_cast<uintptr_t>(page);
+    const auto begin = reinterpret_cast<uintptr_t>(start);
+    if (bytes > UINTPTR_MAX - begin)
+        return false;
+    const uintptr_t first = (begin + pageSize - 1) / pageSize * pageSize;
+    const uintptr_t last = (begin + bytes) / pageSize * pageSize;
+    if (last <= first)
+        return true;
+    return ::madvise(reinterpret_cast<void*>(first), last - first, MADV_POPULATE_WRITE) == 0;
 }

@@ -3,6 +3,7 @@
 #include "KOVPlatformExport.h"
 #include "KOVString.h"
 
+#include <cstddef>
 #include <cstdint>
 
 // Value of an environment variable, or null when it is not set.
@@ -32,3 +33,9 @@ KOV_PLATFORM_API int KOVSysGetMemoryInfo(uint64_t* totalPhysical, uint64_t* free
 // the cgroup file system's mount point: the unified (v2) hierarchy there, the v1 memory
 // controller in its "memory" folder. UINT64_MAX when nothing limits the process.
 KOV_PLATFORM_API uint64_t KOVCgroupMemoryRoom(const char* selfCgroupFile, const char* cgroupMount);
+
+// Backs the whole pages within [start, start + bytes) with memory now, as a first write to each
+// would, without changing a byte of them: a large fresh buffer filled later by another thread
+// then costs that thread no page faults. False when the system cannot do it (before Linux
+// 5.14, or short of memory): the pages come on their first write, as without the call.
+KOV_PLATFORM_API bool KOVSysPopulatePages(void* start, size_t bytes);

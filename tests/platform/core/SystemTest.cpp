@@ -5,11 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -246,6 +249,43 @@ TEST(SystemMemory, CgroupRoomIsTheSmallestLimitLeftUnderUsage) {
     }
     EXPECT_EQ(KOVCgroupMemoryRoom("/nonexistent/cgroup", "/nonexistent"), UINT64_MAX);
     EXPECT_EQ(KOVCgroupMemoryRoom(nullptr, nullptr), UINT64_MAX);
+}
+
+// Pages of a fresh mapping made resident without a byte changed; a range that starts and ends
+// inside pages only takes the whole pages within it, and the bytes around it stay as written.
+TEST(SystemMemory, PopulatedPagesAreResidentAndKeepTheirBytes) {
+    const size_t page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+    const size_t pages = 8;
+    void* mapping = ::mmap(nullptr, pages * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(mapping, MAP_FAILED);
+    auto* bytes = static_cast<unsigned char*>(mapping);
+    std::memset(bytes, 0x5a, 10); // the first page written; the others untouched
+    auto resident = [&] {
+        std::vector<unsigned char> in(pages);
+        EXPECT_EQ(::mincore(mapping, pages * page, in.data()), 0);
+        std::vector<bool> flags(pages);
+        for (size_t i = 0; i < pages; ++i)
+            flags[i] = (in[i] & 1) != 0;
+        return flags;
+    };
+    ASSERT_FALSE(resident()[3]);
+    // From inside page 0 to inside page 6: pages 1 to 5 are whole.
+    if (!KOVSysPopulatePages(bytes + 5, 6 * page - 5 + page / 2)) {
+        ::munmap(mapping, pages * page);
+        GTEST_SKIP() << "this kernel cannot populate pages (before Linux 5.14)";
+    }
+    const std::vector<bool> after = resident();
+    for (size_t i = 1; i <= 5; ++i)
+        EXPECT_TRUE(after[i]) << "page " << i;
+    EXPECT_FALSE(after[6]) << "a page only partly in the range is left to its first write";
+    EXPECT_FALSE(after[7]);
+    for (size_t i = 0; i < 10; ++i)
+        EXPECT_EQ(bytes[i], 0x5a) << i;
+    for (size_t i = 10; i < pages * page; ++i)
+        ASSERT_EQ(bytes[i], 0) << i;
+    EXPECT_TRUE(KOVSysPopulatePages(bytes + 1, 10)) << "no whole page in the range: nothing to do";
+    EXPECT_FALSE(KOVSysPopulatePages(nullptr, page));
+    ::munmap(mapping, pages * page);
 }
 
 } // namespace
