@@ -18,34 +18,77 @@ KOVStripAssembler::KOVStripAssembler(KOVStripSink& writer, int width, int height
 
 KOVStripAssembler::~KOVStripAssembler() = default;
 
+size_t KOVStripAssembler::StripBytes() const {
+    return size_t(_rowsPerStrip) * size_t(_width) * size_t(_bytesPerPixel);
+}
+
+KOVStripAssembler::Buffer KOVStripAssembler::TakeBuffer() {
+    {
+        std::lock_guard<std::mutex> lock(_spareMutex);
+        if (!_spare.empty()) {
+            Buffer buffer = std::move(_spare.back());
+            _spare.pop_back();
+            return buffer;
+        }
+    }
+    // Not value-initialised: every byte is written by a tile or cleared before the strip goes.
+    return Buffer(new unsigned char[StripBytes()]);
+}
+
+void KOVStripAssembler::ReturnBuffer(Buffer buffer) {
+    std::lock_guard<std::mutex> lock(_spareMutex);
+    _spare.push_back(std::move(buffer));
+}
+
 KOVStripAssembler::Strip& KOVStripAssembler::StripAt(uint32_t index) {
     auto found = _strips.find(index);
     if (found != _strips.end())
         return found->second;
+    Buffer pixels = TakeBuffer();
     Strip& strip = _strips[index];
-    const uint32_t first = index * _rowsPerStrip;
-    const uint32_t lines = std::min<uint32_t>(_rowsPerStrip, static_cast<uint32_t>(_height) - first);
-    strip.pixels.assign(size_t(lines) * size_t(_width) * size_t(_bytesPerPixel), 0);
+    strip.pixels = std::move(pixels);
     _mostHeld = std::max(_mostHeld, _strips.size());
     return strip;
+}
+
+void KOVStripAssembler::ClearUnfilled(Strip& strip, uint32_t lines) const {
+    std::sort(strip.filled.begin(), strip.filled.end(),
+              [](const Span& a, const Span& b) { return a.line != b.line ? a.line < b.line : a.x0 < b.x0; });
+    const size_t b = static_cast<size_t>(_bytesPerPixel);
+    const size_t rowBytes = size_t(_width) * b;
+    auto next = strip.filled.begin();
+    for (uint32_t line = 0; line < lines; ++line) {
+        unsigned char* row = strip.pixels.get() + size_t(line) * rowBytes;
+        int64_t x = 0; // pixels before it are written
+        for (; next != strip.filled.end() && next->line == line; ++next) {
+            if (next->x0 > x)
+                std::memset(row + size_t(x) * b, 0, size_t(next->x0 - x) * b);
+            x = std::max(x, next->x1);
+        }
+        if (x < _width)
+            std::memset(row + size_t(x) * b, 0, size_t(_width - x) * b);
+    }
 }
 
 void KOVStripAssembler::Submit(uint32_t index) {
     auto found = _strips.find(index);
     if (found == _strips.end())
         return;
-    auto pixels = std::make_shared<std::vector<unsigned char>>(std::move(found->second.pixels));
+    const uint32_t first = index * _rowsPerStrip;
+    const uint32_t lines = std::min<uint32_t>(_rowsPerStrip, static_cast<uint32_t>(_height) - first);
+    ClearUnfilled(found->second, lines);
+    auto pixels = std::make_shared<Buffer>(std::move(found->second.pixels));
     _strips.erase(found);
     _submitted[index] = 1;
     const size_t rowBytes = size_t(_width) * size_t(_bytesPerPixel);
-    const auto lines = static_cast<uint32_t>(pixels->size() / rowBytes);
     _pool->Submit([this, index, pixels, lines, rowBytes] {
         // A strip that cannot be written is missing at the writer's Finish, which says so.
         try {
             std::vector<const unsigned char*> rows(lines);
             for (uint32_t k = 0; k < lines; ++k)
-                rows[k] = pixels->data() + k * rowBytes;
+                rows[k] = pixels->get() + k * rowBytes;
             _writer.WriteStrip(index, rows.data(), lines);
+            ReturnBuffer(std::move(*pixels));
         } catch (const std::bad_alloc&) {
         }
     });
@@ -97,7 +140,8 @@ void KOVStripAssembler::AddTile(const KOVPixelImage& tile, int column, int botto
         if (_submitted[fileRow / _rowsPerStrip])
             continue; // written already: a strip goes into the file once
         Strip& strip = StripAt(fileRow / _rowsPerStrip);
-        unsigned char* to = strip.pixels.data() + size_t(fileRow % _rowsPerStrip) * rowBytes + size_t(x0) * b;
+        strip.filled.push_back({fileRow % _rowsPerStrip, x0, x1});
+        unsigned char* to = strip.pixels.get() + size_t(fileRow % _rowsPerStrip) * rowBytes + size_t(x0) * b;
         const unsigned char* from =
             source->GetPixelsToRead() +
             (size_t(k) * size_t(source->GetWidth()) + size_t(x0 - column)) * sourceBytes;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 class KOVPixelImage;
@@ -38,12 +39,23 @@ public:
     size_t MostStripsHeld() const { return _mostHeld; }
 
 private:
+    using Buffer = std::unique_ptr<unsigned char[]>;
+    // Pixels [x0, x1) of one line of a strip, copied from a tile.
+    struct Span {
+        uint32_t line;
+        int64_t x0, x1;
+    };
     struct Strip {
-        std::vector<unsigned char> pixels; // its lines top first
+        Buffer pixels;            // its lines top first, as the tiles wrote them
+        std::vector<Span> filled; // what the tiles wrote: the rest is cleared before it goes
     };
     Strip& StripAt(uint32_t index);
     void Complete(int linesBelow); // every strip wholly below this line is written
     void Submit(uint32_t index);
+    void ClearUnfilled(Strip& strip, uint32_t lines) const;
+    size_t StripBytes() const; // of a whole strip
+    Buffer TakeBuffer();
+    void ReturnBuffer(Buffer buffer);
 
     KOVStripSink& _writer;
     int _width, _height, _code, _bytesPerPixel;
@@ -52,5 +64,9 @@ private:
     std::vector<char> _submitted; // per strip: handed to the pool
     int _rowBottom = -1;          // bottom line of the row of tiles being received
     size_t _mostHeld = 0;
+    // Buffers of strips already written, for the next ones: a strip's pixels are neither
+    // cleared nor faulted in anew, which cost the submitting thread as much as copying them.
+    std::mutex _spareMutex;
+    std::vector<Buffer> _spare;
     std::unique_ptr<KOVTaskPool> _pool;
 };

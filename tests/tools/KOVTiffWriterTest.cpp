@@ -226,6 +226,43 @@ TEST(TiffPoster, TilesRowByRowMakeThePicture) {
     EXPECT_EQ(pillow.out, "(97, 83) RGB " + std::to_string(crc) + "\n");
 }
 
+// Strip buffers are reused once written and not cleared where the tiles write: the pixels of
+// a tile that never came are blank, not those of an earlier strip, in the first row of tiles
+// and in the last (whose strips all take buffers the rows below used).
+TEST(TiffPoster, PixelsNoTileReachedAreBlankInReusedStrips) {
+    TempDir dir;
+    const int width = 97, height = 83;
+    KOVRef<KOVPixelImage> picture = Picture(width, height, KOVPixelFormatRGB);
+    KOVRef<KOVPixelImage> expected(picture->CreateSubImage(0, 0, width, height));
+    KOVTiffOptions options;
+    options.rowsPerStrip = 7;
+    KOVTiffWriter writer;
+    std::string error;
+    ASSERT_TRUE(writer.Open(dir.file("holes.tif"), width, height, 3, options, error)) << error;
+    const int columns[] = {0, 40, 80, width}, lines[] = {0, 30, 60, height};
+    {
+        KOVStripAssembler assembler(writer, width, height, KOVPixelFormatRGB, 1);
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 3; ++c) {
+                if (c == 1 && r != 1) {
+                    for (int y = lines[r]; y < lines[r + 1]; ++y)
+                        std::memset(expected->GetPixelsToModify() + (size_t(y) * width + columns[c]) * 3, 0,
+                                    size_t(columns[c + 1] - columns[c]) * 3);
+                    continue;
+                }
+                KOVRef<KOVPixelImage> tile(
+                    picture->CreateSubImage(columns[c], lines[r], columns[c + 1], lines[r + 1]));
+                ASSERT_TRUE(tile);
+                assembler.AddTile(*tile, columns[c], lines[r]);
+            }
+        assembler.Finish();
+    }
+    ASSERT_TRUE(writer.Finish(error)) << error;
+    const ReadBack back = ReadTiff(dir.file("holes.tif"));
+    ASSERT_TRUE(back.image);
+    EXPECT_TRUE(SamePixels(*back.image, *expected));
+}
+
 } // namespace
 
 namespace {
