@@ -7,14 +7,7 @@
 #
 # Production code is every source below SOURCE_DIR outside tests/, fuzz/, bench/ and examples/
 # (those are compiled into their own programs only).
-#
-# Sources still compiled twice, to be taken off as their targets are mended:
 cmake_minimum_required(VERSION 3.20)
-
-set(KOV_COMPILED_TWICE_FOR_NOW
-  # The batch runner is listed into its test as well as into kovcapture.
-  tools/kovcapture/KOVCaptureBatch.cpp
-)
 
 file(STRINGS "${COMMANDS}" files REGEX "^[ \t]*\"file\"[ \t]*:")
 set(seen "")
@@ -38,19 +31,8 @@ list(LENGTH seen count)
 if(count EQUAL 0)
   message(FATAL_ERROR "no production source found in ${COMMANDS}")
 endif()
-set(failures "")
-foreach(path IN LISTS twice)
-  if(NOT path IN_LIST KOV_COMPILED_TWICE_FOR_NOW)
-    list(APPEND failures "${path}")
-  endif()
-endforeach()
-foreach(path IN LISTS KOV_COMPILED_TWICE_FOR_NOW)
-  if(NOT path IN_LIST twice)
-    message(STATUS "${path} is compiled once now: take it off the list")
-  endif()
-endforeach()
-if(failures)
-  list(JOIN failures "\n  " text)
+if(twice)
+  list(JOIN twice "\n  " text)
   message(FATAL_ERROR "compiled more than once (put each in one library and link that):\n  ${text}")
 endif()
 
