@@ -16,6 +16,8 @@ set(KOV_WALL_FOLDER_dialogs dialogs/include)
 set(KOV_WALL_FOLDER_scene scene/include)
 set(KOV_WALL_FOLDER_poster poster/include)
 set(KOV_WALL_FOLDER_common tools/common/include)
+set(KOV_WALL_FOLDER_captureargs tools/captureargs/include)
+set(KOV_WALL_FOLDER_dialogsession tools/dialogsession/include)
 
 # target: the layers (and private folders) its sources see; nothing else of the source tree.
 set(KOV_WALL_TARGETS
@@ -33,7 +35,10 @@ set(KOV_WALL_TARGETS
   "KOVVisTilingScene:core vis null scene scene/private"
   # The poster layer stands on the product, whose interface holds the dialogs with the capture.
   "KOVVisTilingPoster:module core vis null capture dlg settings dialogs scene poster poster/private"
-  "kov_tool_common:core common")
+  "kov_tool_common:core common"
+  # What the tools share with the Python module: kovcapture's command line, the dialog sessions.
+  "kov_capture_args:module core vis null capture dlg settings dialogs scene poster common captureargs"
+  "kov_dialog_session:module core dlg settings dialogs dialogsession tools/dialogsession")
 
 # target|header|0 or 1: a header of another layer compiled through the target's include
 # directories must not be found; a header of a layer it stands on must (the probe's control).
@@ -54,4 +59,7 @@ set(KOV_WALL_PROBES
   "KOVVisTilingPoster|KOVGLBackend.h|0"       "KOVVisTilingPoster|KOVMMediaTilePlan.h|0"
   "KOVVisTilingPoster|KOVQtDialogBox.h|0"     "KOVVisTilingPoster|KOVPosterJob.h|1"
   "kov_tool_common|KOVViewer.h|0"             "kov_tool_common|KOVCadReader.h|0"
-  "kov_tool_common|KOVOptionTable.h|1")
+  "kov_tool_common|KOVOptionTable.h|1"
+  "kov_capture_args|KOVDialogToolSession.h|0" "kov_capture_args|KOVCaptureArgs.h|1"
+  "kov_dialog_session|KOVViewer.h|0"          "kov_dialog_session|KOVCaptureArgs.h|0"
+  "kov_dialog_session|KOVDialogToolSession.h|1")

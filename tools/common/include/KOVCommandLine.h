@@ -4,7 +4,8 @@
 #include <string>
 #include <vector>
 
-// The command-line conventions of the project's tools, in one parser:
+// The command-line conventions of the project's tools, in the one parser all three read their
+// arguments with (kovcapture and kovviewer through their KOVOptionTable, kovdialog directly):
 //   --name VALUE and --name=VALUE    a long option with a value
 //   -x VALUE and -xVALUE             its short form, where it has one
 //   --flag, -f                       an option without a value (--flag=VALUE is refused)
