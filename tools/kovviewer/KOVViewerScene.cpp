@@ -48,7 +48,10 @@ bool KOVViewerScene::Load(const std::string& iModel, std::string& oError) {
     _model->AddRef();
     // Made whatever the layout, which the menu may change to one with a 2D cell.
     _drawing.Reset(KOVCaptureDrawingOf(_options, *_model));
-    return Rebuild(oError);
+    if (!Rebuild(oError))
+        return false;
+    MeshForWindow();
+    return true;
 }
 
 bool KOVViewerScene::Rebuild(std::string& oError) {
@@ -79,6 +82,15 @@ void KOVViewerScene::MeshForCapture(int iWidth, int iHeight) {
         std::fprintf(stderr, "kovviewer: %s\n", note.c_str());
 }
 
+void KOVViewerScene::MeshForWindow() {
+    if (!_source || _captureModel || !_source->NeedsFinerMesh(KOVMeshResolutionOf(_viewpoints, 1.0)))
+        return;
+    std::string note;
+    _model.Reset(KOVMeshViewpointsFor(*_source, _model.get(), _viewpoints, 1.0, note));
+    if (!note.empty())
+        std::fprintf(stderr, "kovviewer: %s\n", note.c_str());
+}
+
 void KOVViewerScene::EndCapture() {
     if (!_captureModel)
         return;
@@ -105,6 +117,7 @@ bool KOVViewerScene::Resize(int iWidth, int iHeight, std::string& oError) {
         _viewpoints[i]->CopyCameraFrom(*cameras[i]);
         _viewpoints[i]->SetGLViewport(x, y, w, h);
     }
+    MeshForWindow();
     return true;
 }
 

@@ -32,6 +32,9 @@ public:
     // drawn as before.
     void MeshForCapture(int iWidth, int iHeight);
     void EndCapture();
+    // The model meshed for the drawing area as it is (its device pixels and cameras), when the
+    // mesh held is coarser than that: on loading and on every resize.
+    void MeshForWindow();
 
     KOVCaptureOptions& Options() { return _options; }
     const KOVCaptureOptions& Options() const { return _options; }
