@@ -176,18 +176,13 @@ Raises kovvistiling.Error when the model cannot be read.)")
         .def(
             "set_view",
             [](KOVPythonScene& scene, const std::string& view) {
-                py::dict options;
-                options["view"] = view;
-                options["camera"] = py::none();
-                scene.Set(options);
+                scene.Set(py::dict(py::arg("view") = view, py::arg("camera") = py::none()));
             },
             py::arg("view"), "The preset view of the captures (iso, front, back, left, right, top, bottom).")
         .def(
             "set_camera",
             [](KOVPythonScene& scene, const py::object& camera) {
-                py::dict options;
-                options["camera"] = camera;
-                scene.Set(options);
+                scene.Set(py::dict(py::arg("camera") = camera));
             },
             py::arg("camera"),
             "The camera of the view captured, in --camera's words or as a dict of its keys\n"
@@ -195,9 +190,7 @@ Raises kovvistiling.Error when the model cannot be read.)")
         .def(
             "set_layout",
             [](KOVPythonScene& scene, const std::string& layout) {
-                py::dict options;
-                options["layout"] = layout;
-                scene.Set(options);
+                scene.Set(py::dict(py::arg("layout") = layout));
             },
             py::arg("layout"), "The layout of the captures' viewpoints: single, 2h, 2v, 2x2 or mixed.")
         .def(

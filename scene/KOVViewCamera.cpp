@@ -1,9 +1,9 @@
 #include "KOVViewCamera.h"
 
 #include "KOV3DViewpoint.h"
+#include "KOVDecimalText.h"
 #include "KOVSplitText.h"
 
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -23,12 +23,7 @@ std::string Quote(const std::string& text) {
 }
 
 bool ParseNumber(const std::string& text, double& value) {
-    if (text.empty() || std::isspace(static_cast<unsigned char>(text[0])))
-        return false;
-    errno = 0;
-    char* end = nullptr;
-    value = std::strtod(text.c_str(), &end);
-    return errno == 0 && end && *end == '\0' && std::isfinite(value) && std::fabs(value) <= 1e30;
+    return KOVParseDecimal(text, value) && std::fabs(value) <= 1e30;
 }
 
 bool ParseTriple(const std::string& key, const std::string& text, double out[3], std::string& error) {

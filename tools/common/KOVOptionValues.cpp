@@ -2,7 +2,6 @@
 
 #include <cctype>
 #include <cerrno>
-#include <cmath>
 #include <cstdlib>
 
 std::string KOVQuoted(const std::string& text) {
@@ -19,15 +18,6 @@ bool KOVParseWholeNumber(const std::string& text, long& value) {
     char* end = nullptr;
     value = std::strtol(text.c_str(), &end, 10);
     return errno == 0 && end && *end == '\0';
-}
-
-bool KOVParseDecimal(const std::string& text, double& value) {
-    if (text.empty() || std::isspace(static_cast<unsigned char>(text[0])))
-        return false;
-    errno = 0;
-    char* end = nullptr;
-    value = std::strtod(text.c_str(), &end);
-    return errno == 0 && end && *end == '\0' && std::isfinite(value);
 }
 
 bool KOVParsePixelSize(const std::string& option, const std::string& value, int minSide, int maxSide,

@@ -148,6 +148,21 @@ QAction* KOVViewerWindow::AddAction(QMenu* iMenu, const char* iName, const QStri
     return action;
 }
 
+QAction* KOVViewerWindow::AddChoice(QMenu* iMenu, QActionGroup* iGroup, const std::string& iName,
+                                    const QString& iText, const QString& iTip, bool iChecked,
+                                    std::function<void(KOVCaptureOptions&)> iChoose,
+                                    void (KOVViewerWindow::*iThen)()) {
+    QAction* action = AddAction(iMenu, iName.c_str(), iText, iTip);
+    action->setCheckable(true);
+    action->setChecked(iChecked);
+    iGroup->addAction(action);
+    connect(action, &QAction::triggered, this, [this, choose = std::move(iChoose), iThen] {
+        choose(_scene.Options());
+        (this->*iThen)();
+    });
+    return action;
+}
+
 QAction* KOVViewerWindow::Action(const char* iName) const {
     return findChild<QAction*>(iName);
 }
@@ -214,34 +229,22 @@ void KOVViewerWindow::BuildViewMenu() {
     QMenu* view = menuBar()->addMenu("&View");
     auto* views = new QActionGroup(this);
     for (const ViewChoice& choice : kViews) {
-        QAction* action =
-            AddAction(view, (std::string("view-") + choice.option).c_str(), choice.text,
-                      QStringLiteral("Look at the model from the %1 preset").arg(choice.option));
-        action->setCheckable(true);
-        action->setShortcut(QKeySequence(choice.shortcut));
-        action->setChecked(_scene.Options().view == choice.option);
-        views->addAction(action);
         const std::string option = choice.option;
-        connect(action, &QAction::triggered, this, [this, option] {
-            _scene.Options().view = option;
-            ApplyOptions();
-        });
+        AddChoice(view, views, "view-" + option, choice.text,
+                  QStringLiteral("Look at the model from the %1 preset").arg(choice.option),
+                  _scene.Options().view == option, [option](KOVCaptureOptions& o) { o.view = option; })
+            ->setShortcut(QKeySequence(choice.shortcut));
     }
     view->addSeparator();
     auto* projections = new QActionGroup(this);
     for (const bool perspective : {true, false}) {
-        QAction* action = AddAction(view, perspective ? "perspective" : "parallel",
-                                    perspective ? "&Perspective" : "Parall&el",
-                                    perspective ? "Far things look smaller, as through a camera"
-                                                : "Parallel lines stay parallel, as in a drawing");
-        action->setCheckable(true);
-        action->setShortcut(QKeySequence(perspective ? "Ctrl+8" : "Ctrl+9"));
-        action->setChecked(_scene.Options().perspective == perspective);
-        projections->addAction(action);
-        connect(action, &QAction::triggered, this, [this, perspective] {
-            _scene.Options().perspective = perspective;
-            ApplyOptions();
-        });
+        AddChoice(view, projections, perspective ? "perspective" : "parallel",
+                  perspective ? "&Perspective" : "Parall&el",
+                  perspective ? "Far things look smaller, as through a camera"
+                              : "Parallel lines stay parallel, as in a drawing",
+                  _scene.Options().perspective == perspective,
+                  [perspective](KOVCaptureOptions& o) { o.perspective = perspective; })
+            ->setShortcut(QKeySequence(perspective ? "Ctrl+8" : "Ctrl+9"));
     }
     view->addSeparator();
     QAction* fit =
@@ -260,16 +263,10 @@ void KOVViewerWindow::BuildViewMenu() {
     QMenu* layouts = view->addMenu("La&yout");
     auto* layoutGroup = new QActionGroup(this);
     for (const LayoutChoice& choice : kLayouts) {
-        QAction* action = AddAction(layouts, (std::string("layout-") + choice.name).c_str(), choice.text,
-                                    "Arrange the window's viewpoints");
-        action->setCheckable(true);
-        action->setChecked(_scene.Options().layout == choice.layout);
-        layoutGroup->addAction(action);
         const KOVCaptureOptions::Layout layout = choice.layout;
-        connect(action, &QAction::triggered, this, [this, layout] {
-            _scene.Options().layout = layout;
-            ApplyOptions();
-        });
+        AddChoice(layouts, layoutGroup, std::string("layout-") + choice.name, choice.text,
+                  "Arrange the window's viewpoints", _scene.Options().layout == layout,
+                  [layout](KOVCaptureOptions& o) { o.layout = layout; });
     }
     QMenu* up = view->addMenu("&Up Axis");
     auto* upGroup = new QActionGroup(this);
@@ -282,15 +279,11 @@ void KOVViewerWindow::BuildViewMenu() {
                 {'y', "up-y", "&Y"},
                 {'z', "up-z", "&Z"}};
     for (const auto& axis : axes) {
-        QAction* action = AddAction(up, axis.name, axis.text, "Which of the model's axes points up");
-        action->setCheckable(true);
-        action->setChecked(_scene.Options().up == axis.axis);
-        upGroup->addAction(action);
         const char chosen = axis.axis;
-        connect(action, &QAction::triggered, this, [this, chosen] {
-            _scene.Options().up = chosen;
-            ReopenModel();
-        });
+        AddChoice(
+            up, upGroup, axis.name, axis.text, "Which of the model's axes points up",
+            _scene.Options().up == chosen, [chosen](KOVCaptureOptions& o) { o.up = chosen; },
+            &KOVViewerWindow::ReopenModel);
     }
     view->addSeparator();
     QAction* copy =

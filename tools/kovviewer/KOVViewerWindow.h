@@ -6,6 +6,9 @@
 
 #include <QMainWindow>
 
+class QActionGroup;
+
+#include <functional>
 #include <string>
 
 class KOVViewerCaptureFlow;
@@ -69,6 +72,12 @@ private:
     void CopyCaptureCommand();
     void ShowTitle();
     QAction* AddAction(QMenu* iMenu, const char* iName, const QString& iText, const QString& iTip);
+    // An entry of an exclusive group, checked when the options hold its choice: choosing it
+    // sets them and shows the view anew (`iThen`: ApplyOptions, or ReopenModel when the model
+    // is read otherwise).
+    QAction* AddChoice(QMenu* iMenu, QActionGroup* iGroup, const std::string& iName, const QString& iText,
+                       const QString& iTip, bool iChecked, std::function<void(KOVCaptureOptions&)> iChoose,
+                       void (KOVViewerWindow::*iThen)() = &KOVViewerWindow::ApplyOptions);
 
     KOVViewerScene _scene;
     KOVViewerPictureSettings _picture;

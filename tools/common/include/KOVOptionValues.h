@@ -1,5 +1,6 @@
 #pragma once
 
+#include "KOVDecimalText.h" // KOVParseDecimal, a finite decimal number
 #include "KOVSplitText.h"
 
 #include <string>
@@ -13,8 +14,6 @@ std::string KOVQuoted(const std::string& text);
 
 // A whole decimal number (an optional leading '-').
 bool KOVParseWholeNumber(const std::string& text, long& value);
-// A finite decimal number, as strtod reads it.
-bool KOVParseDecimal(const std::string& text, double& value);
 
 // WIDTHxHEIGHT in whole pixels, each side from minSide to maxSide; false with a message that
 // names the option and the value.
