@@ -14,7 +14,8 @@ modes     the knot grabbed as one tile (1000 x 800) and a 20-triangle scene at 1
           each through the offscreen support against --mode window.
 job       the whole job, knot STL to a 12000 x 9600 RGB PNG, process wall time: kovcapture
           against VTK (vtkSTLReader, vtkRenderLargeImage, vtkPNGWriter), both at 4 samples and
-          PNG level 6; then both pinned to cores 0 and 1 (taskset -c 0,1).
+          PNG level 6; then both pinned to two cores (taskset -c 0,1; --cores picks others, for
+          a machine whose first cores are busy).
 viewport  a quarter --viewport (500 x 400 of the window) at 6000 x 4800 against the whole
           window at 6000 x 4800 (the same pixels), and the peak memory of a 2 x 2-pixel
           viewport captured at 1000 x 800.
@@ -86,8 +87,8 @@ def run(args, env=None):
     return seconds, json.loads(lines[-1]) if lines else {}
 
 
-def kovcapture(binary, model, size, output, samples, extra=(), pin=False):
-    args = ([] if not pin else ["taskset", "-c", "0,1"]) + [
+def kovcapture(binary, model, size, output, samples, extra=(), pin=None):
+    args = ([] if not pin else ["taskset", "-c", pin]) + [
         binary, "--window", "%dx%d" % WINDOW, "--size", "%dx%d" % size, "--samples", str(samples),
         "--edges", "off", "--json", "-o", output] + list(extra)
     if model:
@@ -133,8 +134,8 @@ def vtk_worker(args):
     print(json.dumps({"grab": grab, "total": time.perf_counter() - start, "peak_rss_mib": peak}))
 
 
-def vtk(model, samples, output=None, level=6, pin=False):
-    args = ([] if not pin else ["taskset", "-c", "0,1"]) + [
+def vtk(model, samples, output=None, level=6, pin=None):
+    args = ([] if not pin else ["taskset", "-c", pin]) + [
         sys.executable, os.path.abspath(__file__), "--vtk-worker", model, "--samples", str(samples),
         "--level", str(level)]
     if output:
@@ -209,12 +210,12 @@ def bench_modes(args, work, knot, table):
 
 def bench_job(args, work, knot, table):
     out = os.path.join(work, "job.png")
-    for pin in (False, True):
+    for pin in (None, args.cores):
         ours, theirs = alternate(args.repeat, (
             lambda: kovcapture(args.kovcapture, knot, POSTER, out, 4,
                                ["--format", "rgb", "--compression", "6"], pin)[0],
             lambda: vtk(knot, 4, out, 6, pin)[0]))
-        table.add("whole job knot to PNG" + (", taskset -c 0,1" if pin else ""), ours, theirs,
+        table.add("whole job knot to PNG" + (", taskset -c " + pin if pin else ""), ours, theirs,
                   0.30 if pin else 0.15, "VTK")
 
 
@@ -235,6 +236,7 @@ def main():
     parser.add_argument("--kovcapture", default=os.path.join(os.path.dirname(__file__), "..", "build", "bin", "kovcapture"))
     parser.add_argument("--repeat", type=int, default=3)
     parser.add_argument("--only", default="grab,modes,job,viewport")
+    parser.add_argument("--cores", default="0,1", help="the two cores of the pinned whole job (taskset -c)")
     parser.add_argument("--workdir", default=None)
     parser.add_argument("--vtk-worker", metavar="STL", help=argparse.SUPPRESS)
     parser.add_argument("--samples", type=int, default=4, help=argparse.SUPPRESS)

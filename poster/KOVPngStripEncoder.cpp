@@ -193,8 +193,10 @@ uint32_t Adler32(const std::vector<unsigned char>& bytes) {
 } // namespace
 
 struct KOVPngStripScratch {
-    std::vector<unsigned char> filtered;   // the strip's lines as the file holds them
-    std::vector<unsigned char> compressed; // room for their deflated bytes
+    std::vector<unsigned char> filtered; // the strip's lines as the file holds them
+    // Room for their deflated bytes, never cleared: only the pages written take memory.
+    std::unique_ptr<unsigned char[]> room;
+    size_t roomBytes = 0;
 #ifdef KOV_HAVE_LIBDEFLATE
     std::unique_ptr<libdeflate_compressor, void (*)(libdeflate_compressor*)> compressor{
         nullptr, &libdeflate_free_compressor};
@@ -236,14 +238,16 @@ bool DeflateWhole(const KOVPngStripInput& in, KOVPngStripScratch& scratch, KOVPn
     }
     const std::vector<unsigned char>& raw = scratch.filtered;
     const size_t bound = libdeflate_deflate_compress_bound(scratch.compressor.get(), raw.size());
-    if (scratch.compressed.size() < bound)
-        scratch.compressed.resize(bound);
+    if (scratch.roomBytes < bound) {
+        scratch.room.reset(new unsigned char[bound]);
+        scratch.roomBytes = bound;
+    }
     const size_t size = libdeflate_deflate_compress(scratch.compressor.get(), raw.data(), raw.size(),
-                                                    scratch.compressed.data(), scratch.compressed.size());
+                                                    scratch.room.get(), scratch.roomBytes);
     if (size == 0)
         return false;
     strip.deflated.reserve(size + 5); // the opened end's few bytes
-    strip.deflated.assign(scratch.compressed.data(), scratch.compressed.data() + size);
+    strip.deflated.assign(scratch.room.get(), scratch.room.get() + size);
     return in.last || KOVOpenDeflateEnd(strip.deflated);
 }
 #endif
@@ -262,13 +266,12 @@ bool DeflateWithZlib(const KOVPngStripInput& in, KOVPngStripScratch& scratch, bo
             return false;
     }
     const std::vector<unsigned char>& raw = scratch.filtered;
-    if (scratch.compressed.size() < raw.size() / 4 + 1024)
-        scratch.compressed.resize(raw.size() / 4 + 1024);
-    if (!deflater.Deflate(raw.data(), raw.size(), in.last ? Z_FINISH : Z_SYNC_FLUSH, scratch.compressed))
+    std::vector<unsigned char> out(raw.size() / 4 + 1024);
+    if (!deflater.Deflate(raw.data(), raw.size(), in.last ? Z_FINISH : Z_SYNC_FLUSH, out))
         return false;
     // Strips of a streamed picture are kept until the end: hold their bytes, not the room
     // the compressor was given.
-    strip.deflated.assign(scratch.compressed.data(), scratch.compressed.data() + deflater.Used());
+    strip.deflated.assign(out.data(), out.data() + deflater.Used());
     return true;
 }
 

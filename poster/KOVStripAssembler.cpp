@@ -13,8 +13,8 @@
 KOVStripAssembler::KOVStripAssembler(KOVStripSink& writer, int width, int height, int formatCode, int threads)
     : _writer(writer), _width(width), _height(height), _code(formatCode), _bytesPerPixel(formatCode + 1),
       _rowsPerStrip(writer.RowsPerStrip()), _submitted(writer.StripCount(), 0),
-      // Strips waiting for a worker are held too: a few per thread keep every core busy.
-      _pool(std::make_unique<KOVTaskPool>(threads, static_cast<size_t>(2 * std::max(1, threads)))) {}
+      // Strips waiting for a worker are held too: one per thread keeps every core busy.
+      _pool(std::make_unique<KOVTaskPool>(threads, static_cast<size_t>(std::max(1, threads)))) {}
 
 KOVStripAssembler::~KOVStripAssembler() = default;
 

@@ -50,6 +50,26 @@ void CompactVertices(KOVSceneMesh& mesh, const std::vector<bool>& keep) {
         index = renumbered[index];
 }
 
+// Whether every coordinate is drawable; one pass without branches (NaN and the infinities fail
+// the comparison).
+bool AllDrawable(const std::vector<float>& positions) {
+    bool all = true;
+    for (float c : positions)
+        all &= std::fabs(c) <= kKOVMaxModelCoordinate;
+    return all;
+}
+
+// Whether every index names a vertex and every vertex is used: then nothing is dropped or moved.
+bool IndicesUseEveryVertex(const KOVSceneMesh& mesh, size_t vertexCount) {
+    std::vector<unsigned char> used(vertexCount, 0);
+    for (uint32_t index : mesh.indices) {
+        if (index >= vertexCount)
+            return false;
+        used[index] = 1;
+    }
+    return std::all_of(used.begin(), used.end(), [](unsigned char u) { return u != 0; });
+}
+
 std::string Point(double x, double y, double z) {
     char text[96];
     std::snprintf(text, sizeof text, "(%.9g, %.9g, %.9g)", x, y, z);
@@ -61,6 +81,11 @@ std::string Point(double x, double y, double z) {
 void KOVDropUndrawableTriangles(KOVSceneMesh& mesh, KOVDroppedTriangles& dropped) {
     const size_t vertexCount = mesh.positions.size() / 3;
     mesh.positions.resize(vertexCount * 3); // a stray coordinate is no vertex
+    // Most meshes have nothing to leave out: two read-only passes tell, before anything is
+    // copied.
+    if (mesh.indices.size() % 3 == 0 && AllDrawable(mesh.positions) &&
+        IndicesUseEveryVertex(mesh, vertexCount))
+        return;
     std::vector<bool> used(vertexCount, false);
     std::vector<uint32_t> kept;
     kept.reserve(mesh.indices.size());
