@@ -4,6 +4,7 @@
 #include <cctype>
 #include <climits>
 #include <cstring>
+#include <iterator>
 
 namespace {
 
@@ -49,6 +50,39 @@ bool ReadNumber(const std::string& text, size_t& at, uint32_t& number) {
     number = static_cast<uint32_t>(value);
     at = end;
     return true;
+}
+
+// Entity types of the data beside the shapes, which the reader reads where they are needed
+// and never follows round: words of their names. A complex instance, "(A() B())", is none.
+// clang-format off
+const char* const kMayLoop[] = {
+    "PERSON",          // person, person_and_organization, ..._assignment, ..._role
+    "ORGANIZATION",    // organization, organizational_address, ..._assignment
+    "APPROVAL",        // approval, approval_status, approval_date_time, ..._relationship
+    "DATE",            // calendar_date, date_and_time, ..._assignment
+    "LOCAL_TIME",      // and coordinated_universal_time_offset below
+    "TIME_OFFSET",
+    "SECURITY_CLASSIFICATION",
+    "CERTIFICATION",
+    "CONTRACT",
+    "EFFECTIVITY",
+    "GROUP",           // group, group_relationship, applied_group_assignment
+    "CLASSIFICATION",  // and the class assignments
+    "IDENTIFICATION_ASSIGNMENT",
+};
+// clang-format on
+
+bool MayLoop(const std::string& text, size_t at) {
+    size_t end = at;
+    while (end < text.size() && (std::isalnum(static_cast<unsigned char>(text[end])) || text[end] == '_'))
+        ++end;
+    if (end == at)
+        return false;
+    std::string type = text.substr(at, end - at);
+    for (char& c : type)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return std::any_of(std::begin(kMayLoop), std::end(kMayLoop),
+                       [&type](const char* word) { return type.find(word) != std::string::npos; });
 }
 
 } // namespace
@@ -188,6 +222,7 @@ bool KOVStepTextCheck::DataStatement(const std::string& text) {
         return Refuse(where + "entity #" + std::to_string(id) + " has no type: " + Quoted(text));
     _ids.push_back(id);
     _refsStart.push_back(static_cast<uint32_t>(_refs.size()));
+    _mayLoop.push_back(MayLoop(text, at) ? 1 : 0);
     static const std::string kDocumentFile = "DOCUMENT_FILE(";
     if (text.compare(at, kDocumentFile.size(), kDocumentFile) == 0) {
         const size_t open = text.find('\'', at);
@@ -214,8 +249,9 @@ bool KOVStepTextCheck::DataStatement(const std::string& text) {
     return true;
 }
 
-// Every entity once, and no reference chain that returns to its start: a depth-first walk
-// over the references, kept on a heap stack so that a deep chain cannot exhaust the thread's.
+// Every entity once, and no reference chain that returns to its start but among the data
+// that may loop: a depth-first walk over the references, kept on a heap stack so that a deep
+// chain cannot exhaust the thread's.
 bool KOVStepTextCheck::CheckReferences() {
     const size_t n = _ids.size();
     std::vector<std::pair<uint32_t, uint32_t>> byId(n); // (number, index)
@@ -248,6 +284,8 @@ bool KOVStepTextCheck::CheckReferences() {
             const int64_t target = indexOf(_refs[next++]);
             if (target < 0 || state[target] == kDone)
                 continue; // a reference to nothing is the reader's to report
+            if (state[target] == kOpen && LoopMayStand(stack, static_cast<uint32_t>(target)))
+                continue;
             if (state[target] == kOpen)
                 return Refuse("entity #" + std::to_string(_ids[node]) + " refers back to #" +
                               std::to_string(_ids[target]) +
@@ -257,6 +295,18 @@ bool KOVStepTextCheck::CheckReferences() {
         }
     }
     return true;
+}
+
+// The loop closed by a reference to `target` runs over the stack from `target` to its top.
+bool KOVStepTextCheck::LoopMayStand(const std::vector<std::pair<uint32_t, uint32_t>>& stack,
+                                    uint32_t target) const {
+    for (auto it = stack.rbegin(); it != stack.rend(); ++it) {
+        if (!_mayLoop[it->first])
+            return false;
+        if (it->first == target)
+            return true;
+    }
+    return false;
 }
 
 bool KOVStepTextCheck::Finish() {

@@ -3,14 +3,18 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 // The check a STEP file (ISO 10303-21 text) passes before the OCCT reader sees it, fed in
 // pieces as the file is read: the header line, DATA sections made of entity instances
 // ("#12 = NAME(...);") and nothing else, the closing END-ISO-10303-21, no entity defined
-// twice, and no chain of references that comes back to where it started (the reader follows
-// references recursively and would never return). A file of garbage after a valid header is
-// refused at its first bad statement, without reading on.
+// twice, and no chain of references through the shape data that comes back to where it
+// started (the reader follows those recursively and would never return). The exchange
+// structure and the schemas allow loops elsewhere: among people, organisations, approvals,
+// dates, groups and the like, which the reader never follows into shapes, a loop is let
+// through. A file of garbage after a valid header is refused at its first bad statement,
+// without reading on.
 class KOVStepTextCheck {
 public:
     // False once the text is refused; Reason() then says why and where.
@@ -29,6 +33,7 @@ private:
     bool Refuse(const std::string& why);
     bool PlausibleEntity() const;
     bool CheckReferences();
+    bool LoopMayStand(const std::vector<std::pair<uint32_t, uint32_t>>& stack, uint32_t target) const;
 
     State _state = State::Start;
     std::string _statement; // the statement being read, comments left out
@@ -39,6 +44,7 @@ private:
     std::vector<uint32_t> _ids;       // each entity's number, in the order defined
     std::vector<uint32_t> _refsStart; // where each entity's references start in _refs
     std::vector<uint32_t> _refs;      // the numbers referred to
+    std::vector<uint8_t> _mayLoop;    // 1: an entity of the data that may refer round in a loop
     std::vector<std::string> _externalFiles;
 };
 

@@ -384,6 +384,22 @@ TEST(CadCapture, HostileFilesAreRefused) {
     }
 }
 
+// A loop of references the schemas allow, among data the reader never follows into shapes (two
+// approvals that name each other as related), is no reason to refuse the file: the part draws.
+TEST(CadCapture, ALoopAmongApprovalsIsRead) {
+    TempDir dir;
+    std::string text = ReadAll(Fixture(dir, "fillet", "fillet.stp"));
+    text.insert(text.rfind("ENDSEC;"),
+                "#900001=APPROVAL(#900002,'released');\n#900002=APPROVAL_STATUS('approved');\n"
+                "#900003=APPROVAL_RELATIONSHIP('','',#900001,#900004);\n"
+                "#900004=APPROVAL_RELATIONSHIP('','',#900003,#900001);\n");
+    WriteAll(dir.file("approved.stp"), text);
+    const KOVProcessResult run =
+        KOVRunCapture({"--model", dir.file("approved.stp"), "--list-parts"}, dir.path());
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.out.find("26 faces"), std::string::npos) << run.out;
+}
+
 // An assembly one of whose part files is missing draws the rest and names what it left out.
 TEST(CadCapture, PartialReadDrawsWhatWasReadAndNamesTheRest) {
     TempDir dir;

@@ -87,7 +87,26 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"NoEntities", Step(""), false, "holds no entity"},
         TextCase{"SelfReference", Step("#5=A(#5);\n"), false, "loop"},
         TextCase{"TwoEntityLoop", Step("#1=A(#2);\n#2=B(#1);\n"), false, "loop"},
-        TextCase{"LongLoop", Step(Chain(100000, true)), false, "loop"}),
+        TextCase{"LongLoop", Step(Chain(100000, true)), false, "loop"},
+        // Loops the schemas allow among data the reader never follows into shapes stand; a
+        // loop that passes through one shape entity is refused.
+        TextCase{"LoopOfGroupAssignments",
+                 Step("#1=GROUP('g','');\n#2=APPLIED_GROUP_ASSIGNMENT(#1,(#3));\n"
+                      "#3=APPLIED_GROUP_ASSIGNMENT(#1,(#2));\n"),
+                 true, ""},
+        TextCase{
+            "LoopOfApprovalsAndPeople",
+            Step(
+                "#1=APPROVAL(#2,'a');\n#2=APPROVAL_STATUS('s');\n#3=APPROVAL_PERSON_ORGANIZATION(#4,#1,#5);\n"
+                "#4=PERSON_AND_ORGANIZATION(#6,#7);\n#5=APPROVAL_ROLE('r');\n#6=PERSON('p','',$,$,$,$);\n"
+                "#7=ORGANIZATION('o','',$);\n#8=APPROVAL_RELATIONSHIP('','',#1,#9);\n"
+                "#9=APPROVAL_RELATIONSHIP('','',#8,#1);\n"),
+            true, ""},
+        TextCase{"LoopThroughAShapeEntity",
+                 Step("#1=GROUP('g','');\n#2=APPLIED_GROUP_ASSIGNMENT(#1,(#3));\n#3=TRIMMED_CURVE('',#2);\n"),
+                 false, "loop"},
+        TextCase{"ComplexEntityInALoop",
+                 Step("#1=APPLIED_GROUP_ASSIGNMENT(#2,());\n#2=(GROUP('g','')A(#1));\n"), false, "loop"}),
     [](const ::testing::TestParamInfo<TextCase>& info) { return std::string(info.param.name); });
 
 // The external part files an assembly names are gathered for the folder rule.
