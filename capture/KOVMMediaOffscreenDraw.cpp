@@ -24,6 +24,14 @@ bool KOVMMediaOffscreenDraw::Finish() {
     return !_offscreen->LastDrawFailed();
 }
 
+bool KOVMMediaOffscreenDraw::FinishInto(KOVPixelImage& image, int column, int line, int width, int height,
+                                        bool& drawn) {
+    if (!_offscreen || !_offscreen->FinishDrawInto(image, column, line, width, height))
+        return false;
+    drawn = !_offscreen->LastDrawFailed();
+    return true;
+}
+
 bool KOVMMediaDrawOffscreen(KOVSupport* drawing, KOVPixelImage* target, int blankingMode, int optimised,
                             float secondProjection) {
     return KOVMMediaOffscreenDraw(drawing, target, blankingMode, optimised, secondProjection).Finish();

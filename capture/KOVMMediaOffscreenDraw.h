@@ -19,6 +19,10 @@ public:
     // target holds no picture then. No support for the target is no failure: nothing is drawn
     // and the target stays as it was made.
     bool Finish();
+    // Finish, with the picture's lower-left width x height pixels put straight into an RGBA
+    // image at column, line instead of into the target, when the support can: true then, and
+    // `drawn` tells what Finish would. False, with nothing done, when it cannot.
+    bool FinishInto(KOVPixelImage& image, int column, int line, int width, int height, bool& drawn);
     // False when no support could be made for the target: nothing is drawn into it.
     bool IsDrawing() const { return static_cast<bool>(_offscreen); }
 

@@ -54,6 +54,16 @@ struct StartedTile {
         draw.reset();
         return drawn ? std::move(image) : nullptr;
     }
+
+    // Finish with the tile's lower-left width x height pixels read straight into the
+    // composition at column, line, when the support can put them there; `drawn` as Finish.
+    bool FinishInto(KOVPixelImage& composition, int column, int line, int width, int height, bool& drawn) {
+        if (!draw || !draw->FinishInto(composition, column, line, width, height, drawn))
+            return false;
+        draw.reset();
+        image.Reset();
+        return true;
+    }
 };
 
 // Tile images drawn into, handed on and let go by everyone else: the next tiles are drawn into
@@ -262,6 +272,10 @@ KOVPixelImage* KOVMMediaCaptureViewer::GrabTiles(KOVSupport* drawing, const KOVM
     std::optional<SpareTiles> spares;
     if (!threads)
         spares.emplace();
+    // A tile of a composition of four bytes a pixel, placed on this thread unmarked, is the
+    // lower-left part of what the support drew: the support reads it back into its place.
+    const bool readIntoResult =
+        result && !threads && !shift.debugMarks && format.format == KOVMMediaImageFormat::RGBA;
     // Reads a started tile back and converts, trims and hands it on, or places it into the
     // result. False when it could not be drawn.
     auto placeTile = [&](StartedTile& started) {
@@ -272,16 +286,19 @@ KOVPixelImage* KOVMMediaCaptureViewer::GrabTiles(KOVSupport* drawing, const KOVM
             y += eh;
             x = _tileOrigin.x;
         }
+        const int curW = plan.OutputWidth(c), curH = plan.OutputHeight(r);
+        const int column = (c - 1) * plan.tileW, line = (r - 1) * plan.tileH;
         bool drawn = true;
+        if (readIntoResult && (plan.edgeCorrection || (curW == plan.tileW && curH == plan.tileH)) &&
+            started.FinishInto(*result.get(), column, line, curW, curH, drawn))
+            return drawn;
         KOVRef<KOVPixelImage> tile = started.Finish(drawn);
         if (!tile)
             return drawn;
-        const int curW = plan.OutputWidth(c), curH = plan.OutputHeight(r);
         format.Convert(tile.get());
         TrimTile(tile, plan, curW, curH);
         if (shift.debugMarks)
             MarkTileCorners(tile.get());
-        const int column = (c - 1) * plan.tileW, line = (r - 1) * plan.tileH;
         if (perTile)
             DeliverTile(tile.Detach(), c, r, x, y, ew, eh);
         else if (threads)

@@ -39,3 +39,8 @@ void KOVGLPendingPicture::Read(unsigned char* rgba) const {
     WaitUntilDrawn();
     _target->ReadPixels(rgba);
 }
+
+void KOVGLPendingPicture::Read(unsigned char* rgba, int width, int height, int rowPixels) const {
+    WaitUntilDrawn();
+    _target->ReadPixels(rgba, width, height, rowPixels);
+}

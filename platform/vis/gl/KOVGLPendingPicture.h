@@ -25,6 +25,9 @@ public:
     // The same into memory of width * height * 4 bytes the caller holds (a target image's own
     // pixels: no copy in between).
     void Read(unsigned char* rgba) const;
+    // The lower-left width x height pixels into lines of rowPixels pixels each (a region of a
+    // larger RGBA picture, whose first line rgba points into).
+    void Read(unsigned char* rgba, int width, int height, int rowPixels) const;
 
 private:
     void WaitUntilDrawn() const;

@@ -70,8 +70,14 @@ void KOVGLRenderTarget::ReadPixels(std::vector<unsigned char>& rgba) const {
 }
 
 void KOVGLRenderTarget::ReadPixels(unsigned char* rgba) const {
+    ReadPixels(rgba, _width, _height, _width);
+}
+
+void KOVGLRenderTarget::ReadPixels(unsigned char* rgba, int width, int height, int rowPixels) const {
     glBindFramebuffer(GL_READ_FRAMEBUFFER, _samples > 1 ? _resolveFramebuffer.Get() : _framebuffer.Get());
     glReadBuffer(GL_COLOR_ATTACHMENT0);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, _width, _height, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    glPixelStorei(GL_PACK_ROW_LENGTH, rowPixels == width ? 0 : rowPixels);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
 }

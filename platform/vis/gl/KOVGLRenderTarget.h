@@ -26,6 +26,8 @@ public:
     void ReadPixels(std::vector<unsigned char>& rgba) const;
     // The same into memory of width * height * 4 bytes the caller holds.
     void ReadPixels(unsigned char* rgba) const;
+    // The lower-left width x height pixels into lines of rowPixels pixels each.
+    void ReadPixels(unsigned char* rgba, int width, int height, int rowPixels) const;
 
 private:
     bool AttachSingleSampled();

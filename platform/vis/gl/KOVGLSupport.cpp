@@ -204,3 +204,24 @@ void KOVGLSupport::FinishDraw() {
     KOVGLReportErrors("reading a support's picture back");
     SetLastDrawFailed(!drawn);
 }
+
+bool KOVGLSupport::FinishDrawInto(KOVPixelImage& image, int column, int line, int width, int height) {
+    unsigned char* pixels = image.GetPixelsToModify();
+    if (!_pending || !pixels || image.GetFormat() != KOVPixelFormatRGBA || IsMirroringActive() != 0 ||
+        width < 1 || height < 1 || width > _target->GetWidth() || height > _target->GetHeight() ||
+        column < 0 || line < 0 || width > image.GetWidth() - column || height > image.GetHeight() - line)
+        return false;
+    KOVGLContext* context = KOVGLContext::Get();
+    if (!context || !context->MakeCurrent())
+        return false;
+    const size_t rowBytes = static_cast<size_t>(image.GetWidth()) * 4;
+    unsigned char* corner = pixels + static_cast<size_t>(line) * rowBytes + static_cast<size_t>(column) * 4;
+    _pending->Read(corner, width, height, image.GetWidth());
+    if (_pending->IsPremultiplied())
+        for (int k = 0; k < height; ++k)
+            KOVGLUnpremultiply(corner + static_cast<size_t>(k) * rowBytes, static_cast<size_t>(width) * 4);
+    _pending.reset();
+    KOVGLReportErrors("reading a support's picture back");
+    SetLastDrawFailed(false);
+    return true;
+}

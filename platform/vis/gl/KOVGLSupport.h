@@ -22,6 +22,7 @@ public:
     // Jittered pictures take several passes, each read back: those are drawn at once.
     void StartDraw() override;
     void FinishDraw() override;
+    bool FinishDrawInto(KOVPixelImage& image, int column, int line, int width, int height) override;
     KOVPixelImage* GetTarget() const override { return _target; }
 
 protected:

@@ -24,6 +24,15 @@ public:
     // gives the pixels of Draw. A support that cannot split its drawing draws it all here.
     virtual void StartDraw() { Draw(); }
     virtual void FinishDraw() {}
+    // FinishDraw with the picture's lower-left width x height pixels put straight into an RGBA
+    // image at column, line (its lines counted from the bottom, as stored) instead of into the
+    // target, which keeps what it had: a tile then goes into the composed picture without a
+    // copy in between. False, with nothing done, when this support cannot (no split drawing,
+    // another format, a mirrored picture, a region outside the image): FinishDraw then as usual.
+    virtual bool FinishDrawInto(KOVPixelImage& image, int column, int line, int width, int height) {
+        (void)image, (void)column, (void)line, (void)width, (void)height;
+        return false;
+    }
     // Whether the last Draw left the target without a new picture: memory ran short (for the
     // read-back or the scene's upload) or the GL device failed. Never throws for either.
     bool LastDrawFailed() const { return _lastDrawFailed; }

@@ -309,3 +309,82 @@ TEST_F(Support, DrawsStartedTogetherGiveEachItsOwnPicture) {
     ASSERT_TRUE(again);
     EXPECT_TRUE(KOVImagesMatch(*again, *alone[2], 0.0, 0, "support-after-unfinished"));
 }
+
+// A started picture read straight into a place of a larger RGBA image is the lower-left part
+// of the picture the support draws alone, there and nowhere else, with an opaque and with a
+// transparent background (colours un-premultiplied as in the target); its own target keeps
+// what it had. Where the support cannot (another format, a place outside the image, a mirrored
+// picture, nothing started) it refuses, and FinishDraw then gives the picture as usual.
+TEST_F(Support, APictureReadIntoAPlaceOfALargerImageIsItsPartThere) {
+    constexpr int BigW = 2 * W + 3, BigH = H + 5, X = 3, Y = 2, PartW = W - 10, PartH = H - 4;
+    Window().SetNbMultisamples(4);
+    for (int alpha : {255, 0}) {
+        SCOPED_TRACE(alpha);
+        KOVRef<KOVVisInfiniteEnvPrintOverload> overload(KOVVisInfiniteEnvPrintOverload::Create());
+        overload->SetUniformBackgroundMode(40, 90, 160, alpha);
+        Window().SetBackgroundOverload(overload.get());
+        KOVRef<KOVPixelImage> alone = KOVGLDrawPicture(Window(), W, H);
+        ASSERT_TRUE(alone);
+        KOVRef<KOVPixelImage> target(new KOVPixelImage(W, H, KOVPixelFormatRGBA));
+        std::memset(target->GetPixelsToModify(), 0x11, target->GetByteCount());
+        KOVRef<KOVPixelImage> big(new KOVPixelImage(BigW, BigH, KOVPixelFormatRGBA));
+        std::memset(big->GetPixelsToModify(), 0x77, big->GetByteCount());
+        KOVRef<KOVSupport> support(createSupport(&Window(), target.get(), nullptr, 1));
+        ASSERT_TRUE(support);
+        EXPECT_FALSE(support->FinishDrawInto(*big, X, Y, PartW, PartH)) << "nothing started";
+        support->StartDraw();
+        ASSERT_FALSE(support->LastDrawFailed());
+        ASSERT_TRUE(support->FinishDrawInto(*big, X, Y, PartW, PartH));
+        EXPECT_FALSE(support->LastDrawFailed());
+        int wrong = 0, touched = 0;
+        for (int y = 0; y < BigH; ++y)
+            for (int x = 0; x < BigW; ++x) {
+                const unsigned char* got = KOVGLPixel(*big, x, y);
+                if (x >= X && x < X + PartW && y >= Y && y < Y + PartH)
+                    wrong += std::memcmp(got, KOVGLPixel(*alone, x - X, y - Y), 4) != 0;
+                else
+                    touched += got[0] != 0x77 || got[1] != 0x77 || got[2] != 0x77 || got[3] != 0x77;
+            }
+        EXPECT_EQ(wrong, 0) << "pixels of the part unlike the picture's";
+        EXPECT_EQ(touched, 0) << "pixels written outside the part";
+        EXPECT_EQ(KOVGLCountColor(*target, 0x11, 0x11, 0x11), W * H) << "the target is left as it was";
+    }
+
+    KOVRef<KOVPixelImage> alone = KOVGLDrawPicture(Window(), W, H);
+    KOVRef<KOVPixelImage> rgb(new KOVPixelImage(BigW, BigH, KOVPixelFormatRGB));
+    KOVRef<KOVPixelImage> big(new KOVPixelImage(BigW, BigH, KOVPixelFormatRGBA));
+    ASSERT_TRUE(alone);
+    struct Refusal {
+        const char* name;
+        KOVPixelImage* image;
+        int x, y, width, height;
+        bool mirrored;
+    };
+    // clang-format off
+    const Refusal refusals[] = {
+        // name             image       x              y         width      height     mirrored
+        {"rgb image",       rgb.get(),  0,             0,        W,         H,         false},
+        {"past the right",  big.get(),  BigW - W + 1,  0,        W,         H,         false},
+        {"past the top",    big.get(),  0,             BigH - 3, W,         H,         false},
+        {"left of it",      big.get(),  -1,            0,        W,         H,         false},
+        {"wider than drawn", big.get(), 0,             0,        W + 1,     H,         false},
+        {"empty part",      big.get(),  0,             0,        0,         H,         false},
+        {"mirrored",        big.get(),  0,             0,        W,         H,         true},
+    };
+    // clang-format on
+    for (const Refusal& refusal : refusals) {
+        SCOPED_TRACE(refusal.name);
+        KOVRef<KOVPixelImage> target(new KOVPixelImage(W, H, KOVPixelFormatRGBA));
+        KOVRef<KOVSupport> support(createSupport(&Window(), target.get(), nullptr, 1));
+        ASSERT_TRUE(support);
+        support->ActivateMirroring(refusal.mirrored ? 1 : 0);
+        support->StartDraw();
+        EXPECT_FALSE(
+            support->FinishDrawInto(*refusal.image, refusal.x, refusal.y, refusal.width, refusal.height));
+        support->FinishDraw();
+        ASSERT_FALSE(support->LastDrawFailed());
+        if (!refusal.mirrored) {
+            EXPECT_TRUE(KOVImagesMatch(*target, *alone, 0.0, 0, "support-refused-into"));
+        }
+    }
+}
