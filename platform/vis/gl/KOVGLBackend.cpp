@@ -21,6 +21,12 @@ void KOVGLBackend::GetMaxPBufferSize(int& width, int& height) {
         context->GetMaxPBufferSize(width, height);
 }
 
+void KOVGLBackend::Prepare() {
+    // The context is opened (driver loaded, shaders compiled) and left for the drawing thread.
+    if (KOVGLContext* context = KOVGLContext::Get())
+        context->ReleaseCurrent();
+}
+
 const char* KOVGLBackend::GetFailureReason() const {
     KOVGLContext* context = KOVGLContext::Get();
     return context ? context->Renderer().GetFontProblem() : KOVGLContext::GetFailureReason();

@@ -20,6 +20,10 @@ public:
     virtual KOVSupport* CreateWindowSupport(int width, int height) = 0;
     // Largest offscreen buffer the device offers; 0 x 0 when it sets no limit.
     virtual void GetMaxPBufferSize(int& width, int& height) = 0;
+    // Opens the device ahead of the first support, from any thread (a host does it while it
+    // reads its model), and leaves nothing current on that thread; a device that cannot be
+    // opened is then refused by CreateWindowSupport as before.
+    virtual void Prepare() {}
     // Why the device could not be opened, or, once it drew, what it could not draw (labels
     // without a font), for a user's message; empty while nothing failed.
     virtual const char* GetFailureReason() const { return ""; }

@@ -10,5 +10,6 @@ public:
 
     KOVSupport* CreateWindowSupport(int width, int height) override;
     void GetMaxPBufferSize(int& width, int& height) override;
+    void Prepare() override;
     const char* GetFailureReason() const override;
 };
