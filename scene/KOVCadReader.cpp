@@ -8,8 +8,10 @@
 #include "KOVStepTextCheck.h"
 
 #include <BRepBndLib.hxx>
+#include <BRep_Builder.hxx>
 #include <Bnd_Box.hxx>
 #include <IFSelect_ReturnStatus.hxx>
+#include <IGESBasic_Group.hxx>
 #include <IGESCAFControl_Reader.hxx>
 #include <Interface_Check.hxx>
 #include <Interface_CheckIterator.hxx>
@@ -32,6 +34,9 @@
 #include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
+#include <TopoDS_Compound.hxx>
+#include <TopoDS_Iterator.hxx>
+#include <TransferBRep.hxx>
 #include <Transfer_TransientProcess.hxx>
 #include <XCAFApp_Application.hxx>
 #include <XCAFDoc_ColorTool.hxx>
@@ -45,6 +50,7 @@
 #include <map>
 #include <memory>
 #include <sys/stat.h>
+#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -164,9 +170,13 @@ bool ColourOf(const Handle(XCAFDoc_ColorTool) & colours, const TDF_Label& label,
 // Turns the document's labels into parts, instances and the named tree.
 class DocumentWalk {
 public:
-    DocumentWalk(const Handle(TDocStd_Document) & document, KOVCadContent& content)
+    // `groupNames`: the names of an IGES file's groups, by the compound each was read as; such
+    // a file's compound of groups is walked as an assembly of them.
+    DocumentWalk(const Handle(TDocStd_Document) & document, KOVCadContent& content,
+                 const std::map<const void*, std::string>* groupNames = nullptr)
         : _shapes(XCAFDoc_DocumentTool::ShapeTool(document->Main())),
-          _colours(XCAFDoc_DocumentTool::ColorTool(document->Main())), _content(content) {}
+          _colours(XCAFDoc_DocumentTool::ColorTool(document->Main())), _content(content),
+          _groupNames(groupNames) {}
 
     void Run() {
         TDF_LabelSequence roots;
@@ -200,10 +210,7 @@ private:
             inherited = true;
             colour = own;
         }
-        const gp_XYZ origin = placement.TranslationPart();
-        node.position[0] = origin.X();
-        node.position[1] = origin.Y();
-        node.position[2] = origin.Z();
+        SetPosition(placement, node);
         if (_shapes->IsAssembly(shapeLabel)) {
             node.assembly = true;
             TDF_LabelSequence components;
@@ -215,10 +222,27 @@ private:
             }
             return !node.children.empty();
         }
-        const int part = PartOf(shapeLabel);
+        if (_groupNames && IsGroupOfGroups(_shapes->GetShape(shapeLabel))) {
+            node.assembly = true;
+            int number = 0;
+            for (TopoDS_Iterator it(_shapes->GetShape(shapeLabel)); it.More(); it.Next()) {
+                KOVCadNode child;
+                const auto named = _groupNames->find(it.Value().TShape().get());
+                child.name =
+                    named != _groupNames->end() ? named->second : node.name + "-" + std::to_string(++number);
+                if (PlaceGroup(shapeLabel, it.Value(), placement, inherited, colour, child))
+                    node.children.push_back(std::move(child));
+            }
+            return !node.children.empty();
+        }
+        return Place(PartOf(shapeLabel), placement, inherited, colour, node);
+    }
+
+    bool Place(int part, const gp_Trsf& placement, bool inherited, const KOVColor& colour, KOVCadNode& node) {
         if (part < 0)
             return false;
         node.part = part;
+        SetPosition(placement, node);
         KOVCadInstance instance;
         instance.part = part;
         instance.placement = placement;
@@ -226,6 +250,51 @@ private:
         instance.colour = colour;
         _content.instances.push_back(instance);
         return true;
+    }
+
+    static void SetPosition(const gp_Trsf& placement, KOVCadNode& node) {
+        const gp_XYZ origin = placement.TranslationPart();
+        node.position[0] = origin.X();
+        node.position[1] = origin.Y();
+        node.position[2] = origin.Z();
+    }
+
+    // An IGES reader's compound of two or more groups, each read as a compound of its own
+    // (OCCT's reader makes an assembly only of groups it places by a transformation).
+    static bool IsGroupOfGroups(const TopoDS_Shape& shape) {
+        if (shape.IsNull() || shape.ShapeType() != TopAbs_COMPOUND)
+            return false;
+        int groups = 0;
+        for (TopoDS_Iterator it(shape); it.More(); it.Next(), ++groups)
+            if (it.Value().ShapeType() != TopAbs_COMPOUND)
+                return false;
+        return groups >= 2;
+    }
+
+    // One group of an IGES file as a part of its own: its faces moved back by the location
+    // they all share (the group's placement, which the writer gave each face), and that
+    // location made the instance's.
+    bool PlaceGroup(const TDF_Label& label, const TopoDS_Shape& group, gp_Trsf placement, bool inherited,
+                    const KOVColor& colour, KOVCadNode& node) {
+        TopLoc_Location shared;
+        bool first = true, alike = true;
+        for (TopExp_Explorer face(group, TopAbs_FACE); face.More() && alike; face.Next()) {
+            alike = first || face.Current().Location().IsEqual(shared);
+            if (first)
+                shared = face.Current().Location();
+            first = false;
+        }
+        TopoDS_Shape shape = group;
+        if (alike && !shared.IsIdentity()) {
+            BRep_Builder builder;
+            TopoDS_Compound moved;
+            builder.MakeCompound(moved);
+            for (TopExp_Explorer face(group, TopAbs_FACE); face.More(); face.Next())
+                builder.Add(moved, face.Current().Moved(shared.Inverted()));
+            shape = moved;
+            placement.Multiply(shared.Transformation());
+        }
+        return Place(PartOfShape(label, shape, node.name), placement, inherited, colour, node);
     }
 
     // The part of a shape label, read the first time it is placed.
@@ -236,9 +305,16 @@ private:
         const auto known = _partOfLabel.find(key);
         if (known != _partOfLabel.end())
             return known->second;
+        const int index = PartOfShape(label, _shapes->GetShape(label), NameOf(label));
+        _partOfLabel[key] = index;
+        return index;
+    }
+
+    // A new part of `shape`, its colours from `label` (the part's own, and its faces').
+    int PartOfShape(const TDF_Label& label, const TopoDS_Shape& shape, const std::string& name) {
         KOVCadPart part;
-        part.name = NameOf(label);
-        part.shape = _shapes->GetShape(label);
+        part.name = name;
+        part.shape = shape;
         Bnd_Box box;
         if (!part.shape.IsNull())
             BRepBndLib::Add(part.shape, box);
@@ -253,12 +329,16 @@ private:
             index = static_cast<int>(_content.parts.size());
             _content.parts.push_back(std::move(part));
         }
-        _partOfLabel[key] = index;
         return index;
     }
 
     // Colours the file gives a part's faces, or its solids and shells (all their faces).
     void ReadFaceColours(const TDF_Label& label, KOVCadPart& part) {
+        TopTools_IndexedMapOfShape own;
+        TopExp::MapShapes(part.shape, TopAbs_FACE, own);
+        std::unordered_set<const void*> faces;
+        for (int i = 1; i <= own.Extent(); ++i)
+            faces.insert(own(i).TShape().get());
         TDF_LabelSequence subShapes;
         _shapes->GetSubShapes(label, subShapes);
         for (const TDF_Label& sub : subShapes) {
@@ -267,13 +347,15 @@ private:
                 continue;
             const TopoDS_Shape shape = _shapes->GetShape(sub);
             for (TopExp_Explorer it(shape, TopAbs_FACE); it.More(); it.Next())
-                part.faceColours[it.Current().TShape().get()] = colour;
+                if (faces.count(it.Current().TShape().get()) != 0)
+                    part.faceColours[it.Current().TShape().get()] = colour;
         }
     }
 
     Handle(XCAFDoc_ShapeTool) _shapes;
     Handle(XCAFDoc_ColorTool) _colours;
     KOVCadContent& _content;
+    const std::map<const void*, std::string>* _groupNames;
     std::map<std::string, int> _partOfLabel;
 };
 
@@ -361,9 +443,33 @@ private:
 
 struct ReadOutcome {
     Handle(TDocStd_Document) document;
-    std::string reason;  // why nothing was read
-    std::string leftOut; // what was not
+    std::string reason;                            // why nothing was read
+    std::string leftOut;                           // what was not
+    std::map<const void*, std::string> groupNames; // IGES: the named groups, by their compound
 };
+
+// The names of an IGES file's groups (associativity instances of the group forms), by the
+// compound the reader made of each.
+std::map<const void*, std::string> GroupNames(const Handle(XSControl_WorkSession) & session) {
+    std::map<const void*, std::string> names;
+    if (session.IsNull() || session->Model().IsNull() || session->TransferReader().IsNull())
+        return names;
+    const Handle(Transfer_TransientProcess) process = session->TransferReader()->TransientProcess();
+    const Handle(Interface_InterfaceModel) model = session->Model();
+    for (int i = 1; !process.IsNull() && i <= model->NbEntities(); ++i) {
+        const Handle(IGESBasic_Group) group = Handle(IGESBasic_Group)::DownCast(model->Value(i));
+        if (group.IsNull() || !group->HasName())
+            continue;
+        const TopoDS_Shape shape = TransferBRep::ShapeResult(process, group);
+        if (shape.IsNull())
+            continue;
+        TCollection_AsciiString name = group->NameValue()->String();
+        name.LeftAdjust();
+        name.RightAdjust();
+        names[shape.TShape().get()] = name.ToCString();
+    }
+    return names;
+}
 
 Handle(XSControl_WorkSession) SessionOf(STEPCAFControl_Reader& reader) {
     return reader.ChangeReader().WS();
@@ -406,7 +512,8 @@ ReadOutcome ReadDocument(const std::string& path, const Progress& progress) {
     } else {
         IGESCAFControl_Reader reader;
         Configure(reader);
-        finish(reader, reader.ReadFile(path.c_str()));
+        if (finish(reader, reader.ReadFile(path.c_str())))
+            outcome.groupNames = GroupNames(SessionOf(reader));
     }
     return outcome;
 }
@@ -433,7 +540,7 @@ KOVCadModel* KOVReadCadModel(const std::string& path, std::string& error, std::s
         ReadOutcome outcome = ReadDocument(path, progress);
         auto content = std::make_unique<KOVCadContent>();
         if (!outcome.document.IsNull()) {
-            DocumentWalk(outcome.document, *content).Run();
+            DocumentWalk(outcome.document, *content, IsStep(path) ? nullptr : &outcome.groupNames).Run();
             // The application keeps every document it made until it is closed; the shapes
             // taken out of it hold their own references.
             XCAFApp_Application::GetApplication()->Close(outcome.document);

@@ -15,6 +15,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -181,6 +183,27 @@ TEST(CadReader, AssemblyPlacesSharedPartsMeshedOnce) {
     KOVRef<KOVScene> finer(model->SceneFor(KOVMeshResolution::Uniform(1e-3), note));
     EXPECT_EQ(model->MeshingRuns(), 4u);
     EXPECT_GT(Triangles(*finer), Triangles(scene));
+}
+
+// An IGES file keeps an assembly as a group of groups: OCCT's reader gives one compound of them,
+// which comes back as the assembly of its named groups, each a part, where it was placed.
+TEST(CadReader, IgesGroupsComeBackAsTheAssembly) {
+    TempDir dir;
+    KOVRef<KOVCadModel> model = ReadFixture(dir, "assembly", "pair.igs");
+    ASSERT_TRUE(model);
+    ASSERT_EQ(model->Roots().size(), 1u);
+    const KOVCadNode& pair = model->Roots().front();
+    EXPECT_EQ(pair.name, "pair");
+    EXPECT_TRUE(pair.assembly);
+    std::vector<std::string> names;
+    for (const KOVCadNode& child : pair.children)
+        names.push_back(child.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"block-1", "block-2", "pin-1"}));
+    EXPECT_EQ(model->InstanceCount(), 3u);
+    Box red;
+    ASSERT_TRUE(BoundsOfColour(*model->Scene(), 0.8f, 0.125f, 0.125f, red));
+    ExpectBox(red, {0, 0, 0}, {40, 10, 10});
+    ExpectBox(BoundsOf(*model->Scene()), {-4, 0, 0}, {40, 34, 20});
 }
 
 // How well the shading normals agree with the triangles: the least cosine between a corner's
