@@ -1,7 +1,5 @@
 #include "KOVGLRenderTarget.h"
 
-#include "KOVGLSampleResolve.h"
-
 namespace {
 void Storage(const KOVGLRenderbuffer& buffer, GLenum format, int samples, int width, int height) {
     glBindRenderbuffer(GL_RENDERBUFFER, buffer.Get());
@@ -55,13 +53,17 @@ void KOVGLRenderTarget::Bind() const {
     glBindFramebuffer(GL_FRAMEBUFFER, _framebuffer.Get());
 }
 
-void KOVGLRenderTarget::Resolve(const KOVGLSampleResolve& resolve) const {
+void KOVGLRenderTarget::Resolve() const {
     if (_samples <= 1)
         return;
-    // Each pixel's own samples only: nothing crosses from one pixel to the next, so tiles
-    // resolve to the pixels of the same region of a larger picture.
-    glBindFramebuffer(GL_FRAMEBUFFER, _resolveFramebuffer.Get());
-    resolve.Draw(_multisampleColor.Get(), _samples, _width, _height);
+    // Each pixel's own samples only, every one the texture holds (a driver may keep more than
+    // were asked for): nothing crosses from one pixel to the next, so tiles resolve to the
+    // pixels of the same region of a larger picture. The software driver queues the blit for
+    // its own threads, as a drawing.
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, _framebuffer.Get());
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, _resolveFramebuffer.Get());
+    glDisable(GL_SCISSOR_TEST);
+    glBlitFramebuffer(0, 0, _width, _height, 0, 0, _width, _height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
 }
 
 void KOVGLRenderTarget::ReadPixels(std::vector<unsigned char>& rgba) const {

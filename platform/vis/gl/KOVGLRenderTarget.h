@@ -5,8 +5,6 @@
 #include <cstddef>
 #include <vector>
 
-class KOVGLSampleResolve;
-
 // An offscreen framebuffer: RGBA8 colour and 24-bit depth. With more than one sample the
 // picture is drawn into a multisampled colour texture and resolved into single-sampled colour
 // before it is read. The sample pattern is fixed per pixel, so a region drawn into a small
@@ -21,7 +19,7 @@ public:
     int GetSamples() const { return _samples; }
     void Bind() const;
     // Queues the resolve of what was drawn; nothing to do with one sample.
-    void Resolve(const KOVGLSampleResolve& resolve) const;
+    void Resolve() const;
     // width * height RGBA pixels, bottom line first, once resolved.
     void ReadPixels(std::vector<unsigned char>& rgba) const;
     // The same into memory of width * height * 4 bytes the caller holds.

@@ -95,8 +95,7 @@ KOVGLRenderer::~KOVGLRenderer() = default;
 
 bool KOVGLRenderer::IsValid() const {
     // A missing font only costs the labels; missing programs cost the pictures.
-    return _meshProgram && _lineProgram && _pointProgram && _textProgram && _gradientProgram &&
-           _resolve.IsValid();
+    return _meshProgram && _lineProgram && _pointProgram && _textProgram && _gradientProgram;
 }
 
 std::shared_ptr<KOVGLRenderTarget> KOVGLRenderer::AcquireTarget(int width, int height, int samples) {
@@ -157,7 +156,7 @@ std::unique_ptr<KOVGLPendingPicture> KOVGLRenderer::Start(int width, int height,
         if (view.viewpoint && view.width > 0 && view.height > 0)
             DrawView(view, options);
     glDisable(GL_SCISSOR_TEST);
-    target->Resolve(_resolve);
+    target->Resolve();
     if (PixelsOf(*target) > LargestKeptTarget)
         _targets.erase(_targets.begin());
     return std::make_unique<KOVGLPendingPicture>(std::move(target), KOVGLIsTransparent(options));

@@ -5,7 +5,6 @@
 #include "KOVGLHandle.h"
 #include "KOVGLPendingPicture.h"
 #include "KOVGLRenderTarget.h"
-#include "KOVGLSampleResolve.h"
 #include "KOVGLSceneCache.h"
 
 #include <atomic>
@@ -87,7 +86,6 @@ private:
     KOVGLVertexArray _emptyVertexArray;
     KOVGLVertexArray _textVertexArray;
     KOVGLBuffer _textBuffer;
-    KOVGLSampleResolve _resolve;
     std::unique_ptr<KOVGLFont> _font;
     std::string _fontProblem;
     // Set once the lookup is over; GetFontProblem may be asked from another thread.

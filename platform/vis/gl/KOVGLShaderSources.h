@@ -250,7 +250,7 @@ void main() {
 }
 )";
 
-// One triangle covering the whole viewport: the background's and the resolve's.
+// One triangle covering the whole viewport: the background's.
 inline const char* FullScreenVertex = R"(#version 330 core
 void main() {
     vec2 corner = vec2((gl_VertexID & 1) != 0 ? 3.0 : -1.0, (gl_VertexID & 2) != 0 ? 3.0 : -1.0);
@@ -269,20 +269,6 @@ out vec4 fragColor;
 void main() {
     float s = clamp(uBase + uSlope * (gl_FragCoord.y - uViewportY), 0.0, 1.0);
     fragColor = vec4(mix(uBottom, uTop, s), 1.0);
-}
-)";
-
-// The average of each pixel's own samples, as a resolving blit gives.
-inline const char* ResolveFragment = R"(#version 330 core
-uniform sampler2DMS uSamples;
-uniform int uSampleCount;
-out vec4 fragColor;
-void main() {
-    ivec2 pixel = ivec2(gl_FragCoord.xy);
-    vec4 sum = vec4(0.0);
-    for (int i = 0; i < uSampleCount; ++i)
-        sum += texelFetch(uSamples, pixel, i);
-    fragColor = sum / float(uSampleCount);
 }
 )";
 

@@ -2,6 +2,7 @@
 // jitter, blanking, and the rules of offscreen supports.
 #include "KOVGLContext.h"
 #include "KOVGLDevice.h"
+#include "KOVGLHeaders.h"
 #include "KOVGLStatistics.h"
 #include "KOVGLTestPictures.h"
 #include "KOVGLTestScene.h"
@@ -387,4 +388,28 @@ TEST_F(Support, APictureReadIntoAPlaceOfALargerImageIsItsPartThere) {
             EXPECT_TRUE(KOVImagesMatch(*target, *alone, 0.0, 0, "support-refused-into"));
         }
     }
+}
+
+// A device may keep more samples a pixel than were asked for (the software rasteriser keeps 4
+// for 2): the resolve averages every sample kept, so the picture is the one drawn at the count
+// the device keeps, not an average of some of its samples.
+TEST_F(Support, EverySampleTheDeviceKeepsIsResolved) {
+    KOVGLContext* context = KOVGLContext::Get();
+    ASSERT_TRUE(context && context->MakeCurrent());
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, texture);
+    glTexImage2DMultisample(GL_TEXTURE_2D_MULTISAMPLE, 2, GL_RGBA8, 4, 4, GL_TRUE);
+    GLint kept = 0;
+    glGetTexLevelParameteriv(GL_TEXTURE_2D_MULTISAMPLE, 0, GL_TEXTURE_SAMPLES, &kept);
+    glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, 0);
+    glDeleteTextures(1, &texture);
+    if (kept <= 2)
+        GTEST_SKIP() << "this device keeps the 2 samples asked for";
+    Window().SetNbMultisamples(2);
+    KOVRef<KOVPixelImage> two = KOVGLDrawPicture(Window(), W, H);
+    Window().SetNbMultisamples(kept);
+    KOVRef<KOVPixelImage> keptCount = KOVGLDrawPicture(Window(), W, H);
+    ASSERT_TRUE(two && keptCount);
+    EXPECT_TRUE(KOVImagesMatch(*two, *keptCount, 0.0, 0, "support-samples-kept"));
 }
