@@ -2,6 +2,7 @@
 
 #include "KOV3DViewpoint.h"
 #include "KOVDecimalText.h"
+#include "KOVMath.h"
 #include "KOVSplitText.h"
 
 #include <cmath>
@@ -73,12 +74,10 @@ std::string Triple(float x, float y, float z) {
     return Number(x) + "," + Number(y) + "," + Number(z);
 }
 
-struct Vec {
-    double x, y, z;
-};
+using Vec = KOVMathVectord;
 
 Vec Of(const KOVMathDirectionf& d) {
-    return {d.x, d.y, d.z};
+    return KOVMathVectordOf(d);
 }
 Vec Of(const KOVMathPointf& p) {
     return {p.x, p.y, p.z};
@@ -89,21 +88,15 @@ Vec Plus(const Vec& a, const Vec& b) {
 Vec Times(double s, const Vec& v) {
     return {s * v.x, s * v.y, s * v.z};
 }
-double Dot(const Vec& a, const Vec& b) {
-    return a.x * b.x + a.y * b.y + a.z * b.z;
-}
-Vec Cross(const Vec& a, const Vec& b) {
-    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
 Vec Unit(const Vec& v) {
-    const double n = std::sqrt(Dot(v, v));
+    const double n = std::sqrt(KOVDot(v, v));
     return n > 0. ? Times(1. / n, v) : v;
 }
 
 // Rodrigues' rotation of v about the unit axis by `angle` radians.
 Vec Rotated(const Vec& v, const Vec& axis, double angle) {
     const double c = std::cos(angle), s = std::sin(angle);
-    return Plus(Plus(Times(c, v), Times(s, Cross(axis, v))), Times((1. - c) * Dot(axis, v), axis));
+    return Plus(Plus(Times(c, v), Times(s, KOVCross(axis, v))), Times((1. - c) * KOVDot(axis, v), axis));
 }
 
 // The camera's eye, sight and up turned about the axis through `pivot`.
@@ -215,7 +208,7 @@ bool CameraText::Finish() {
     if (!(Length(_up) > 0.))
         return Fail("up=" + _given["up"] + ": " + Quote(_given["up"]) + " has no direction");
     const Vec s = Unit({_sight[0], _sight[1], _sight[2]}), u = Unit({_up[0], _up[1], _up[2]});
-    if (std::sqrt(Dot(Cross(s, u), Cross(s, u))) < 1e-6)
+    if (std::sqrt(KOVDot(KOVCross(s, u), KOVCross(s, u))) < 1e-6)
         return Fail("up=" + _given["up"] +
                     ": the up direction is the line of sight, so the picture has no up");
     _camera.eye = {static_cast<float>(_eye[0]), static_cast<float>(_eye[1]), static_cast<float>(_eye[2])};
@@ -285,7 +278,7 @@ void KOVOrbitViewpoint(KOV3DViewpoint& viewpoint, const KOVMathDirectionf& verti
               Unit(Of(viewpoint.GetUpDirection()))};
     const Vec pivot = Plus(pose.eye, Times(viewpoint.GetFocusDistance(), pose.sight));
     pose = Rotated(pose, pivot, Unit(Of(vertical)), azimuth * kPi / 180.);
-    const Vec right = Unit(Cross(pose.sight, pose.up));
+    const Vec right = Unit(KOVCross(pose.sight, pose.up));
     pose = Rotated(pose, pivot, right, -elevation * kPi / 180.);
     viewpoint.SetOrigin(
         {static_cast<float>(pose.eye.x), static_cast<float>(pose.eye.y), static_cast<float>(pose.eye.z)});

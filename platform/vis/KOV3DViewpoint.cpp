@@ -1,5 +1,6 @@
 #include "KOV3DViewpoint.h"
 
+#include "KOVMath.h"
 #include "KOVPixelScale.h"
 
 #include <algorithm>
@@ -7,21 +8,10 @@
 #include <cstring>
 
 namespace {
-struct Vec3d {
-    double x, y, z;
-};
+using Vec3d = KOVMathVectord;
 
-Vec3d ToVec(const KOVMathDirectionf& d) {
-    return {d.x, d.y, d.z};
-}
-double Dot(const Vec3d& a, const Vec3d& b) {
-    return a.x * b.x + a.y * b.y + a.z * b.z;
-}
-Vec3d Cross(const Vec3d& a, const Vec3d& b) {
-    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
 Vec3d Normalized(const Vec3d& v) {
-    const double n = std::sqrt(Dot(v, v));
+    const double n = std::sqrt(KOVDot(v, v));
     return n > 0. ? Vec3d{v.x / n, v.y / n, v.z / n} : Vec3d{0., 0., 0.};
 }
 void Store(const Vec3d& v, double out[3]) {
@@ -33,11 +23,11 @@ void Store(const Vec3d& v, double out[3]) {
 // Right axis of the frame; an up direction parallel to forward would leave it undefined, so
 // fall back to the model axis least aligned with forward rather than produce NaNs.
 Vec3d RightAxis(const Vec3d& forward, const Vec3d& up) {
-    Vec3d right = Cross(forward, up);
-    if (Dot(right, right) > 1e-12)
+    Vec3d right = KOVCross(forward, up);
+    if (KOVDot(right, right) > 1e-12)
         return Normalized(right);
     const Vec3d fallback = std::fabs(forward.z) < 0.9 ? Vec3d{0., 0., 1.} : Vec3d{0., 1., 0.};
-    return Normalized(Cross(forward, fallback));
+    return Normalized(KOVCross(forward, fallback));
 }
 } // namespace
 
@@ -76,9 +66,9 @@ void KOV3DViewpoint::CopyCameraFrom(const KOVViewpoint& other) {
 
 KOV3DPictureFrame KOV3DViewpoint::GetPictureFrame() const {
     KOV3DPictureFrame frame{};
-    const Vec3d forward = Normalized(ToVec(GetProjectionDirection()));
-    const Vec3d right = RightAxis(forward, ToVec(_up));
-    const Vec3d up = Cross(right, forward);
+    const Vec3d forward = Normalized(KOVMathVectordOf(GetProjectionDirection()));
+    const Vec3d right = RightAxis(forward, KOVMathVectordOf(_up));
+    const Vec3d up = KOVCross(right, forward);
     frame.origin[0] = _origin.x;
     frame.origin[1] = _origin.y;
     frame.origin[2] = _origin.z;
@@ -89,12 +79,12 @@ KOV3DPictureFrame KOV3DViewpoint::GetPictureFrame() const {
     const double zoom = GetZoom() > 0.f ? GetZoom() : 1.;
     const double tanHalf = std::tan(0.5 * static_cast<double>(_fieldAngle));
     if (frame.perspective) {
-        const Vec3d sight = ToVec(_sight);
-        const double along = Dot(sight, forward);
+        const Vec3d sight = KOVMathVectordOf(_sight);
+        const double along = KOVDot(sight, forward);
         // A sight that does not cross the picture plane ahead has no picture centre; the
         // picture then stays centred on the projection direction.
-        frame.centerX = along > 0. ? Dot(sight, right) / along : 0.;
-        frame.centerY = along > 0. ? Dot(sight, up) / along : 0.;
+        frame.centerX = along > 0. ? KOVDot(sight, right) / along : 0.;
+        frame.centerY = along > 0. ? KOVDot(sight, up) / along : 0.;
         frame.halfHeight = tanHalf / zoom;
     } else {
         frame.centerX = 0.;

@@ -73,3 +73,19 @@ inline float operator*(const KOVMathDirectionf& a, const KOVMathDirectionf& b) {
 inline KOVMathVectorf operator^(const KOVMathVectorf& a, const KOVMathVectorf& b) { // cross product
     return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
+
+// Double precision for the camera arithmetic, whose single-precision rounding would move a
+// picture: the viewpoint's frame, the camera's words and its turns.
+struct KOVMathVectord {
+    double x = 0., y = 0., z = 0.;
+};
+
+inline KOVMathVectord KOVMathVectordOf(const KOVMathDirectionf& d) {
+    return {d.x, d.y, d.z};
+}
+inline double KOVDot(const KOVMathVectord& a, const KOVMathVectord& b) {
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+inline KOVMathVectord KOVCross(const KOVMathVectord& a, const KOVMathVectord& b) {
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
