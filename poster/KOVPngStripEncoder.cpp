@@ -127,6 +127,14 @@ KOV_VECTOR_CLONES void FilterLine(const unsigned char* line, const unsigned char
         std::memcpy(out + 1, line, rowBytes);
         return;
     }
+    // A line equal to the one above: Up makes it all zeros, which no filter beats; None ties
+    // only on a line of zeros, and wins the tie, as the full comparison below would have it.
+    if (prior && !priorUnknown && std::memcmp(line, prior, rowBytes) == 0) {
+        const bool zeros = line[0] == 0 && (rowBytes < 2 || std::memcmp(line, line + 1, rowBytes - 1) == 0);
+        out[0] = zeros ? 0 : 2;
+        std::memset(out + 1, 0, rowBytes);
+        return;
+    }
     std::vector<unsigned char> zeros;
     if (!prior) {
         zeros.assign(rowBytes, 0);
