@@ -1,6 +1,7 @@
 #include "KOVPngStripEncoder.h"
 
 #include "KOVDeflateJoin.h"
+#include "KOVVectorClones.h"
 
 #include <zlib.h>
 #ifdef KOV_HAVE_LIBDEFLATE
@@ -20,14 +21,6 @@ constexpr size_t kWindowBytes = 32768; // deflate's window: the most a dictionar
 // leaves them scalar because their length is not a multiple of the vector width.
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC optimize("tree-vectorize", "vect-cost-model=dynamic")
-#endif
-
-// The same loops once more for AVX2, chosen when the program loads on a processor that has it:
-// twice as fast as on the baseline's SSE2, the same bytes.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-#define KOV_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
-#else
-#define KOV_VECTOR_CLONES
 #endif
 
 // Without branches, so that the loops over a line below run on vectors.

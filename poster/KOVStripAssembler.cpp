@@ -3,12 +3,37 @@
 #include "KOVPixelImage.h"
 #include "KOVRef.h"
 #include "KOVStripSink.h"
+#include "KOVVectorClones.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstring>
 #include <new>
+
+namespace {
+
+// The vectoriser turns the plain loop into shuffles of whole registers.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC push_options
+#pragma GCC optimize("tree-vectorize", "vect-cost-model=dynamic")
+#endif
+
+// RGBA pixels into RGB, alpha dropped.
+KOV_VECTOR_CLONES void DropAlpha(unsigned char* __restrict to, const unsigned char* __restrict from,
+                                 size_t pixels) {
+    for (size_t p = 0; p < pixels; ++p) {
+        to[3 * p] = from[4 * p];
+        to[3 * p + 1] = from[4 * p + 1];
+        to[3 * p + 2] = from[4 * p + 2];
+    }
+}
+
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC pop_options
+#endif
+
+} // namespace
 
 KOVStripAssembler::KOVStripAssembler(KOVStripSink& writer, int width, int height, int formatCode, int threads)
     : _writer(writer), _width(width), _height(height), _code(formatCode), _bytesPerPixel(formatCode + 1),
@@ -145,15 +170,10 @@ void KOVStripAssembler::AddTile(const KOVPixelImage& tile, int column, int botto
         const unsigned char* from =
             source->GetPixelsToRead() +
             (size_t(k) * size_t(source->GetWidth()) + size_t(x0 - column)) * sourceBytes;
-        if (!dropAlpha) {
+        if (dropAlpha)
+            DropAlpha(to, from, pixels);
+        else
             std::memcpy(to, from, pixels * b);
-            continue;
-        }
-        // Four bytes at a time: each store runs one byte into the next pixel, which the next
-        // store overwrites; the last pixel takes three.
-        for (size_t p = 0; p + 1 < pixels; ++p, to += 3, from += 4)
-            std::memcpy(to, from, 4);
-        std::memcpy(to, from, 3);
     }
 }
 
