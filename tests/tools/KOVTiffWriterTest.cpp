@@ -180,6 +180,27 @@ TEST(TiffWriter, MissingStripIsRefusedAndNoFileIsLeft) {
     EXPECT_FALSE(std::ifstream(dir.file("a.tif")).good());
 }
 
+// The picture cut at `columns` and `lines` into tiles, handed to the assembler row by row from
+// the bottom, as a grab hands them out; the tiles `skip` names never come.
+template <typename Skip>
+void PutTiles(KOVStripAssembler& assembler, const KOVPixelImage& picture, const std::vector<int>& columns,
+              const std::vector<int>& lines, Skip skip) {
+    for (size_t r = 0; r + 1 < lines.size(); ++r)
+        for (size_t c = 0; c + 1 < columns.size(); ++c) {
+            if (skip(r, c))
+                continue;
+            KOVRef<KOVPixelImage> tile(
+                picture.CreateSubImage(columns[c], lines[r], columns[c + 1], lines[r + 1]));
+            ASSERT_TRUE(tile);
+            assembler.AddTile(*tile, columns[c], lines[r]);
+        }
+}
+
+void PutTiles(KOVStripAssembler& assembler, const KOVPixelImage& picture, const std::vector<int>& columns,
+              const std::vector<int>& lines) {
+    PutTiles(assembler, picture, columns, lines, [](size_t, size_t) { return false; });
+}
+
 // Tiles of uneven sizes handed out row by row from the bottom, as a grab does, with strips
 // that straddle the tile rows: the file holds the picture, and only about a row of tiles'
 // strips is ever held at once.
@@ -195,14 +216,7 @@ TEST(TiffPoster, TilesRowByRowMakeThePicture) {
     size_t mostHeld = 0;
     {
         KOVStripAssembler assembler(writer, width, height, KOVPixelFormatRGB, 3);
-        const int columns[] = {0, 40, 80, width}, lines[] = {0, 30, 60, height};
-        for (int r = 0; r < 3; ++r)
-            for (int c = 0; c < 3; ++c) {
-                KOVRef<KOVPixelImage> tile(
-                    picture->CreateSubImage(columns[c], lines[r], columns[c + 1], lines[r + 1]));
-                ASSERT_TRUE(tile);
-                assembler.AddTile(*tile, columns[c], lines[r]);
-            }
+        PutTiles(assembler, *picture, {0, 40, 80, width}, {0, 30, 60, height});
         assembler.Finish();
         mostHeld = assembler.MostStripsHeld();
     }
@@ -239,22 +253,17 @@ TEST(TiffPoster, PixelsNoTileReachedAreBlankInReusedStrips) {
     KOVTiffWriter writer;
     std::string error;
     ASSERT_TRUE(writer.Open(dir.file("holes.tif"), width, height, 3, options, error)) << error;
-    const int columns[] = {0, 40, 80, width}, lines[] = {0, 30, 60, height};
+    const std::vector<int> columns = {0, 40, 80, width}, lines = {0, 30, 60, height};
+    // The middle tile of the first row and of the last never comes.
+    const auto skipped = [](size_t r, size_t c) { return c == 1 && r != 1; };
+    for (size_t r = 0; r < 3; ++r)
+        if (skipped(r, 1))
+            for (int y = lines[r]; y < lines[r + 1]; ++y)
+                std::memset(expected->GetPixelsToModify() + (size_t(y) * width + columns[1]) * 3, 0,
+                            size_t(columns[2] - columns[1]) * 3);
     {
         KOVStripAssembler assembler(writer, width, height, KOVPixelFormatRGB, 1);
-        for (int r = 0; r < 3; ++r)
-            for (int c = 0; c < 3; ++c) {
-                if (c == 1 && r != 1) {
-                    for (int y = lines[r]; y < lines[r + 1]; ++y)
-                        std::memset(expected->GetPixelsToModify() + (size_t(y) * width + columns[c]) * 3, 0,
-                                    size_t(columns[c + 1] - columns[c]) * 3);
-                    continue;
-                }
-                KOVRef<KOVPixelImage> tile(
-                    picture->CreateSubImage(columns[c], lines[r], columns[c + 1], lines[r + 1]));
-                ASSERT_TRUE(tile);
-                assembler.AddTile(*tile, columns[c], lines[r]);
-            }
+        PutTiles(assembler, *picture, columns, lines, skipped);
         assembler.Finish();
     }
     ASSERT_TRUE(writer.Finish(error)) << error;
@@ -284,14 +293,7 @@ TEST(TiffPoster, RgbaTilesGiveThePixelsOfTheConvertedPicture) {
         ASSERT_TRUE(writer.Open(dir.file("p.tif"), width, height, format + 1, options, error)) << error;
         {
             KOVStripAssembler assembler(writer, width, height, format, 2);
-            const int columns[] = {0, 17, width}, lines[] = {0, 10, height};
-            for (int r = 0; r < 2; ++r)
-                for (int c = 0; c < 2; ++c) {
-                    KOVRef<KOVPixelImage> tile(
-                        picture->CreateSubImage(columns[c], lines[r], columns[c + 1], lines[r + 1]));
-                    ASSERT_TRUE(tile);
-                    assembler.AddTile(*tile, columns[c], lines[r]);
-                }
+            PutTiles(assembler, *picture, {0, 17, width}, {0, 10, height});
             assembler.Finish();
         }
         ASSERT_TRUE(writer.Finish(error)) << error;
