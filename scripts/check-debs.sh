@@ -25,7 +25,7 @@ done
 for package in libkovvistiling1 libkovvistiling-dev kovvistiling-tools; do
     ls "$build/${package}_"*.deb >/dev/null || { echo "FAIL: no $package package" >&2; exit 1; }
 done
-if command -v lintian >/dev/null; then
+if command -v lintian >/dev/null; then # scripts/install-deps.sh --debs installs it
     # Reported, not enforced: a package without a maintainer has warnings a maintainer clears.
     lintian "${debs[@]}" >&2 || true
 fi

@@ -4,7 +4,8 @@
 #   scripts/install-deps.sh           build + tests
 #   scripts/install-deps.sh --bench   also what the benchmarks compare against
 #   scripts/install-deps.sh --fuzz    also clang and libFuzzer's runtime for fuzz/
-#   scripts/install-deps.sh --lint    also clang-format and clang-tidy for scripts/lint.sh (flags combine)
+#   scripts/install-deps.sh --lint    also clang-format and clang-tidy for scripts/lint.sh
+#   scripts/install-deps.sh --debs    also lintian for scripts/check-debs.sh (flags combine)
 set -euo pipefail
 
 packages=(
@@ -26,6 +27,7 @@ for flag in "$@"; do
     --bench) packages+=(libbenchmark-dev imagemagick python3-vtk9 hyperfine libtiff-tools occt-draw libocct-draw-dev openbox xdotool) ;;
     --fuzz) packages+=(clang-14 libclang-rt-14-dev) ;;
     --lint) packages+=(clang-format clang-tidy) ;;
+    --debs) packages+=(lintian) ;;
   esac
 done
 
