@@ -23,8 +23,11 @@ endif()
 # own named after the library, requiring the .pc files of the libraries it stands on.
 function(kov_platform_library target export_name)
   cmake_parse_arguments(L "" "DESCRIPTION" "REQUIRES" ${ARGN})
+  # No <target>_EXPORTS define: the export macros do not use it, and without it a static tree
+  # compiles the very objects of a shared one (which the compiler cache then shares).
   set_target_properties(${target} PROPERTIES
-    VERSION ${PROJECT_VERSION} SOVERSION ${PROJECT_VERSION_MAJOR} EXPORT_NAME ${export_name})
+    VERSION ${PROJECT_VERSION} SOVERSION ${PROJECT_VERSION_MAJOR} EXPORT_NAME ${export_name}
+    DEFINE_SYMBOL "")
   install(TARGETS ${target} EXPORT KOVVisTilingTargets
     LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT runtime NAMELINK_COMPONENT development
     ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT development
