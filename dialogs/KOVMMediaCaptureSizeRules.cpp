@@ -1,5 +1,7 @@
 #include "KOVMMediaCaptureSizeRules.h"
 
+#include "KOVBounded.h"
+
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -94,12 +96,7 @@ float KOVMMediaCaptureSizeRules::InchShown(float iLengthCm) {
 }
 
 int KOVMMediaCaptureSizeRules::PixelLimit(int iPixel, int iMax, int iRef) {
-    int w = iPixel;
-    if (w > iMax)
-        w = iMax;
-    if (w < iRef)
-        w = iRef;
-    return w;
+    return KOVBounded(iPixel, iRef, iMax);
 }
 
 void KOVMMediaCaptureSizeRules::LengthLimit(float& ioLength, float iMax, float iMin) {

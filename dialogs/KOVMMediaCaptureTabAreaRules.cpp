@@ -1,5 +1,7 @@
 #include "KOVMMediaCaptureTabAreaRules.h"
 
+#include "KOVBounded.h"
+
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -59,12 +61,7 @@ float R::PercentSliderMax(int iMaxX, int iRefX) {
 }
 
 int R::LimitedPixels(int iPixel, int iMax) {
-    int n = iPixel;
-    if (n > iMax)
-        n = iMax;
-    if (n < 1)
-        n = 1;
-    return n;
+    return KOVBounded(iPixel, 1, iMax);
 }
 
 int R::AspectPixels(float iNumerator, float iDenominator, int iOther, int iMax) {
@@ -112,12 +109,7 @@ float R::LengthInUnit(float iLengthCm, int iLengthUnitCm) {
 }
 
 float R::LimitedLength(float iLength, float iLimit) {
-    float length = iLength;
-    if (length > iLimit)
-        length = iLimit;
-    if (length < 1.0f)
-        length = 1.0f;
-    return length;
+    return KOVBounded(iLength, 1.0f, iLimit);
 }
 
 float R::LengthEditorValue(float iLengthCm, int iLengthUnitCm) {

@@ -1,5 +1,7 @@
 #include "KOVDlgSlider.h"
 
+#include "KOVBounded.h"
+
 #include <cmath>
 
 KOVDlgSlider::KOVDlgSlider(KOVDialog* iParent, const KOVString& iName, int iStyle)
@@ -27,10 +29,5 @@ void KOVDlgSlider::UserDragSlider(float iValue) {
 float KOVDlgSlider::Limited(float iValue) const {
     if (std::isnan(iValue))
         return _min;
-    float v = iValue;
-    if (v > _max)
-        v = _max;
-    if (v < _min)
-        v = _min;
-    return v;
+    return KOVBounded(iValue, _min, _max);
 }

@@ -693,7 +693,5 @@ std::string KOVCaptureManPage(const std::string& version) {
 
 std::string KOVCaptureCompletion(const std::string& shell) {
     KOVCaptureOptions options;
-    const Parser parser(options);
-    const KOVOptionTable& table = parser.Table();
-    return shell == "zsh" ? table.ZshCompletion() : table.BashCompletion();
+    return Parser(options).Table().Completion(shell);
 }

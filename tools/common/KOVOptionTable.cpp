@@ -248,6 +248,10 @@ std::string KOVOptionTable::ManPage(const std::string& version) const {
     return page;
 }
 
+std::string KOVOptionTable::Completion(const std::string& shell) const {
+    return shell == "zsh" ? ZshCompletion() : BashCompletion();
+}
+
 std::string KOVOptionTable::BashCompletion() const {
     const std::string function = ShellFunctionName(_program);
     std::vector<std::string> names;

@@ -131,6 +131,5 @@ std::string KOVViewerManPage(const std::string& iVersion) {
 
 std::string KOVViewerCompletion(const std::string& iShell) {
     KOVViewerArgs args;
-    ViewerOptions options(args);
-    return iShell == "zsh" ? options.Table().ZshCompletion() : options.Table().BashCompletion();
+    return ViewerOptions(args).Table().Completion(iShell);
 }

@@ -71,7 +71,8 @@ public:
     std::string Help() const;           // the text of --help
     std::string BashCompletion() const; // a script for bash-completion's completions/ folder
     std::string ZshCompletion() const;  // a script for zsh's site-functions (_program)
-    std::string ManPage(const std::string& version) const; // roff, section 1
+    std::string Completion(const std::string& shell) const; // zsh's for "zsh", else bash's
+    std::string ManPage(const std::string& version) const;  // roff, section 1
 
 private:
     KOVOptionDeclaration Declaration(const std::string& name, const std::string& valueName,
