@@ -221,6 +221,7 @@ void KOVGLRenderer::DrawMeshes(const KOVGLSceneUpload& scene, const KOVGLCamera&
     glUseProgram(_meshProgram.Get());
     SetMatrix(_meshProgram, camera.modelToClip);
     glUniform3fv(Uniform(_meshProgram, "uLight"), 1, camera.light);
+    glUniform4fv(Uniform(_meshProgram, "uEye"), 1, camera.eye);
     SetViewportUniforms(_meshProgram, view);
     glUniform1f(Uniform(_meshProgram, "uDepthPushPixels"),
                 camera.is3D ? FaceDepthPushPixels * options.sizeScale : 0.f);

@@ -12,8 +12,10 @@ uniform mat4 uModelToClip;
 uniform vec3 uLight;
 uniform vec2 uViewportSize;
 uniform float uDepthPushPixels;
+uniform vec4 uEye;
 out vec3 vNormal;
 out vec4 vColor;
+const float kMostPush = 0.01;
 // How far, in depth, the face moves away per window pixel: its slope along the direction in
 // which it recedes fastest, from the projection itself, so a tile and a direct render of the
 // same output pixels push alike.
@@ -34,7 +36,12 @@ void main() {
         // Faces step back by the depth they cover in a few pixels, so an edge line lying on a
         // crease stays in front of a face seen at a grazing angle; a constant bias alone leaves
         // such edges dashed. Capped so that a face seen edge-on does not sink behind others.
-        float push = min(DepthPerPixel(clip, aNormal / normalLength) * uDepthPushPixels, 0.01);
+        // A face turned away from the eye (the eye a point, w = 1, or a direction, w = 0) is
+        // hidden by its solid's faces, which near an outline step back by the most: it steps
+        // back as far, so that it cannot show through them along the edge where they meet.
+        vec3 normal = aNormal / normalLength;
+        bool away = dot(normal, uEye.xyz - aPosition * uEye.w) < 0.0;
+        float push = away ? kMostPush : min(DepthPerPixel(clip, normal) * uDepthPushPixels, kMostPush);
         clip.z += push * clip.w;
     }
     gl_Position = clip;
