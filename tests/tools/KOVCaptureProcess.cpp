@@ -1,6 +1,7 @@
 #include "KOVCaptureProcess.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
@@ -64,6 +65,53 @@ KOVProcessResult KOVRunProcess(const std::string& program, const std::vector<std
     result.out = ReadAll(outPath);
     result.err = ReadAll(errPath);
     return result;
+}
+
+KOVRunningProcess::KOVRunningProcess(const std::string& program, const std::vector<std::string>& args,
+                                     const std::string& workDir)
+    : _errPath(workDir + "/.stderr") {
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(program.c_str()));
+    for (const std::string& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    _pid = fork();
+    if (_pid == 0) {
+        const int out = ::open((workDir + "/.stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int err = ::open(_errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (out < 0 || err < 0 || ::chdir(workDir.c_str()) != 0)
+            _exit(127);
+        ::dup2(out, 1);
+        ::dup2(err, 2);
+        // Ended by the alarm, which survives the exec, should the test die without ending it.
+        ::alarm(kRunSecondsLimit * 2);
+        ::execv(program.c_str(), argv.data());
+        _exit(127);
+    }
+}
+
+KOVRunningProcess::~KOVRunningProcess() {
+    if (!Running())
+        return;
+    ::kill(_pid, SIGTERM);
+    int status = 0;
+    while (::waitpid(_pid, &status, 0) < 0 && errno == EINTR) {
+    }
+}
+
+bool KOVRunningProcess::Running() {
+    if (_pid <= 0)
+        return false;
+    int status = 0;
+    if (::waitpid(_pid, &status, WNOHANG) != _pid)
+        return true;
+    _exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    _pid = -1;
+    return false;
+}
+
+std::string KOVRunningProcess::Err() const {
+    return ReadAll(_errPath);
 }
 
 KOVProcessResult KOVRunOnTerminal(const std::string& program, const std::vector<std::string>& args,

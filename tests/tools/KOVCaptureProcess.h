@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <sys/types.h>
 #include <utility>
 #include <vector>
 
@@ -23,6 +24,28 @@ KOVProcessResult KOVRunProcess(const std::string& program, const std::vector<std
 // a terminal window; `err` gets everything the terminal showed.
 KOVProcessResult KOVRunOnTerminal(const std::string& program, const std::vector<std::string>& args,
                                   const std::string& workDir);
+
+// A program left running while the test watches it (a window that should stay open): started
+// in `workDir` with its stderr gathered in a file there, ended by SIGTERM when the object goes.
+class KOVRunningProcess {
+public:
+    KOVRunningProcess(const std::string& program, const std::vector<std::string>& args,
+                      const std::string& workDir);
+    ~KOVRunningProcess();
+    KOVRunningProcess(const KOVRunningProcess&) = delete;
+    KOVRunningProcess& operator=(const KOVRunningProcess&) = delete;
+
+    // False once it has ended (or never started); ExitCode() then says how.
+    bool Running();
+    int ExitCode() const { return _exitCode; } // -1 while running or when it did not exit normally
+    std::string Err() const;
+    pid_t Pid() const { return _pid; }
+
+private:
+    pid_t _pid = -1;
+    int _exitCode = -1;
+    std::string _errPath;
+};
 
 // kovcapture, as built.
 inline KOVProcessResult KOVRunCapture(const std::vector<std::string>& args, const std::string& workDir,

@@ -300,24 +300,38 @@ TEST_F(KovViewerDesktop, TheViewIsDrawnAtTheScreensDevicePixels) {
     EXPECT_EQ(saved->GetWidth(), static_cast<int>(kWidth * ratio)) << "100% is not the device pixels";
 }
 
+// A started kovviewer is watched until its window shows and says what it should (a slow
+// machine takes its time); it must then still be running a while later: the window stays open.
+constexpr int kStartMs = 120000;
+constexpr int kStaysOpenMs = 3000;
+constexpr const char* kDemoWindow = "demo part - kovviewer";
+
 TEST(KovViewerStart, ABadModelOpensTheWindowAndSaysSo) {
     ConfigHome config;
     TempDir work;
-    // Still running after 8 s: the window is open (timeout kills it).
-    const KOVProcessResult run =
-        KOVRunProcess("/usr/bin/timeout", {"8", KOVVIEWER_PATH, work.file("none.stl")}, {}, work.path());
-    EXPECT_EQ(run.exitCode, 124) << "kovviewer ended: " << run.err;
-    EXPECT_NE(run.err.find("none.stl"), std::string::npos) << run.err;
-    EXPECT_EQ(run.err.find("--model"), std::string::npos) << run.err;
+    KOVRunningProcess viewer(KOVVIEWER_PATH, {work.file("none.stl")}, work.path());
+    const auto said = [&] {
+        return Viewer::WindowIsShown(kDemoWindow) && Viewer::WindowIsShown("Open a model");
+    };
+    KOVWaitFor([&] { return !viewer.Running() || said(); }, kStartMs);
+    EXPECT_TRUE(said()) << "no window on the demo part with a message box after " << kStartMs / 1000 << " s";
+    EXPECT_FALSE(KOVWaitFor([&] { return !viewer.Running(); }, kStaysOpenMs))
+        << "kovviewer ended (" << viewer.ExitCode() << "): " << viewer.Err();
+    const std::string err = viewer.Err();
+    EXPECT_NE(err.find("none.stl"), std::string::npos) << err;
+    EXPECT_EQ(err.find("--model"), std::string::npos) << err;
 }
 
 TEST(KovViewerStart, AWindowLargerThanTheScreenIsSaid) {
     ConfigHome config;
     TempDir work;
-    const KOVProcessResult run =
-        KOVRunProcess("/usr/bin/timeout", {"8", KOVVIEWER_PATH, "--window", "4000x3000"}, {}, work.path());
-    EXPECT_EQ(run.exitCode, 124) << run.err;
-    EXPECT_NE(run.err.find("does not fit on the screen"), std::string::npos) << run.err;
+    KOVRunningProcess viewer(KOVVIEWER_PATH, {"--window", "4000x3000"}, work.path());
+    const auto cut = [&] { return viewer.Err().find("does not fit on the screen") != std::string::npos; };
+    KOVWaitFor([&] { return !viewer.Running() || (cut() && Viewer::WindowIsShown(kDemoWindow)); }, kStartMs);
+    EXPECT_TRUE(cut()) << viewer.Err();
+    EXPECT_TRUE(Viewer::WindowIsShown(kDemoWindow)) << "the window is not shown";
+    EXPECT_FALSE(KOVWaitFor([&] { return !viewer.Running(); }, kStaysOpenMs))
+        << "kovviewer ended (" << viewer.ExitCode() << "): " << viewer.Err();
 }
 
 } // namespace

@@ -1,9 +1,11 @@
 #include "KOVViewerHands.h"
 
+#include "KOVCaptureProcess.h"
 #include "KOVGuiWait.h"
 #include "KOVQtUserHands.h"
 #include "KOVViewerCaptureFlow.h"
 #include "KOVViewerWindow.h"
+#include "TempDir.h"
 
 #include <QAbstractButton>
 #include <QDialogButtonBox>
@@ -87,6 +89,14 @@ void Press(QMessageBox* iBox, const char* iButton) {
     auto* button = iBox->findChild<QAbstractButton*>(iButton);
     ASSERT_NE(button, nullptr) << iButton;
     KOVQtUserHands::Click(button);
+}
+
+bool WindowIsShown(const std::string& iTitle) {
+    const TempDir work;
+    const KOVProcessResult info = KOVRunProcess("/usr/bin/xwininfo", {"-name", iTitle}, {}, work.path());
+    if (info.exitCode == 127)
+        ADD_FAILURE() << "xwininfo (x11-utils) is needed";
+    return info.exitCode == 0 && info.out.find("Map State: IsViewable") != std::string::npos;
 }
 
 std::vector<std::string> Names(const std::string& iFolder) {

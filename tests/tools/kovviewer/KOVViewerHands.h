@@ -34,6 +34,9 @@ bool CaptureInto(KOVViewerWindow& iWindow, const char* iEntry, const std::string
 QMessageBox* WaitForMessage(KOVViewerWindow& iWindow, int iMilliseconds = 60000);
 // Presses the message box's button of that object name ("retry", "giveUp").
 void Press(QMessageBox* iBox, const char* iButton);
+// Whether a top-level window of that title is mapped on this display (seen through xwininfo
+// from x11-utils, so it works for another process's windows too).
+bool WindowIsShown(const std::string& iTitle);
 // The names in a folder, sorted.
 std::vector<std::string> Names(const std::string& iFolder);
 
