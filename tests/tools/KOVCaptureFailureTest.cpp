@@ -148,11 +148,22 @@ bool AnyEntryContains(const std::string& root, const std::string& part) {
     return false;
 }
 
+// Whether the process holds the signal blocked: kovcapture blocks the stop signals first thing
+// and takes them on a thread of its own from then on.
+bool Blocks(pid_t iPid, int iSignal) {
+    std::ifstream status("/proc/" + std::to_string(iPid) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("SigBlk:", 0) == 0)
+            return ((std::stoull(line.substr(7), nullptr, 16) >> (iSignal - 1)) & 1) != 0;
+    return false;
+}
+
 struct InterruptCase {
     const char* name;
     int signal;
     std::vector<std::string> args;
-    const char* evidence; // a name that shows the capture under way; empty: wait two seconds
+    const char*
+        evidence; // a name that shows the capture under way; empty: two seconds after it takes signals
 };
 
 void PrintTo(const InterruptCase& c, std::ostream* os) {
@@ -191,11 +202,19 @@ TEST_P(KovcaptureInterrupted, LeavesNothingAndDiesOfTheSignal) {
         _exit(127);
     }
     ASSERT_GT(pid, 0);
-    const auto start = std::chrono::steady_clock::now();
-    const auto waited = [&] { return std::chrono::steady_clock::now() - start; };
-    while (waited() < std::chrono::seconds(30) &&
-           (*c.evidence ? !AnyEntryContains(dir.path(), c.evidence) : waited() < std::chrono::seconds(2)))
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    // Signalled once it takes signals (before that the signal's default would end it, saying
+    // nothing) and the capture is under way; a slow machine only makes both take longer.
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(100);
+    const auto waitFor = [&](auto iDone) {
+        while (!iDone() && std::chrono::steady_clock::now() < giveUp)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    };
+    waitFor([&] { return Blocks(pid, c.signal); });
+    const auto ready = std::chrono::steady_clock::now();
+    waitFor([&] {
+        return *c.evidence ? AnyEntryContains(dir.path(), c.evidence)
+                           : std::chrono::steady_clock::now() - ready > std::chrono::seconds(2);
+    });
     int status = 0;
     ASSERT_EQ(::waitpid(pid, &status, WNOHANG), 0) << "the capture ended before it was signalled";
     ::kill(pid, c.signal);
