@@ -81,9 +81,9 @@ void Choose(QComboBox* iCombo, int iLine) {
     // A busy machine may map the list late, or drop a click; a hand tries again.
     for (int attempt = 0; attempt < 3 && !list->isVisible(); ++attempt) {
         QTest::mouseClick(iCombo, Qt::LeftButton, Qt::NoModifier, iCombo->rect().center());
-        KOVWaitFor([list] { return list->isVisible(); }, 3000);
+        KOVWaitFor([list] { return list->isVisible(); }, 10000);
     }
-    if (!QTest::qWaitForWindowExposed(list->window()))
+    if (!KOVWaitExposed(list->window()))
         return;
     // In the open list the keys pick the line: mouse clicks on a list that has just opened are
     // ignored for a double click's time, which a busy machine makes hard to hit.
@@ -91,7 +91,7 @@ void Choose(QComboBox* iCombo, int iLine) {
     for (int i = 0; i < iLine; ++i)
         QTest::keyClick(list, Qt::Key_Down);
     QTest::keyClick(list, Qt::Key_Return);
-    KOVWaitFor([list] { return !list->isVisible(); }, 3000);
+    KOVWaitFor([list] { return !list->isVisible(); });
     QCoreApplication::processEvents();
 }
 
@@ -114,7 +114,7 @@ void ChooseMenuEntry(QMenuBar* iBar, const QString& iMenu, const QString& iEntry
         return;
     QTest::mouseClick(iBar, Qt::LeftButton, Qt::NoModifier, iBar->actionGeometry(top).center());
     QMenu* menu = top->menu();
-    KOVWaitFor([menu] { return menu->isVisible(); }, 5000);
+    KOVWaitFor([menu] { return menu->isVisible(); });
     for (QAction* action : menu->actions())
         if (action->objectName() == iEntry) {
             QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(action).center());

@@ -59,7 +59,7 @@ protected:
         std::string error;
         ASSERT_TRUE(_window->OpenModel(std::string(), error)) << error;
         _window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(_window.get()));
+        ASSERT_TRUE(KOVWaitExposed(_window.get()));
     }
     void SetUp() override { Open(); }
     void TearDown() override { _window.reset(); }
@@ -90,7 +90,7 @@ TEST_F(KovViewerCapture, TheFileIsChosenFirstAndItsFolderAndTypeAreRemembered) {
     ASSERT_NE(types, nullptr);
     Hands::Choose(types, 1); // TIFF
     Viewer::TypeFileName(dialog, first + "/poster");
-    ASSERT_TRUE(KOVWaitFor([&] { return !_window->LastSaved().empty(); }, 60000));
+    ASSERT_TRUE(KOVWaitFor([&] { return !_window->LastSaved().empty(); }));
     EXPECT_EQ(_window->LastSaved(), first + "/poster.tif");
     EXPECT_TRUE(ReadTestTiff(first + "/poster.tif")) << "not a TIFF";
     EXPECT_EQ(_window->Flow().GrabCount(), 1);
@@ -104,7 +104,7 @@ TEST_F(KovViewerCapture, TheFileIsChosenFirstAndItsFolderAndTypeAreRemembered) {
     EXPECT_EQ(dialog->selectedNameFilter().toStdString(), "TIFF image (*.tif *.tiff)");
     // A name with its own type is written in that type, whatever the list says.
     Viewer::TypeFileName(dialog, first + "/second.png");
-    ASSERT_TRUE(KOVWaitFor([&] { return _window->LastSaved() == first + "/second.png"; }, 60000));
+    ASSERT_TRUE(KOVWaitFor([&] { return _window->LastSaved() == first + "/second.png"; }));
     EXPECT_TRUE(ReadTestPng(first + "/second.png")) << "not a PNG";
 
     // Cancel in the file dialog: no grab, nothing written.
@@ -113,7 +113,7 @@ TEST_F(KovViewerCapture, TheFileIsChosenFirstAndItsFolderAndTypeAreRemembered) {
     dialog = Viewer::WaitForSaveDialog(*_window);
     ASSERT_NE(dialog, nullptr);
     Hands::PressEscape(dialog);
-    ASSERT_TRUE(KOVWaitFor([&] { return !_window->Flow().IsBusy(); }, 5000));
+    ASSERT_TRUE(KOVWaitFor([&] { return !_window->Flow().IsBusy(); }));
     EXPECT_EQ(_window->Flow().GrabCount(), 2);
     EXPECT_EQ(Viewer::Names(first), (std::vector<std::string>{"poster.tif", "second.png"}));
 }
@@ -166,9 +166,9 @@ TEST_F(KovViewerCapture, CancelAtATenthOfALargePosterLeavesNothingAndTheViewAsIt
     });
     hand.start();
     Viewer::TypeFileName(dialog, folder + "/poster.tif");
-    ASSERT_TRUE(KOVWaitFor(
-        [&] { return pressed.time_since_epoch().count() != 0 && !_window->Flow().IsBusy(); }, 120000))
-        << "the capture did not reach a tenth, or did not stop";
+    ASSERT_TRUE(KOVWaitFor([&] {
+        return pressed.time_since_epoch().count() != 0 && !_window->Flow().IsBusy();
+    })) << "the capture did not reach a tenth, or did not stop";
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - pressed).count();
     EXPECT_LT(seconds, 1.0) << "Cancel took " << seconds << " s";
     EXPECT_FALSE(_window->Flow().LastWasHeld()) << "a 20000 x 16000 picture was held whole";
@@ -214,7 +214,7 @@ TEST_F(KovViewerCapture, AFailedWriteIsSavedElsewhereWithoutCapturingAgain) {
     dialog = Viewer::WaitForSaveDialog(*_window);
     ASSERT_NE(dialog, nullptr) << "no file dialog to save elsewhere";
     Viewer::TypeFileName(dialog, good + "/picture.png");
-    ASSERT_TRUE(KOVWaitFor([&] { return _window->LastSaved() == good + "/picture.png"; }, 30000));
+    ASSERT_TRUE(KOVWaitFor([&] { return _window->LastSaved() == good + "/picture.png"; }));
     EXPECT_EQ(_window->Flow().GrabCount(), 1) << "the view was captured again";
     KOVRef<KOVPixelImage> saved = ReadTestPng(good + "/picture.png");
     ASSERT_TRUE(saved);
@@ -241,7 +241,7 @@ TEST_F(KovViewerCapture, AFileThatCannotBeMadeIsSaidBeforeTheGrab) {
     dialog = Viewer::WaitForSaveDialog(*_window);
     ASSERT_NE(dialog, nullptr);
     Viewer::TypeFileName(dialog, good + "/picture.bmp");
-    ASSERT_TRUE(KOVWaitFor([&] { return _window->LastSaved() == good + "/picture.bmp"; }, 30000));
+    ASSERT_TRUE(KOVWaitFor([&] { return _window->LastSaved() == good + "/picture.bmp"; }));
     EXPECT_EQ(_window->Flow().GrabCount(), 1);
 }
 
@@ -268,7 +268,7 @@ TEST_F(KovViewerCapture, ResolutionsPerAxisReachTiffAndPngExactly) {
         QFileDialog* dialog = Viewer::WaitForSaveDialog(*_window);
         ASSERT_NE(dialog, nullptr);
         Viewer::TypeFileName(dialog, _out.file(name));
-        ASSERT_TRUE(KOVWaitFor([&] { return _window->LastSaved() == _out.file(name); }, 60000));
+        ASSERT_TRUE(KOVWaitFor([&] { return _window->LastSaved() == _out.file(name); }));
         const auto [x, y] = ResolutionInPillow(_out, _out.file(name));
         if (std::string(name).find(".tif") != std::string::npos) {
             // TIFF holds rationals: the very values.
@@ -360,7 +360,7 @@ TEST_F(KovViewerCapture, PictureSettingsGiveKovcapturesPicturesAndAreKept) {
         QFileDialog* dialog = Viewer::WaitForSaveDialog(*_window);
         ASSERT_NE(dialog, nullptr);
         Viewer::TypeFileName(dialog, ours);
-        ASSERT_TRUE(KOVWaitFor([&] { return _window->LastSaved() == ours; }, 60000));
+        ASSERT_TRUE(KOVWaitFor([&] { return _window->LastSaved() == ours; }));
         const std::string theirs = _out.file(std::string(c.name) + "-kovcapture.png");
         const KOVViewerCaptureFlow::Request& size = _window->Flow().LastRequest();
         EXPECT_EQ(size.width, 1200);
@@ -411,7 +411,7 @@ TEST_F(KovViewerCapture, TheCopiedCommandMakesTheCapturesPicture) {
     Hands::TypeInto(Viewer::EditorOf(*_window, "XpixelEdt"), "1350");
     Viewer::PressOK(*_window);
     Viewer::TypeFileName(Viewer::WaitForSaveDialog(*_window), ours);
-    ASSERT_TRUE(KOVWaitFor([&] { return _window->LastSaved() == ours; }, 60000));
+    ASSERT_TRUE(KOVWaitFor([&] { return _window->LastSaved() == ours; }));
     Hands::ChooseMenuEntry(_window->menuBar(), "View", "copyCommand");
     const std::string command = QApplication::clipboard()->text().toStdString();
     ASSERT_EQ(command.rfind("kovcapture ", 0), 0u) << command;

@@ -87,10 +87,10 @@ protected:
         std::string error;
         ASSERT_TRUE(_window->OpenModel(std::string(), error)) << error;
         _window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(_window.get()));
+        ASSERT_TRUE(KOVWaitExposed(_window.get()));
         // Shortcuts reach the active window only.
         _window->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(_window.get()));
+        ASSERT_TRUE(KOVWaitActive(_window.get()));
     }
     void TearDown() override { _window.reset(); }
     QImage Shown() const { return _window->View()->Picture(); }
@@ -153,7 +153,7 @@ TEST_F(KovViewerDesktop, TitleMenusShortcutsAndTheDialogsTitles) {
             _window->CaptureDialog()->Box().frameGeometry().center() - _window->frameGeometry().center();
         EXPECT_LE(offset.manhattanLength(), 8) << d.entry;
         Hands::PressEscape(&_window->CaptureDialog()->Box());
-        ASSERT_TRUE(KOVWaitFor([&] { return !_window->Flow().IsBusy(); }, 5000));
+        ASSERT_TRUE(KOVWaitFor([&] { return !_window->Flow().IsBusy(); }));
     }
 }
 
@@ -186,7 +186,7 @@ TEST_F(KovViewerDesktop, ADroppedModelOpensAndIsARecentFile) {
     EXPECT_TRUE(enter.isAccepted()) << "a model file cannot be dropped";
     QDropEvent drop(QPointF(100, 100), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(_window.get(), &drop);
-    ASSERT_TRUE(KOVWaitFor([&] { return _window->Scene().Options().model == model; }, 5000));
+    ASSERT_TRUE(KOVWaitFor([&] { return _window->Scene().Options().model == model; }));
     EXPECT_EQ(_window->windowTitle(), "wedge.stl - kovviewer");
     const QImage wedge = Shown();
     Trigger("openDemo");
@@ -224,7 +224,7 @@ TEST_F(KovViewerDesktop, TheHintComesBackAfterAMessage) {
     EXPECT_TRUE(hint->isVisible());
     _window->statusBar()->showMessage("Saved somewhere", 100);
     EXPECT_FALSE(hint->isVisible());
-    EXPECT_TRUE(KOVWaitFor([&] { return hint->isVisible(); }, 3000)) << "the hint is gone for good";
+    EXPECT_TRUE(KOVWaitFor([&] { return hint->isVisible(); })) << "the hint is gone for good";
 }
 
 TEST_F(KovViewerDesktop, ResizingShowsNoBandsAndThePlaceIsKept) {
@@ -236,7 +236,7 @@ TEST_F(KovViewerDesktop, ResizingShowsNoBandsAndThePlaceIsKept) {
     const QColor corner = now.pixelColor(now.width() - 3, now.height() / 2);
     EXPECT_EQ(corner, Shown().pixelColor(Shown().width() - 3, Shown().height() / 2))
         << "a band beside the picture";
-    ASSERT_TRUE(KOVWaitFor([&] { return Shown().width() == kWidth + 200; }, 5000));
+    ASSERT_TRUE(KOVWaitFor([&] { return Shown().width() == kWidth + 200; }));
 
     _window->move(120, 90);
     QCoreApplication::processEvents();
@@ -258,7 +258,7 @@ TEST_F(KovViewerDesktop, DefaultsThatCouldNotBeSavedAreSaid) {
         Hands::Click(tick);
     const MessageWatch watch;
     Viewer::PressOK(*_window);
-    ASSERT_TRUE(KOVWaitFor([&] { return !watch.Text().isEmpty(); }, 5000)) << "nothing said";
+    ASSERT_TRUE(KOVWaitFor([&] { return !watch.Text().isEmpty(); })) << "nothing said";
     EXPECT_TRUE(watch.Text().contains("could not be saved")) << watch.Text().toStdString();
     QFileDialog* dialog = Viewer::WaitForSaveDialog(*_window);
     ASSERT_NE(dialog, nullptr) << "the capture did not go on";
@@ -289,7 +289,7 @@ TEST_F(KovViewerDesktop, TheViewIsDrawnAtTheScreensDevicePixels) {
     const qreal ratio = _window->devicePixelRatioF();
     if (ratio == 1.0)
         GTEST_SKIP() << "a screen of one device pixel a point (run with QT_SCALE_FACTOR=2)";
-    ASSERT_TRUE(KOVWaitFor([&] { return Shown().width() == static_cast<int>(kWidth * ratio); }, 5000))
+    ASSERT_TRUE(KOVWaitFor([&] { return Shown().width() == static_cast<int>(kWidth * ratio); }))
         << "the view is drawn at " << Shown().width() << " pixels";
     EXPECT_EQ(_window->View()->width(), kWidth);
     EXPECT_EQ(Shown().height(), static_cast<int>(kHeight * ratio));
@@ -302,7 +302,6 @@ TEST_F(KovViewerDesktop, TheViewIsDrawnAtTheScreensDevicePixels) {
 
 // A started kovviewer is watched until its window shows and says what it should (a slow
 // machine takes its time); it must then still be running a while later: the window stays open.
-constexpr int kStartMs = 120000;
 constexpr int kStaysOpenMs = 3000;
 constexpr const char* kDemoWindow = "demo part - kovviewer";
 
@@ -313,8 +312,9 @@ TEST(KovViewerStart, ABadModelOpensTheWindowAndSaysSo) {
     const auto said = [&] {
         return Viewer::WindowIsShown(kDemoWindow) && Viewer::WindowIsShown("Open a model");
     };
-    KOVWaitFor([&] { return !viewer.Running() || said(); }, kStartMs);
-    EXPECT_TRUE(said()) << "no window on the demo part with a message box after " << kStartMs / 1000 << " s";
+    KOVWaitFor([&] { return !viewer.Running() || said(); });
+    EXPECT_TRUE(said()) << "no window on the demo part with a message box after " << kKOVGuiPatienceMs / 1000
+                        << " s";
     EXPECT_FALSE(KOVWaitFor([&] { return !viewer.Running(); }, kStaysOpenMs))
         << "kovviewer ended (" << viewer.ExitCode() << "): " << viewer.Err();
     const std::string err = viewer.Err();
@@ -327,7 +327,8 @@ TEST(KovViewerStart, AWindowLargerThanTheScreenIsSaid) {
     TempDir work;
     KOVRunningProcess viewer(KOVVIEWER_PATH, {"--window", "4000x3000"}, work.path());
     const auto cut = [&] { return viewer.Err().find("does not fit on the screen") != std::string::npos; };
-    KOVWaitFor([&] { return !viewer.Running() || (cut() && Viewer::WindowIsShown(kDemoWindow)); }, kStartMs);
+    KOVWaitFor([&] { return !viewer.Running() || (cut() && Viewer::WindowIsShown(kDemoWindow)); },
+               kKOVGuiPatienceMs);
     EXPECT_TRUE(cut()) << viewer.Err();
     EXPECT_TRUE(Viewer::WindowIsShown(kDemoWindow)) << "the window is not shown";
     EXPECT_FALSE(KOVWaitFor([&] { return !viewer.Running(); }, kStaysOpenMs))
@@ -361,7 +362,7 @@ TEST_F(KovViewerScreenshots, EveryDialogOfTheCaptureFlow) {
         Shoot(_window->CaptureDialog()->Box(), "dialog-" + std::string(name));
         if (std::string(name) != "size") {
             Hands::PressEscape(&_window->CaptureDialog()->Box());
-            ASSERT_TRUE(KOVWaitFor([&] { return !_window->Flow().IsBusy(); }, 5000));
+            ASSERT_TRUE(KOVWaitFor([&] { return !_window->Flow().IsBusy(); }));
         }
     }
     // The size dialog goes on: 40 times the view, into a file, captured with the progress shown.
@@ -384,12 +385,12 @@ TEST_F(KovViewerScreenshots, EveryDialogOfTheCaptureFlow) {
         shot = true;
         // Esc is the dialog's shortcut for Cancel: pressed on its window, as the keyboard does.
         progress->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(progress));
+        EXPECT_TRUE(KOVWaitActive(progress));
         QTest::keyClick(progress->windowHandle(), Qt::Key_Escape);
     });
     hand.start();
     Viewer::TypeFileName(dialog, _out.file("poster.tif"));
-    ASSERT_TRUE(KOVWaitFor([&] { return shot && !_window->Flow().IsBusy(); }, 120000));
+    ASSERT_TRUE(KOVWaitFor([&] { return shot && !_window->Flow().IsBusy(); }));
     EXPECT_TRUE(Viewer::Names(_out.path()).empty()) << "Esc left " << Viewer::Names(_out.path()).front();
 
     QTimer settings;

@@ -59,7 +59,7 @@ QLineEdit* EditorOf(KOVViewerWindow& iWindow, const char* iName) {
 using KOVViewerHands::TypeFileName;
 
 void SaveAs(KOVViewerWindow& iWindow, const std::string& iPath) {
-    ASSERT_TRUE(KOVWaitFor([&] { return iWindow.SaveDialog() && iWindow.SaveDialog()->isVisible(); }, 60000))
+    ASSERT_TRUE(KOVWaitFor([&] { return iWindow.SaveDialog() && iWindow.SaveDialog()->isVisible(); }))
         << "no save dialog after the capture";
     TypeFileName(iWindow.SaveDialog(), iPath);
     ASSERT_TRUE(KOVWaitFor([&] { return iWindow.LastSaved() == iPath; })) << "nothing saved as " << iPath;
@@ -80,7 +80,7 @@ protected:
         std::string error;
         ASSERT_TRUE(_window->OpenModel(std::string(), error)) << error;
         _window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(_window.get()));
+        ASSERT_TRUE(KOVWaitExposed(_window.get()));
     }
     void TearDown() override { _window.reset(); }
 
@@ -93,8 +93,8 @@ protected:
 
 TEST_F(KovViewerGui, ACaptureFromTheMenuIsKovcapturesPictureOfTheSameSceneAndSize) {
     Hands::ChooseMenuEntry(_window->menuBar(), "Capture", "captureSize");
-    ASSERT_TRUE(KOVWaitFor([&] { return _window->CaptureDialog() != nullptr; }, 5000));
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&_window->CaptureDialog()->Box()));
+    ASSERT_TRUE(KOVWaitFor([&] { return _window->CaptureDialog() != nullptr; }));
+    ASSERT_TRUE(KOVWaitExposed(&_window->CaptureDialog()->Box()));
     KOVSaveScreenshot(_window->CaptureDialog()->Box(), "kovviewer-capture-size");
     // 600 x 400 at 250 percent: the size the dialog shows is the size to capture.
     Hands::TypeInto(EditorOf(*_window, "percentEdt"), "250");
@@ -137,21 +137,20 @@ TEST_F(KovViewerGui, ACaptureFromTheMenuIsKovcapturesPictureOfTheSameSceneAndSiz
 
 TEST_F(KovViewerGui, CancelInTheDialogOrInTheSaveDialogWritesNothing) {
     Hands::ChooseMenuEntry(_window->menuBar(), "Capture", "captureTabArea");
-    ASSERT_TRUE(KOVWaitFor([&] { return _window->CaptureDialog() != nullptr; }, 5000));
+    ASSERT_TRUE(KOVWaitFor([&] { return _window->CaptureDialog() != nullptr; }));
     Hands::TypeInto(EditorOf(*_window, "percentEdt"), "300");
     Hands::Click(_window->CaptureDialog()->Box().CancelButton());
-    ASSERT_TRUE(KOVWaitFor([&] { return _window->CaptureDialog() == nullptr; }, 5000));
+    ASSERT_TRUE(KOVWaitFor([&] { return _window->CaptureDialog() == nullptr; }));
     QTest::qWait(300);
     EXPECT_EQ(_window->SaveDialog(), nullptr) << "Cancel went on to capture";
 
     Hands::ChooseMenuEntry(_window->menuBar(), "Capture", "captureSelection");
-    ASSERT_TRUE(KOVWaitFor([&] { return _window->CaptureDialog() != nullptr; }, 5000));
+    ASSERT_TRUE(KOVWaitFor([&] { return _window->CaptureDialog() != nullptr; }));
     Hands::Click(_window->CaptureDialog()->Box().OKButton());
-    ASSERT_TRUE(
-        KOVWaitFor([&] { return _window->SaveDialog() && _window->SaveDialog()->isVisible(); }, 60000));
+    ASSERT_TRUE(KOVWaitFor([&] { return _window->SaveDialog() && _window->SaveDialog()->isVisible(); }));
     _window->SaveDialog()->setDirectory(QString::fromStdString(_out.path()));
     Hands::PressEscape(_window->SaveDialog());
-    ASSERT_TRUE(KOVWaitFor([&] { return _window->SaveDialog() == nullptr; }, 5000));
+    ASSERT_TRUE(KOVWaitFor([&] { return _window->SaveDialog() == nullptr; }));
     EXPECT_TRUE(_window->LastSaved().empty());
     EXPECT_TRUE(std::filesystem::is_empty(_out.path())) << "a cancelled capture left a file";
 }
@@ -162,7 +161,7 @@ TEST_F(KovViewerGui, SavesTheCaptureAsPngTiffOrBmp) {
     for (const char* name : {"first.png", "second.tif", "third.bmp"}) {
         SCOPED_TRACE(name);
         Hands::ChooseMenuEntry(_window->menuBar(), "Capture", "captureSelection");
-        ASSERT_TRUE(KOVWaitFor([&] { return _window->CaptureDialog() != nullptr; }, 5000));
+        ASSERT_TRUE(KOVWaitFor([&] { return _window->CaptureDialog() != nullptr; }));
         Hands::Click(_window->CaptureDialog()->Box().OKButton()); // 100 percent: the view's size
         SaveAs(*_window, _out.file(name));
         QImage picture;
@@ -253,13 +252,13 @@ TEST_F(KovViewerGui, ResizingTheWindowResizesTheViewAndKeepsTheCamera) {
     QApplication::sendEvent(view, &wheel);
     const float zoom = _window->Scene().Viewer()->GetMain3DViewpoint()->GetZoom();
     _window->resize(_window->width() + 200, _window->height() + 100);
-    ASSERT_TRUE(KOVWaitFor([&] { return view->Picture().size() == view->size(); }, 5000));
+    ASSERT_TRUE(KOVWaitFor([&] { return view->Picture().size() == view->size(); }));
     EXPECT_EQ(view->size(), QSize(kViewWidth + 200, kViewHeight + 100));
     EXPECT_EQ(_window->Scene().Options().windowWidth, kViewWidth + 200);
     EXPECT_FLOAT_EQ(_window->Scene().Viewer()->GetMain3DViewpoint()->GetZoom(), zoom) << "the zoom was lost";
     // Back at the first size, without the zoom, the preset's picture again.
     _window->resize(_window->width() - 200, _window->height() - 100);
-    ASSERT_TRUE(KOVWaitFor([&] { return view->Picture().size() == QSize(kViewWidth, kViewHeight); }, 5000));
+    ASSERT_TRUE(KOVWaitFor([&] { return view->Picture().size() == QSize(kViewWidth, kViewHeight); }));
     Hands::ChooseMenuEntry(_window->menuBar(), "View", "view-iso");
     EXPECT_FALSE(PicturesDiffer(preset, view->Picture()));
 }
@@ -316,8 +315,8 @@ TEST(KovViewerProgram, DialogTabAreaShowsTheDialogWithinSeconds) {
     const auto start = std::chrono::steady_clock::now();
     KOVRunningProcess viewer(KOVVIEWER_PATH, {"--dialog", "tabarea"}, work.path());
     const auto shown = [] { return KOVViewerHands::WindowIsShown("Capture with Resolutions per Axis"); };
-    ASSERT_TRUE(KOVWaitFor([&] { return !viewer.Running() || shown(); }, 120000))
-        << "no window titled after its menu entry after 120 s";
+    ASSERT_TRUE(KOVWaitFor([&] { return !viewer.Running() || shown(); }))
+        << "no window titled after its menu entry after " << kKOVGuiPatienceMs / 1000 << " s";
     ASSERT_TRUE(viewer.Running()) << "kovviewer ended (" << viewer.ExitCode() << "): " << viewer.Err();
     EXPECT_TRUE(shown()) << viewer.Err();
     const double worked = ProcessorSeconds(viewer.Pid());

@@ -25,8 +25,7 @@ namespace KOVViewerHands {
 
 bool OpenCaptureDialog(KOVViewerWindow& iWindow, const char* iEntry) {
     KOVQtUserHands::ChooseMenuEntry(iWindow.menuBar(), "Capture", iEntry);
-    return KOVWaitFor([&] { return iWindow.CaptureDialog() && iWindow.CaptureDialog()->Box().isVisible(); },
-                      5000);
+    return KOVWaitFor([&] { return iWindow.CaptureDialog() && iWindow.CaptureDialog()->Box().isVisible(); });
 }
 
 QLineEdit* EditorOf(KOVViewerWindow& iWindow, const char* iName) {

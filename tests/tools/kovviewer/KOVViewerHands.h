@@ -4,6 +4,7 @@
 // into the size dialog, go to a folder in a file dialog and type a name, press a message box's
 // button; and what the tests read back (a picture file, a folder's names).
 
+#include "KOVGuiWait.h"
 #include "KOVViewerCaptureDialog.h"
 
 #include <QString>
@@ -24,14 +25,14 @@ QLineEdit* EditorOf(KOVViewerWindow& iWindow, const char* iName);
 // Presses OK in the open capture size dialog.
 void PressOK(KOVViewerWindow& iWindow);
 // Waits for the save dialog of the flow; null when none came within the time.
-QFileDialog* WaitForSaveDialog(KOVViewerWindow& iWindow, int iMilliseconds = 10000);
+QFileDialog* WaitForSaveDialog(KOVViewerWindow& iWindow, int iMilliseconds = kKOVGuiPatienceMs);
 // Goes to the file's folder in a file dialog, types its name and presses the accept button.
 void TypeFileName(QFileDialog* iDialog, const std::string& iPath);
 // The whole capture: dialog OK as it stands, then the file; true once it is saved.
 bool CaptureInto(KOVViewerWindow& iWindow, const char* iEntry, const std::string& iPath,
-                 int iMilliseconds = 60000);
+                 int iMilliseconds = kKOVGuiPatienceMs);
 // Waits for the flow's message box; null when none came.
-QMessageBox* WaitForMessage(KOVViewerWindow& iWindow, int iMilliseconds = 60000);
+QMessageBox* WaitForMessage(KOVViewerWindow& iWindow, int iMilliseconds = kKOVGuiPatienceMs);
 // Presses the message box's button of that object name ("retry", "giveUp").
 void Press(QMessageBox* iBox, const char* iButton);
 // Whether a top-level window of that title is mapped on this display (seen through xwininfo

@@ -68,7 +68,7 @@ TEST(QtDialogPolish, ADraggedSliderShowsItsValueAndTheCoreGetsItOnRelease) {
     ConfigHome config;
     TabAreaBox box;
     box.window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(box.window.get()));
+    ASSERT_TRUE(KOVWaitExposed(box.window.get()));
     QSlider* slider = box.Slider("XdpiSlider");
     KOVDlgSlider* core = box.CoreSlider("XdpiSlider");
     ASSERT_TRUE(slider && core);
@@ -82,7 +82,7 @@ TEST(QtDialogPolish, ADraggedSliderShowsItsValueAndTheCoreGetsItOnRelease) {
                          Qt::NoModifier);
         QApplication::sendEvent(slider, &move);
     }
-    ASSERT_TRUE(KOVWaitFor([&] { return QToolTip::isVisible(); }, 3000)) << "nothing shown while dragged";
+    ASSERT_TRUE(KOVWaitFor([&] { return QToolTip::isVisible(); })) << "nothing shown while dragged";
     shown = QToolTip::text();
     const float held = KOVQtSlider::ValueAt(slider->sliderPosition(), core->GetMinimum(), core->GetMaximum());
     EXPECT_EQ(shown, KOVQtSlider::ValueText(held, core->GetMinimum(), core->GetMaximum()));
@@ -105,14 +105,13 @@ TEST(QtDialogPolish, ReturnConfirmsTheFieldAndASecondReturnPressesOK) {
                                             &percent);
     window.Build();
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(KOVWaitExposed(&window));
     auto* edit = qobject_cast<QLineEdit*>(window.WidgetOf("percentEdt"));
     ASSERT_NE(edit, nullptr);
     Hands::TypeInto(edit, "250");
     EXPECT_TRUE(window.IsBoxAlive()) << "the Return that confirmed 250 also closed the box";
     QTest::keyClick(edit, Qt::Key_Return);
-    ASSERT_TRUE(KOVWaitFor([&] { return !window.IsBoxAlive(); }, 3000))
-        << "the second Return did not press OK";
+    ASSERT_TRUE(KOVWaitFor([&] { return !window.IsBoxAlive(); })) << "the second Return did not press OK";
     EXPECT_EQ(window.GetAnswer(), KOVQtDialogBox::Answer::OK);
     EXPECT_EQ(xPixel, 2500);
     EXPECT_EQ(percent, 250);
@@ -139,10 +138,10 @@ TEST(QtDialogPolish, TheBoxOpensCentredOnItsWindow) {
     QMainWindow owner;
     owner.setGeometry(40, 60, 900, 700);
     owner.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&owner));
+    ASSERT_TRUE(KOVWaitExposed(&owner));
     TabAreaBox box(&owner);
     box.window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(box.window.get()));
+    ASSERT_TRUE(KOVWaitExposed(box.window.get()));
     const QPoint offset = box.window->frameGeometry().center() - owner.frameGeometry().center();
     EXPECT_LE(offset.manhattanLength(), 4) << offset.x() << "," << offset.y();
 }

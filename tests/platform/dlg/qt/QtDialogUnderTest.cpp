@@ -101,7 +101,7 @@ QtDialogUnderTest::QtDialogUnderTest(const DialogArgs& iArgs) : _window(new KOVQ
         _dragged = static_cast<KOVDlgSlider*>(control)->GetCurrentValue();
     });
     _window->show();
-    EXPECT_TRUE(QTest::qWaitForWindowExposed(_window.get()));
+    EXPECT_TRUE(KOVWaitExposed(_window.get()));
 }
 
 QtDialogUnderTest::~QtDialogUnderTest() = default;
@@ -200,7 +200,7 @@ void QtDialogUnderTest::Act(const GuiAction& a) {
         _twin->Act(twin);
     }
     if (a.Ends()) {
-        EXPECT_TRUE(KOVWaitFor([this] { return !_window->isVisible(); }, 5000)) << "the window stayed open";
+        EXPECT_TRUE(KOVWaitFor([this] { return !_window->isVisible(); })) << "the window stayed open";
     }
 }
 
