@@ -8,8 +8,9 @@ class KOVPixelImage;
 
 // Pictures for slides and the web: JPEG (libturbojpeg) and WebP (libwebp), lossy at a quality
 // from 1 (smallest) to 100 (best). Both are made from the whole picture in memory, and both
-// formats bound its sides; posters beyond them stay PNG or TIFF.
-constexpr int KOVJpegMaxSide = 65535;
+// formats bound its sides; posters beyond them stay PNG or TIFF. The JPEG bound is the codec's
+// (libjpeg's JPEG_MAX_DIMENSION), a little under the 65535 the file's header could say.
+constexpr int KOVJpegMaxSide = 65500;
 constexpr int KOVWebpMaxSide = 16383;
 
 // JPEG of a grey, RGB or RGBA image (the alpha is left out: JPEG keeps none), full chroma (no

@@ -196,8 +196,10 @@ TEST_P(LossyRefusal, IsSaidBeforeTheGrab) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, LossyRefusal,
     ::testing::Values(
-        RefusalCase{"jpeg_too_wide", {"--size", "65536x16", "-o", "out.jpg"}, "at most 65535 pixels a side"},
-        RefusalCase{"jpeg_too_high", {"--size", "16x70000", "-o", "out.jpeg"}, "at most 65535 pixels a side"},
+        RefusalCase{"jpeg_too_wide", {"--size", "65536x16", "-o", "out.jpg"}, "at most 65500 pixels a side"},
+        RefusalCase{"jpeg_too_high", {"--size", "16x70000", "-o", "out.jpeg"}, "at most 65500 pixels a side"},
+        // Past the codec's bound, under the header's: once grabbed, then refused by libjpeg.
+        RefusalCase{"jpeg_codec", {"--size", "65501x16", "-o", "out.jpg"}, "at most 65500 pixels a side"},
         RefusalCase{"webp_too_wide", {"--size", "16384x16", "-o", "out.webp"}, "at most 16383 pixels a side"},
         RefusalCase{"quality_for_png", {"--quality", "80", "-o", "out.png"}, "--quality: "},
         RefusalCase{"quality_out_of_range", {"--quality", "0", "-o", "out.jpg"}, "out of range (1 to 100)"},

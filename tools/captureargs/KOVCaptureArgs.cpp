@@ -409,7 +409,7 @@ A .tif holds grey, RGB or RGBA with its resolution, deflate (or
 zstd) compressed, and becomes a BigTIFF by itself when it may pass
 4 GiB. A tiled grab of one view to .png or .tif is written strip by
 strip as the tiles come, so posters larger than memory can be made.
-A .bmp over the format's 4 GiB, a .jpg over 65535 or a .webp over
+A .bmp over the format's 4 GiB, a .jpg over 65500 or a .webp over
 16383 pixels a side is refused before the grab.)",
         [this, &o](const std::string& v) {
             if (v.empty())
@@ -448,7 +448,7 @@ compressed on every core this process may use (default 6))",
     _table.AddValue("--quality", "N",
                     R"(JPEG and WebP quality, 1 (smallest file) to 100 (best picture)
 (default 90); a .jpg, .jpeg or .webp output is lossy, and bound
-to 65535 (JPEG) or 16383 (WebP) pixels a side)",
+to 65500 (JPEG) or 16383 (WebP) pixels a side)",
                     [this, &o](const std::string& v) {
                         long quality = 0;
                         if (!ParseIntRange("--quality", v, 1, 100, quality))
