@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -188,6 +189,42 @@ const FacetedCase kFaceted[] = {
 
 INSTANTIATE_TEST_SUITE_P(Formats, ModelLoaderFaceted, ::testing::ValuesIn(kFaceted),
                          [](const ::testing::TestParamInfo<FacetedCase>& info) { return info.param.name; });
+
+// A binary STL of more triangles than the reader takes in one read: the triangles keep the
+// file's order, those of no area (in the first read, on both sides of a boundary between reads
+// and last) are dropped, and the progress climbs to its end.
+TEST(ModelLoader, LargeBinaryStlKeepsTheFilesOrderAcrossItsReads) {
+    const uint32_t count = 150000;
+    const std::vector<uint32_t> flat = {7, 65535, 65536, 149999};
+    std::vector<Triangle> triangles(count);
+    for (uint32_t t = 0; t < count; ++t) {
+        const auto x = static_cast<float>(t);
+        const bool none = std::find(flat.begin(), flat.end(), t) != flat.end();
+        triangles[t] = {{{x, 0, 0}, {x, none ? 0.f : 1.f, 0}, {x, 0, none ? 0.f : 1.f}}};
+    }
+    TempDir dir;
+    std::ofstream(dir.file("long.stl"), std::ios::binary) << BinaryStlOf(triangles);
+    std::vector<double> told;
+    std::string error;
+    KOVRef<KOVScene> scene(KOVLoadModel(dir.file("long.stl"), error, [&](double f) { told.push_back(f); }));
+    ASSERT_TRUE(scene) << error;
+    ASSERT_EQ(scene->meshes.size(), 1u);
+    const KOVSceneMesh& mesh = scene->meshes[0];
+    ASSERT_EQ(mesh.indices.size(), 3u * (count - flat.size()));
+    ASSERT_EQ(mesh.positions.size(), 3 * mesh.indices.size());
+    ASSERT_EQ(mesh.normals.size(), mesh.positions.size());
+    uint32_t t = 0;
+    for (size_t k = 0; k < mesh.indices.size() / 3; ++k, ++t) {
+        while (std::find(flat.begin(), flat.end(), t) != flat.end())
+            ++t;
+        ASSERT_EQ(mesh.indices[3 * k], 3 * k);
+        ASSERT_EQ(mesh.positions[9 * k], static_cast<float>(t)) << "triangle " << k;
+        ASSERT_EQ(Vec(mesh.normals, static_cast<uint32_t>(3 * k + 2)), (std::array<float, 3>{1, 0, 0}));
+    }
+    ASSERT_FALSE(told.empty());
+    EXPECT_TRUE(std::is_sorted(told.begin(), told.end()));
+    EXPECT_EQ(told.back(), 1.0);
+}
 
 // A binary STL that colours its facets (a "COLOR=" header, colours in the attribute words)
 // keeps them: each triangle in its own colour, still faceted.
