@@ -14,7 +14,8 @@ struct Variable {
 // clang-format off
 const Variable kVariables[] = {
     // names                                      read by             effect
-    {"CAPTURE_WITHOUT_TILING",                    kCapture | kViewer, "set: the picture is drawn in one pass at its full size, never in tiles"},
+    {"CAPTURE_WITHOUT_TILING",                    kCapture | kViewer, "set: never in tiles: the window is drawn once and resampled to the\n"
+                                                                      "picture's size (a picture larger than the window comes out blurred)"},
     {"CAPTURE_MAX_PIXEL",                         kCapture,           "largest side of a capture with an area of interest (default 30000)"},
     {"CAPTURE_VIEWER_WITH_FILES",                 kCapture,           "a value starting with 1: the library hands its tiles out as BMP files in\n"
                                                                       "TILING_TEMP_DIRECTORY (the pictures are then composed from them)"},
