@@ -28,6 +28,7 @@
 #include <QMessageBox>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStatusBar>
 #include <QTest>
 #include <QTimer>
@@ -146,6 +147,14 @@ TEST_F(KovViewerCapture, CancelAtATenthOfALargePosterLeavesNothingAndTheViewAsIt
     // The hand waits for a tenth, then presses Cancel; it notes what the dialog said.
     std::chrono::steady_clock::time_point pressed;
     QString said;
+    // Watches the tiles the progress counts after the press, until the dialog goes.
+    QString last;
+    QTimer eye;
+    eye.setInterval(0);
+    QObject::connect(&eye, &QTimer::timeout, [&] {
+        if (QProgressDialog* progress = _window->Flow().Progress())
+            last = progress->labelText();
+    });
     bool shot = false;
     QTimer hand;
     hand.setInterval(0);
@@ -163,13 +172,24 @@ TEST_F(KovViewerCapture, CancelAtATenthOfALargePosterLeavesNothingAndTheViewAsIt
         auto* cancel = progress->findChild<QPushButton*>("cancelCapture");
         ASSERT_NE(cancel, nullptr);
         Hands::Click(cancel);
+        last = progress->labelText();
+        eye.start();
     });
     hand.start();
     Viewer::TypeFileName(dialog, folder + "/poster.tif");
     ASSERT_TRUE(KOVWaitFor([&] {
         return pressed.time_since_epoch().count() != 0 && !_window->Flow().IsBusy();
     })) << "the capture did not reach a tenth, or did not stop";
+    eye.stop();
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - pressed).count();
+    // The tile under way is the last: a statement a slow machine cannot break, beside the
+    // second a person waits (measured at 0.02-0.06 s here).
+    const auto tilesIn = [](const QString& iText) {
+        const QRegularExpressionMatch count = QRegularExpression("(\\d+) of \\d+ tiles").match(iText);
+        return count.hasMatch() ? count.captured(1).toInt() : -1;
+    };
+    ASSERT_GE(tilesIn(said), 0) << said.toStdString();
+    EXPECT_LE(tilesIn(last), tilesIn(said) + 1) << "tiles went on after Cancel: " << last.toStdString();
     EXPECT_LT(seconds, 1.0) << "Cancel took " << seconds << " s";
     EXPECT_FALSE(_window->Flow().LastWasHeld()) << "a 20000 x 16000 picture was held whole";
     EXPECT_TRUE(said.contains("20000 \u00d7 16000")) << said.toStdString();
