@@ -25,10 +25,7 @@ bool KOVSceneViewer::Load(const KOVCaptureOptions& options, std::string& error, 
     // llvmpipe) go on beside the reading rather than after it.
     if (!options.listParts && !_backendPreparation.joinable()) {
         try {
-            _backendPreparation = std::thread([] {
-                if (KOVVisBackend* backend = KOVGetVisBackend())
-                    backend->Prepare();
-            });
+            _backendPreparation = std::thread(KOVPrepareVisBackend);
         } catch (const std::system_error&) {
             // No thread to spare: the viewer opens the device when it is made.
         }

@@ -22,7 +22,6 @@ void KOVGLBackend::GetMaxPBufferSize(int& width, int& height) {
 }
 
 void KOVGLBackend::Prepare() {
-    // The context is opened (driver loaded, shaders compiled) and left for the drawing thread.
     if (KOVGLContext* context = KOVGLContext::Get())
         context->ReleaseCurrent();
 }
@@ -34,4 +33,8 @@ const char* KOVGLBackend::GetFailureReason() const {
 
 extern "C" KOV_PLATFORM_API KOVVisBackend* KOVVisBackendEntry() {
     return &KOVGLBackend::Get();
+}
+
+extern "C" KOV_PLATFORM_API void KOVVisBackendPrepare() {
+    KOVGLBackend::Get().Prepare();
 }

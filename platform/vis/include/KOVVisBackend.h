@@ -20,10 +20,6 @@ public:
     virtual KOVSupport* CreateWindowSupport(int width, int height) = 0;
     // Largest offscreen buffer the device offers; 0 x 0 when it sets no limit.
     virtual void GetMaxPBufferSize(int& width, int& height) = 0;
-    // Opens the device ahead of the first support, from any thread (a host does it while it
-    // reads its model), and leaves nothing current on that thread; a device that cannot be
-    // opened is then refused by CreateWindowSupport as before.
-    virtual void Prepare() {}
     // Why the device could not be opened, or, once it drew, what it could not draw (labels
     // without a font), for a user's message; empty while nothing failed.
     virtual const char* GetFailureReason() const { return ""; }
@@ -36,6 +32,11 @@ KOV_PLATFORM_API void KOVSetVisBackend(KOVVisBackend* backend);
 // The backend in use: the one set, else the default one, loaded on the first call. Null when
 // the default backend's library cannot be loaded (KOVGetVisBackendFailure says why).
 KOV_PLATFORM_API KOVVisBackend* KOVGetVisBackend();
+
+// Opens the default backend's device ahead of the first support, from any thread (a host does
+// it while it reads its model), and leaves nothing current on that thread; a device that
+// cannot be opened is then refused as before. Nothing when a host set a backend of its own.
+KOV_PLATFORM_API void KOVPrepareVisBackend();
 
 // Why there is no backend, why the backend could not open its device, or what it could not draw
 // (the OpenGL backend: labels left out, or drawn in another font than KOV_FONT names, after a
@@ -50,6 +51,9 @@ KOV_PLATFORM_API KOVVisBackend* KOVGetNullVisBackend();
 
 // The entry point a backend library exports for the default loader.
 #define KOV_VIS_BACKEND_ENTRY "KOVVisBackendEntry"
+// And the one that opens its device ahead (optional).
+#define KOV_VIS_BACKEND_PREPARE "KOVVisBackendPrepare"
 extern "C" {
 typedef KOVVisBackend* (*KOVVisBackendEntryFunction)();
+typedef void (*KOVVisBackendPrepareFunction)();
 }

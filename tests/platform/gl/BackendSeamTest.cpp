@@ -95,7 +95,7 @@ TEST_F(BackendSeam, TheOffscreenLimitIsTheBackendsUnlessTheTestAidSetsIt) {
 // A host opens the device on a thread of its own while it reads its model: the context it
 // made must then be free for the thread that draws.
 TEST_F(BackendSeam, ADevicePreparedOnAnotherThreadDrawsOnThisOne) {
-    std::thread preparation([] { KOVGetVisBackend()->Prepare(); });
+    std::thread preparation(KOVPrepareVisBackend);
     preparation.join();
     KOVRef<KOVViewer> viewer(KOVViewer::Create(64, 48));
     if (!viewer)
