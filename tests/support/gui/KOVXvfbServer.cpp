@@ -6,13 +6,16 @@
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
+#include <string>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
 
-constexpr int kStartTimeoutMs = 15000;
+// A loaded two-core machine starting several test processes at once can be slow; a server
+// that starts ends the wait at once.
+constexpr int kStartTimeoutMs = 60000;
 
 // Reads the display number Xvfb writes once it accepts connections.
 bool ReadDisplay(int iFd, std::string& oNumber) {
@@ -81,7 +84,8 @@ bool KOVXvfbServer::Start(int iWidth, int iHeight, std::string& oError) {
     const bool started = ReadDisplay(fds[0], number);
     close(fds[0]);
     if (!started) {
-        oError = "Xvfb did not start within 15 s (is Debian's xvfb installed? scripts/install-deps.sh "
+        oError = "Xvfb did not start within " + std::to_string(kStartTimeoutMs / 1000) +
+                 " s (is Debian's xvfb installed? scripts/install-deps.sh "
                  "installs it)";
         return false;
     }
