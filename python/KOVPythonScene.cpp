@@ -140,6 +140,8 @@ py::object KOVPythonScene::Write(const std::string& path, const py::dict& option
             result = KOVWriteScenePoster(*_scene, request, told);
         else
             result.error = error;
+        // The job leaves the process's own figure to its host, as kovcapture fills it in.
+        result.report.peakRssMib = KOVPeakResidentMib();
     }
     told.RaiseIfStopped(result.written);
     if (!result.written)

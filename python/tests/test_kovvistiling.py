@@ -38,6 +38,8 @@ def test_notebook_capture_equals_kovcapture(torus, kovcapture, tmp_path):
 
     report = scene.write(tmp_path / "module.tif")
     assert (report["width"], report["height"], report["output"]) == (480, 384, str(tmp_path / "module.tif"))
+    # The process's peak memory, as kovcapture reports it: at least the picture and the scene.
+    assert report["peak_rss_mib"] > 1
     tool_tiff = run_kovcapture(kovcapture, torus, tmp_path / "tool.tif")
     np.testing.assert_array_equal(np.asarray(Image.open(tmp_path / "module.tif")), tool_tiff)
 
