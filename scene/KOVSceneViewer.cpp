@@ -8,28 +8,9 @@
 #include "KOVVisBackend.h"
 
 #include <chrono>
-#include <system_error>
-
-KOVSceneViewer::~KOVSceneViewer() {
-    AwaitBackend();
-}
-
-void KOVSceneViewer::AwaitBackend() {
-    if (_backendPreparation.joinable())
-        _backendPreparation.join();
-}
 
 bool KOVSceneViewer::Load(const KOVCaptureOptions& options, std::string& error, KOVJobProgress* progress) {
     const auto start = std::chrono::steady_clock::now();
-    // Loading the driver and compiling the renderer's shaders (about a quarter of a second on
-    // llvmpipe) go on beside the reading rather than after it.
-    if (!options.listParts && !_backendPreparation.joinable()) {
-        try {
-            _backendPreparation = std::thread(KOVPrepareVisBackend);
-        } catch (const std::system_error&) {
-            // No thread to spare: the viewer opens the device when it is made.
-        }
-    }
     _source.Reset(KOVLoadCaptureModel(options, error, _note, progress));
     if (!_source)
         return false;
@@ -41,7 +22,6 @@ bool KOVSceneViewer::Load(const KOVCaptureOptions& options, std::string& error, 
 }
 
 bool KOVSceneViewer::Build(const KOVCaptureOptions& options, std::string& error) {
-    AwaitBackend();
     _viewpoints.clear();
     _viewer.Reset(KOVViewer::Create(options.windowWidth, options.windowHeight));
     if (!_viewer) {

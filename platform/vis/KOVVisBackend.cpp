@@ -9,7 +9,6 @@
 #ifdef KOV_STATIC_VIS_BACKEND
 // A static build links the OpenGL backend in with the platform instead of loading it.
 extern "C" KOVVisBackend* KOVVisBackendEntry();
-extern "C" void KOVVisBackendPrepare();
 #endif
 
 namespace {
@@ -23,13 +22,11 @@ namespace {
 std::atomic<KOVVisBackend*> chosenBackend{nullptr};
 std::once_flag defaultLoaded;
 KOVVisBackend* defaultBackend = nullptr;
-KOVVisBackendPrepareFunction defaultPrepare = nullptr;
 std::string loadFailure;
 
 #ifdef KOV_STATIC_VIS_BACKEND
 void LoadDefaultBackend() {
     defaultBackend = KOVVisBackendEntry();
-    defaultPrepare = KOVVisBackendPrepare;
 }
 #else
 std::string FolderOfThisLibrary() {
@@ -67,7 +64,6 @@ void LoadDefaultBackend() {
         return;
     }
     defaultBackend = entry();
-    defaultPrepare = reinterpret_cast<KOVVisBackendPrepareFunction>(dlsym(handle, KOV_VIS_BACKEND_PREPARE));
 }
 #endif
 
@@ -75,14 +71,6 @@ void LoadDefaultBackend() {
 
 void KOVSetVisBackend(KOVVisBackend* backend) {
     chosenBackend.store(backend);
-}
-
-void KOVPrepareVisBackend() {
-    if (chosenBackend.load())
-        return;
-    std::call_once(defaultLoaded, LoadDefaultBackend);
-    if (defaultBackend && defaultPrepare)
-        defaultPrepare();
 }
 
 KOVVisBackend* KOVGetVisBackend() {

@@ -8,7 +8,6 @@
 #include "KOVViewpoint.h"
 
 #include <string>
-#include <thread>
 #include <vector>
 
 class KOVJobProgress;
@@ -19,15 +18,9 @@ class KOVJobProgress;
 // captures from the command line and a host captures from a model.
 class KOVSceneViewer {
 public:
-    KOVSceneViewer() = default;
-    ~KOVSceneViewer();
-    KOVSceneViewer(const KOVSceneViewer&) = delete;
-    KOVSceneViewer& operator=(const KOVSceneViewer&) = delete;
-
     // Reads options.model (empty: the demo part or terrain) and makes its drawing; the reading
     // is the "reading" phase of `progress` when given. False with a reason in `error`; Note()
-    // then or after tells what a partial read left out. Unless the options only list a CAD
-    // file's parts, the rendering backend opens its device on a thread of its own meanwhile.
+    // then or after tells what a partial read left out.
     bool Load(const KOVCaptureOptions& options, std::string& error, KOVJobProgress* progress = nullptr);
     // A new viewer of the options' window on the scene read, with the layout's viewpoints.
     // False with the reason the backend gives (no OpenGL, or a window larger than it draws).
@@ -47,9 +40,6 @@ public:
     double ReadSeconds() const { return _readSeconds; }
 
 private:
-    void AwaitBackend();
-
-    std::thread _backendPreparation;
     KOVRef<KOVMeshedModel> _source;
     KOVRef<KOVScene> _model;
     std::string _note;

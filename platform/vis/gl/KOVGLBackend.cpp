@@ -21,11 +21,6 @@ void KOVGLBackend::GetMaxPBufferSize(int& width, int& height) {
         context->GetMaxPBufferSize(width, height);
 }
 
-void KOVGLBackend::Prepare() {
-    if (KOVGLContext* context = KOVGLContext::Get())
-        context->ReleaseCurrent();
-}
-
 const char* KOVGLBackend::GetFailureReason() const {
     KOVGLContext* context = KOVGLContext::Get();
     return context ? context->Renderer().GetFontProblem() : KOVGLContext::GetFailureReason();
@@ -33,8 +28,4 @@ const char* KOVGLBackend::GetFailureReason() const {
 
 extern "C" KOV_PLATFORM_API KOVVisBackend* KOVVisBackendEntry() {
     return &KOVGLBackend::Get();
-}
-
-extern "C" KOV_PLATFORM_API void KOVVisBackendPrepare() {
-    KOVGLBackend::Get().Prepare();
 }

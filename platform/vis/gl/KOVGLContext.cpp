@@ -151,11 +151,6 @@ bool KOVGLContext::MakeCurrent() {
     return eglMakeCurrent(_display, EGL_NO_SURFACE, EGL_NO_SURFACE, _context) == EGL_TRUE;
 }
 
-void KOVGLContext::ReleaseCurrent() {
-    if (eglGetCurrentContext() == _context)
-        eglMakeCurrent(_display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
-}
-
 void KOVGLContext::GetMaxPBufferSize(int& width, int& height) const {
     width = _maxPBuffer[0];
     height = _maxPBuffer[1];

@@ -19,8 +19,6 @@ public:
 
     // Makes the context current on the calling thread (cheap when it already is).
     bool MakeCurrent();
-    // Lets another thread make it current: a context is current on one thread at a time.
-    void ReleaseCurrent();
     KOVGLRenderer& Renderer() { return *_renderer; }
 
     int GetMaxRenderbufferSize() const { return _maxRenderbufferSize; }

@@ -33,11 +33,6 @@ KOV_PLATFORM_API void KOVSetVisBackend(KOVVisBackend* backend);
 // the default backend's library cannot be loaded (KOVGetVisBackendFailure says why).
 KOV_PLATFORM_API KOVVisBackend* KOVGetVisBackend();
 
-// Opens the default backend's device ahead of the first support, from any thread (a host does
-// it while it reads its model), and leaves nothing current on that thread; a device that
-// cannot be opened is then refused as before. Nothing when a host set a backend of its own.
-KOV_PLATFORM_API void KOVPrepareVisBackend();
-
 // Why there is no backend, why the backend could not open its device, or what it could not draw
 // (the OpenGL backend: labels left out, or drawn in another font than KOV_FONT names, after a
 // picture that had labels); empty when nothing failed.
@@ -51,9 +46,6 @@ KOV_PLATFORM_API KOVVisBackend* KOVGetNullVisBackend();
 
 // The entry point a backend library exports for the default loader.
 #define KOV_VIS_BACKEND_ENTRY "KOVVisBackendEntry"
-// And the one that opens its device ahead (optional).
-#define KOV_VIS_BACKEND_PREPARE "KOVVisBackendPrepare"
 extern "C" {
 typedef KOVVisBackend* (*KOVVisBackendEntryFunction)();
-typedef void (*KOVVisBackendPrepareFunction)();
 }

@@ -3,8 +3,6 @@
 // platform loads the OpenGL backend from its own library.
 #include "KOVGLBackend.h"
 #include "KOVGLDevice.h"
-#include "KOVGLTestPictures.h"
-#include "KOVGLTestScene.h"
 #include "KOVRef.h"
 #include "KOVSupport.h"
 #include "KOVViewer.h"
@@ -14,7 +12,6 @@
 
 #include <cstdlib>
 #include <string>
-#include <thread>
 
 namespace {
 
@@ -90,25 +87,6 @@ TEST_F(BackendSeam, TheOffscreenLimitIsTheBackendsUnlessTheTestAidSetsIt) {
     EXPECT_EQ(backend.limitRequests, 1) << "the test aid holds whatever backend renders";
     EXPECT_EQ(w, 300);
     EXPECT_EQ(h, 200);
-}
-
-// A host opens the device on a thread of its own while it reads its model: the context it
-// made must then be free for the thread that draws.
-TEST_F(BackendSeam, ADevicePreparedOnAnotherThreadDrawsOnThisOne) {
-    std::thread preparation(KOVPrepareVisBackend);
-    preparation.join();
-    KOVRef<KOVViewer> viewer(KOVViewer::Create(64, 48));
-    if (!viewer)
-        KOV_NO_GL_DEVICE(std::string(": ") + KOVGetVisBackendFailure());
-    KOVRef<KOVScene> model(KOVGLTestScene::MakeModel());
-    KOVRef<KOVViewpoint> camera(KOVGLTestScene::MakeCamera(*model, 1));
-    viewer->AddViewpoint(camera.get(), 0, 0, 0, 0);
-    const KOVRef<KOVPixelImage> picture = KOVGLDrawPicture(*viewer->GetSupport(), 64, 48);
-    ASSERT_TRUE(picture);
-    // The model covers the middle of the picture; the background gradient is grey.
-    const unsigned char* middle = KOVGLPixel(*picture, 32, 24);
-    const unsigned char* corner = KOVGLPixel(*picture, 0, 0);
-    EXPECT_NE(std::string(middle, middle + 3), std::string(corner, corner + 3)) << "nothing was drawn";
 }
 
 TEST_F(BackendSeam, SettingNoBackendGoesBackToTheDefault) {

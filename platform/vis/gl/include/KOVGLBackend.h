@@ -10,7 +10,5 @@ public:
 
     KOVSupport* CreateWindowSupport(int width, int height) override;
     void GetMaxPBufferSize(int& width, int& height) override;
-    // Opens the context (driver loaded, shaders compiled) and leaves it for the drawing thread.
-    void Prepare();
     const char* GetFailureReason() const override;
 };
