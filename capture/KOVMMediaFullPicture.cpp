@@ -90,15 +90,17 @@ KOVMMediaReframe KOVMMediaReframe::Make(int x, int y, int w, int h, float gw, fl
     const int gwI = static_cast<int>(gw), ghI = static_cast<int>(gh);
     const int halfW = gwI / 2, halfH = ghI / 2;
     KOVMMediaReframe r;
+    r.ry = gh / static_cast<float>(h);
     r.rx = gw / static_cast<float>(w);
     if (w >= halfW) {
-        if (h == ghI)
-            r.rx = 1.0f;
+        // The picture keeps its height in view, so a window pixel grows by ry across too: gw / w
+        // is that only for a viewpoint in the window's proportions, and the halves of an odd
+        // side are not, which moved their pictures sideways by a third of a pixel.
+        r.rx = h == ghI ? 1.0f : r.ry;
     } else if (h < halfH) {
         // Layouts of three and four columns keep their traditional horizontal factors.
         r.rx = std::fabs(r.rx - 3.0f) < 0.01f ? 3.3333333f : 3.0f;
     }
-    r.ry = gh / static_cast<float>(h);
     const float centreX = 0.5f * static_cast<float>(gwI), centreY = 0.5f * static_cast<float>(ghI);
     const float areaX = static_cast<float>(x) + 0.5f * static_cast<float>(w);
     const float areaY = static_cast<float>(int64_t(ghI) - y) - 0.5f * static_cast<float>(h); // y down

@@ -99,7 +99,7 @@ const ReframeCase kReframes[] = {
     {"WholeArea",              0,   0,       1000, 800, 1000, 800, 1.f,        1.f, 500,    400},
     {"LeftOfTwoSideBySide",    0,   0,       500,  800, 1000, 800, 1.f,        1.f, 750,    400},
     {"RightOfTwoSideBySide",   500, 0,       500,  800, 1000, 800, 1.f,        1.f, 250,    400},
-    {"BottomOfTwoStacked",     0,   0,       1000, 400, 1000, 800, 1.f,        2.f, 500,    0},
+    {"BottomOfTwoStacked",     0,   0,       1000, 400, 1000, 800, 2.f,        2.f, 500,    0},
     {"TopLeftOfFour",          0,   400,     500,  400, 1000, 800, 2.f,        2.f, 1000,   800},
     {"BottomRightOfFour",      500, 0,       500,  400, 1000, 800, 2.f,        2.f, 0,      0},
     {"ThirdOfTheWidth",        0,   0,       300,  200, 900,  600, 3.3333333f, 3.f, 1450,   -300},
@@ -108,6 +108,12 @@ const ReframeCase kReframes[] = {
     // is not moved at all.
     {"WholeAreaOfOddSize",     0,   0,       1193, 671, 1193, 671, 1.f,        1.f, 596.5f, 335.5f},
     {"RightOfTwoOfOddWidth",   596, 0,       597,  671, 1193, 671, 1.f,        1.f, 298.5f, 335.5f},
+    // The quarters of an odd window are not in its proportions: a window pixel grows by ry
+    // across as well, not by gw / w.
+    {"TopLeftOfFourOfOddHeight", 0, 400,     500,  401, 1000, 801, 801.f / 401, 801.f / 401,
+     250 * (801.f / 401) + 500, 200 * (801.f / 401) + 400.5f},
+    {"BottomRightOfFourOfOddHeight", 500, 0, 500,  400, 1000, 801, 801.f / 400, 801.f / 400,
+     -250 * (801.f / 400) + 500, -200.5f * (801.f / 400) + 400.5f},
     // A viewport at the foot of the int range: its distance from the top passes the range.
     {"AtTheFootOfTheIntRange", 0,   INT_MIN, 1000, 800, 1000, 800, 1.f,        1.f, 500,    -2147482880.f},
 };

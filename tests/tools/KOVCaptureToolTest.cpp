@@ -252,6 +252,10 @@ const ReferenceCase kReferences[] = {
     // Even viewpoint widths: the capture centres a viewpoint on whole pixels (half its width
     // in integers), so an odd width would shift its picture by half a window pixel.
     {"MixedThirds", {"--window", "210x168", "--size", "630x504", "--layout", "mixed"}},
+    // Odd window sides: the quarters of a 2x2 layout are a pixel off the window's proportions.
+    {"TwoByTwoOddHeight", {"--window", "250x201", "--size", "250x201", "--layout", "2x2"}},
+    {"TwoByTwoOddWidth", {"--window", "251x200", "--size", "502x400", "--layout", "2x2"}},
+    {"TwoByTwoOddSides", {"--window", "251x201", "--size", "251x201", "--layout", "2x2", "--samples", "1"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Views, KovcaptureReference, ::testing::ValuesIn(kReferences),
