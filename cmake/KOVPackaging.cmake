@@ -64,6 +64,13 @@ capture size dialogs; kovdialog replays a dialog session headless.")
 set(CPACK_DEBIAN_PYTHON_PACKAGE_NAME python3-kovvistiling)
 set(CPACK_DEBIAN_PYTHON_PACKAGE_SECTION python)
 set(CPACK_COMPONENT_PYTHON_DEPENDS runtime)
+# The module is built for one Python (its extension suffix names the version) and hands out
+# NumPy arrays.
+if(TARGET kovvistiling_python)
+  math(EXPR _kov_next_python_minor "${Python3_VERSION_MINOR} + 1")
+  set(CPACK_DEBIAN_PYTHON_PACKAGE_DEPENDS
+      "python3 (>= ${Python3_VERSION_MAJOR}.${Python3_VERSION_MINOR}~), python3 (<< ${Python3_VERSION_MAJOR}.${_kov_next_python_minor}), python3-numpy")
+endif()
 set(CPACK_COMPONENT_PYTHON_DESCRIPTION "viewer pictures at any size by tiled offscreen rendering (Python)
 The kovvistiling module opens a model, sets its view and captures it at any
 size to a file or a NumPy array.")
