@@ -1,6 +1,7 @@
 #include "KOVViewerHands.h"
 
 #include "KOVCaptureProcess.h"
+#include "KOVGuiScreenshot.h"
 #include "KOVGuiWait.h"
 #include "KOVQtUserHands.h"
 #include "KOVViewerCaptureFlow.h"
@@ -20,6 +21,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <sstream>
 
 namespace KOVViewerHands {
 
@@ -33,14 +35,46 @@ QLineEdit* EditorOf(KOVViewerWindow& iWindow, const char* iName) {
                                    : nullptr;
 }
 
+namespace {
+
+bool CaptureDialogIsOpen(const KOVViewerWindow& iWindow) {
+    return iWindow.CaptureDialog() && iWindow.CaptureDialog()->Box().isVisible();
+}
+
+// What was on the screen when an awaited window did not come, for the failure message.
+std::string WindowsShown(const KOVViewerWindow& iWindow) {
+    const KOVViewerCaptureFlow& flow = iWindow.Flow();
+    std::ostringstream said;
+    said << "capture dialog " << (CaptureDialogIsOpen(iWindow) ? "open" : "closed") << ", save dialog "
+         << (iWindow.SaveDialog() ? (iWindow.SaveDialog()->isVisible() ? "open" : "made but hidden") : "none")
+         << ", message box " << (flow.Message() && flow.Message()->isVisible() ? "open" : "none")
+         << ", grabs " << flow.GrabCount() << (flow.IsBusy() ? ", flow busy" : ", flow idle");
+    return said.str();
+}
+
+} // namespace
+
+// A person clicks once the box is on the screen, and again should a busy machine have lost the
+// click: the box closes inside a click that reached it.
 void PressOK(KOVViewerWindow& iWindow) {
     ASSERT_NE(iWindow.CaptureDialog(), nullptr);
-    KOVQtUserHands::Click(iWindow.CaptureDialog()->Box().OKButton());
+    ASSERT_TRUE(KOVWaitExposed(&iWindow.CaptureDialog()->Box())) << "the capture dialog never showed";
+    for (int attempt = 0; attempt < 3 && CaptureDialogIsOpen(iWindow); ++attempt) {
+        KOVQtUserHands::Click(iWindow.CaptureDialog()->Box().OKButton());
+        KOVWaitFor([&] { return !CaptureDialogIsOpen(iWindow); }, 2000);
+    }
+    EXPECT_FALSE(CaptureDialogIsOpen(iWindow)) << "OK pressed three times and the capture dialog stays";
 }
 
 QFileDialog* WaitForSaveDialog(KOVViewerWindow& iWindow, int iMilliseconds) {
-    KOVWaitFor([&] { return iWindow.SaveDialog() && iWindow.SaveDialog()->isVisible(); }, iMilliseconds);
-    return iWindow.SaveDialog() && iWindow.SaveDialog()->isVisible() ? iWindow.SaveDialog() : nullptr;
+    const auto shown = [&] { return iWindow.SaveDialog() && iWindow.SaveDialog()->isVisible(); };
+    if (KOVWaitFor(shown, iMilliseconds))
+        return iWindow.SaveDialog();
+    KOVSaveScreenshot(iWindow, "kovviewer-no-save-dialog");
+    if (CaptureDialogIsOpen(iWindow))
+        KOVSaveScreenshot(iWindow.CaptureDialog()->Box(), "kovviewer-no-save-dialog-capture-dialog");
+    ADD_FAILURE() << "no save dialog within " << iMilliseconds << " ms: " << WindowsShown(iWindow);
+    return nullptr;
 }
 
 // Should the name completer's list be open, the first click beside it only closes it, so a

@@ -22,9 +22,10 @@ namespace KOVViewerHands {
 // Opens the Capture menu's entry for that dialog and waits for the dialog; false if none came.
 bool OpenCaptureDialog(KOVViewerWindow& iWindow, const char* iEntry);
 QLineEdit* EditorOf(KOVViewerWindow& iWindow, const char* iName);
-// Presses OK in the open capture size dialog.
+// Presses OK in the open capture size dialog once it is on the screen; again if it stays.
 void PressOK(KOVViewerWindow& iWindow);
-// Waits for the save dialog of the flow; null when none came within the time.
+// Waits for the save dialog of the flow; when none came within the time, a failure saying which
+// windows were open (and their screenshots), and null.
 QFileDialog* WaitForSaveDialog(KOVViewerWindow& iWindow, int iMilliseconds = kKOVGuiPatienceMs);
 // Goes to the file's folder in a file dialog, types its name and presses the accept button.
 void TypeFileName(QFileDialog* iDialog, const std::string& iPath);
