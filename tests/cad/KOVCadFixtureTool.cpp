@@ -9,7 +9,15 @@
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: kov_cad_fixture KIND OUT.stp|OUT.igs [UNIT [COUNT]]\n");
+        std::string kinds;
+        for (const std::string& kind : KOVCadFixtureKinds())
+            kinds += kind + ", ";
+        std::fprintf(stderr,
+                     "usage: kov_cad_fixture KIND OUT.stp|OUT.igs [UNIT [COUNT]]\n"
+                     "KIND: %sbig (a rack of COUNT parts, 100 by default, each placed twice) or external (an "
+                     "assembly whose parts are "
+                     "files of their own)\n",
+                     kinds.c_str());
         return 2;
     }
     std::string error;
