@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -28,10 +29,18 @@ public:
 
 private:
     void Watch();
+    // The stop signal that came, or -1 once the job ended first.
+    int WaitForSignal();
+    // True when the job ended within `grace`.
+    bool WaitForTheJob(std::chrono::steady_clock::duration grace);
+    // Ends the watcher, woken at once when it can be.
+    void StopWatching();
 
     std::atomic<int> _signal{0};
     std::atomic<bool> _done{false};
     std::mutex _mutex;
     std::string _leftovers;
+    int _signals = -1; // the stop signals, read as they come
+    int _wake = -1;    // written when the job ends
     std::thread _watcher;
 };
