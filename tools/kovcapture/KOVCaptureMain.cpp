@@ -25,6 +25,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -69,13 +70,12 @@ int ReadScene(const KOVCaptureOptions& options, KOVSceneViewer& scene, KOVProgre
 }
 
 // Checks the options, reads the model, captures the picture and reports it.
-int Run(const KOVCaptureOptions& options, KOVCaptureInterrupt& interrupt) {
+int Run(const KOVCaptureOptions& options, KOVSceneViewer& scene, KOVCaptureInterrupt& interrupt) {
     int maxPixel = 0;
     std::string error;
     if (const int refused = CheckBeforeReading(options, maxPixel, error))
         return refused;
     KOVProgressBar progress(stderr);
-    KOVSceneViewer scene;
     if (const int failed = ReadScene(options, scene, progress, interrupt))
         return failed;
     if (interrupt.Signal())
@@ -116,14 +116,14 @@ double Rounded(double value) {
 // --batch: the model read once, then a picture for each line of the file, each line's options
 // on top of the command line's. A failed line is said and the others go on; exit 1 at the end
 // when any failed. A signal stops the batch after the summary of what was done.
-int RunBatch(const KOVCaptureOptions& base, int argc, char** argv, KOVCaptureInterrupt& interrupt) {
+int RunBatch(const KOVCaptureOptions& base, int argc, char** argv, KOVSceneViewer& scene,
+             KOVCaptureInterrupt& interrupt) {
     const auto start = std::chrono::steady_clock::now();
     std::vector<KOVBatchLine> lines;
     std::string error;
     if (!KOVReadBatchFile(base.batch, lines, error))
         return KOVCaptureFail(kKOVCaptureBadArguments, error);
     KOVProgressBar progress(stderr);
-    KOVSceneViewer scene;
     if (const int failed = ReadScene(base, scene, progress, interrupt))
         return failed;
     progress.EndPhase();
@@ -168,7 +168,7 @@ int RunBatch(const KOVCaptureOptions& base, int argc, char** argv, KOVCaptureInt
     return failed.empty() ? kKOVCaptureWritten : kKOVCaptureNoImage;
 }
 
-int Command(int argc, char** argv, KOVCaptureInterrupt& interrupt) {
+int Command(int argc, char** argv, KOVSceneViewer& scene, KOVCaptureInterrupt& interrupt) {
     KOVCaptureOptions options;
     std::string error;
     if (!KOVParseCaptureOptions(argc, argv, options, error))
@@ -190,8 +190,8 @@ int Command(int argc, char** argv, KOVCaptureInterrupt& interrupt) {
         return kKOVCaptureWritten;
     }
     if (!options.batch.empty())
-        return RunBatch(options, argc, argv, interrupt);
-    return Run(options, interrupt);
+        return RunBatch(options, argc, argv, scene, interrupt);
+    return Run(options, scene, interrupt);
 }
 
 // A report that did not reach standard output (a full disk, a closed pipe) is a failure: the
@@ -209,10 +209,14 @@ int CheckStandardOutput(int code) {
 int main(int argc, char** argv) {
     // First, before any thread starts: every later thread inherits the blocked signals.
     KOVCaptureInterrupt interrupt;
+    // Outlives the job, which need not tear it down (KOVCaptureEndsWithoutTeardown).
+    std::optional<KOVSceneViewer> scene(std::in_place);
     int code = kKOVCaptureNoImage;
     try {
-        code = Command(argc, argv, interrupt);
+        code = Command(argc, argv, *scene, interrupt);
     } catch (const std::bad_alloc&) {
+        // Its memory first: the message needs a little.
+        scene.reset();
         // What the library and the platform do not catch themselves, kovcapture's own buffers.
         const std::string limit = KOVAddressSpaceLimitText();
         code = KOVCaptureFail(kKOVCaptureNoImage, "memory ran short" +
@@ -220,5 +224,8 @@ int main(int argc, char** argv) {
                                                       "; ask for a smaller --size, or use --tiles files");
     }
     interrupt.DieOfTheSignal();
-    return CheckStandardOutput(code);
+    code = CheckStandardOutput(code);
+    if (KOVCaptureEndsWithoutTeardown())
+        std::_Exit(code);
+    return code;
 }
