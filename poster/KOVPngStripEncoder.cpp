@@ -205,8 +205,44 @@ struct KOVPngStripScratch {
 #endif
 };
 
+struct KOVPngScratchShelf::Uniform {
+    std::vector<unsigned char> line; // the one line of the strip
+    size_t lines = 0;
+    int bytesPerPixel = 0;
+    int level = 0;
+    bool last = false;
+    KOVPngStrip strip;
+
+    bool Matches(const KOVPngStripInput& in) const {
+        return in.end - in.begin == lines && in.rowBytes == line.size() &&
+               in.bytesPerPixel == bytesPerPixel && in.level == level && in.last == last &&
+               std::memcmp(in.lines[in.begin], line.data(), line.size()) == 0;
+    }
+};
+
 KOVPngScratchShelf::KOVPngScratchShelf() = default;
 KOVPngScratchShelf::~KOVPngScratchShelf() = default;
+
+bool KOVPngScratchShelf::FindUniform(const KOVPngStripInput& input, KOVPngStrip& strip) {
+    std::lock_guard<std::mutex> lock(_mutex);
+    if (!_uniform || !_uniform->Matches(input))
+        return false;
+    strip = _uniform->strip;
+    return true;
+}
+
+void KOVPngScratchShelf::KeepUniform(const KOVPngStripInput& input, const KOVPngStrip& strip) {
+    auto uniform = std::make_unique<Uniform>();
+    uniform->line.assign(input.lines[input.begin], input.lines[input.begin] + input.rowBytes);
+    uniform->lines = input.end - input.begin;
+    uniform->bytesPerPixel = input.bytesPerPixel;
+    uniform->level = input.level;
+    uniform->last = input.last;
+    uniform->strip = strip;
+    std::lock_guard<std::mutex> lock(_mutex);
+    if (!_uniform)
+        _uniform = std::move(uniform);
+}
 
 std::unique_ptr<KOVPngStripScratch> KOVPngScratchShelf::Take() {
     {
@@ -276,6 +312,13 @@ bool DeflateWithZlib(const KOVPngStripInput& in, KOVPngStripScratch& scratch, bo
     return true;
 }
 
+bool IsOneLineRepeated(const KOVPngStripInput& in) {
+    for (size_t k = in.begin + 1; k < in.end; ++k)
+        if (std::memcmp(in.lines[k], in.lines[in.begin], in.rowBytes) != 0)
+            return false;
+    return in.end > in.begin;
+}
+
 KOVPngStrip EncodeStrip(const KOVPngStripInput& in, KOVPngStripScratch& scratch) {
     KOVPngStrip strip;
     // Stored output gains nothing from filters: level 0 writes the lines as they are.
@@ -301,11 +344,19 @@ KOVPngStrip KOVEncodePngStrip(const KOVPngStripInput& in, KOVPngScratchShelf* sh
     // Strips are encoded on worker threads: memory that runs short there is a strip that
     // failed, reported to the writer, never an exception that ends the process.
     try {
+        // Only a strip standing alone is all its own lines: another's first line is filtered
+        // against the line above it.
+        const bool uniform = shelf && in.standalone && IsOneLineRepeated(in);
+        KOVPngStrip strip;
+        if (uniform && shelf->FindUniform(in, strip))
+            return strip;
         std::unique_ptr<KOVPngStripScratch> scratch =
             shelf ? shelf->Take() : std::make_unique<KOVPngStripScratch>();
-        KOVPngStrip strip = EncodeStrip(in, *scratch);
+        strip = EncodeStrip(in, *scratch);
         if (shelf)
             shelf->Return(std::move(scratch));
+        if (uniform && strip.ok)
+            shelf->KeepUniform(in, strip);
         return strip;
     } catch (const std::bad_alloc&) {
         return KOVPngStrip();

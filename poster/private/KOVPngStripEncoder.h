@@ -47,6 +47,11 @@ struct KOVPngStripScratch; // a compressor's state and the buffers of one strip
 
 // What the encoders of one picture reuse from strip to strip, one strip's worth lent to each
 // thread at a time: no compressor made, no buffer faulted in anew per strip.
+//
+// And the encoded bytes of a standing-alone strip whose lines are one line repeated (a margin
+// of the picture's background): another strip of the same line, height and end encodes to the
+// same bytes, and is a copy of them instead. A quarter of the strips of a framed model's poster
+// are such; deflate's search takes about as long on a megabyte of zeros as on the model's.
 class KOVPngScratchShelf {
 public:
     KOVPngScratchShelf();
@@ -57,9 +62,17 @@ public:
     std::unique_ptr<KOVPngStripScratch> Take();
     void Return(std::unique_ptr<KOVPngStripScratch> scratch);
 
+    // The strip kept for a uniform `input` of the same line, height and end, if there is one.
+    bool FindUniform(const KOVPngStripInput& input, KOVPngStrip& strip);
+    // Keeps `strip`, encoded from a uniform `input`, unless one is kept already.
+    void KeepUniform(const KOVPngStripInput& input, const KOVPngStrip& strip);
+
 private:
+    struct Uniform;
+
     std::mutex _mutex;
     std::vector<std::unique_ptr<KOVPngStripScratch>> _kept;
+    std::unique_ptr<Uniform> _uniform; // under _mutex
 };
 
 // Safe on several threads at once, also with one shelf.

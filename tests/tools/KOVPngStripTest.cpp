@@ -248,6 +248,56 @@ TEST(PngStream, StripsInAnyOrderDecodeToThePixels) {
                         }
 }
 
+// Strips that stand alone, encoded in turn with one shelf, give the bytes each gives alone:
+// a strip of one line repeated is the copy of the one kept only when its line, height, end
+// and level are the same.
+TEST(PngStrips, AStripOfOneRepeatedLineIsTheSameAsEncodedAlone) {
+    constexpr size_t width = 97, bpp = 3, rowBytes = width * bpp;
+    const std::vector<unsigned char> white(rowBytes, 255), black(rowBytes, 0);
+    std::vector<unsigned char> ramp(rowBytes);
+    for (size_t i = 0; i < rowBytes; ++i)
+        ramp[i] = static_cast<unsigned char>(i * 3);
+    struct Case {
+        const char* what;
+        const std::vector<unsigned char>* line;
+        size_t lines;
+        bool last;
+        int level;
+        const std::vector<unsigned char>* other; // for the middle line, else the line again
+    };
+    const Case cases[] = {
+        {"white, the one kept", &white, 6, false, 6, nullptr},
+        {"white again", &white, 6, false, 6, nullptr},
+        {"black", &black, 6, false, 6, nullptr},
+        {"a ramp", &ramp, 6, false, 6, nullptr},
+        {"white, fewer lines", &white, 5, false, 6, nullptr},
+        {"white, at another level", &white, 6, false, 1, nullptr},
+        {"white with another line in the middle", &white, 6, false, 6, &black},
+        {"white, ending the picture", &white, 6, true, 6, nullptr},
+    };
+    KOVPngScratchShelf shelf;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<const unsigned char*> lines(c.lines, c.line->data());
+        if (c.other)
+            lines[c.lines / 2] = c.other->data();
+        KOVPngStripInput input;
+        input.lines = lines.data();
+        input.end = c.lines;
+        input.rowBytes = rowBytes;
+        input.bytesPerPixel = static_cast<int>(bpp);
+        input.level = c.level;
+        input.last = c.last;
+        input.standalone = true;
+        const KOVPngStrip shelved = KOVEncodePngStrip(input, &shelf);
+        const KOVPngStrip alone = KOVEncodePngStrip(input);
+        ASSERT_TRUE(shelved.ok && alone.ok);
+        EXPECT_EQ(shelved.deflated, alone.deflated);
+        EXPECT_EQ(shelved.adler, alone.adler);
+        EXPECT_EQ(shelved.rawBytes, alone.rawBytes);
+    }
+}
+
 // In the death test's child, under an address-space limit of 40 MiB more than it maps: a
 // 96 MiB picture at level 0, its strips from the bottom as a grab's tiles come, all but the
 // top one before their turn. The strips that wait go to the spill file past 4 MiB, so the file
