@@ -98,11 +98,15 @@ bool KOVGLContext::Open() {
         return Fail("the EGL display lacks EGL_KHR_surfaceless_context or EGL_KHR_no_config_context");
     if (!eglBindAPI(EGL_OPENGL_API))
         return Fail("EGL refuses the desktop OpenGL API");
+    // Neither context flushes as the other is made current: a tile drawn ahead stays unsubmitted
+    // while the last one is read back.
+    const bool flushControl = std::strstr(extensions, "EGL_KHR_context_flush_control") != nullptr;
     // clang-format off
     const EGLint attributes[] = {
         EGL_CONTEXT_MAJOR_VERSION,       3,
         EGL_CONTEXT_MINOR_VERSION,       3,
         EGL_CONTEXT_OPENGL_PROFILE_MASK, EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT,
+        flushControl ? EGL_CONTEXT_RELEASE_BEHAVIOR_KHR : EGL_NONE, EGL_CONTEXT_RELEASE_BEHAVIOR_NONE_KHR,
         EGL_NONE,
     };
     // clang-format on
@@ -110,12 +114,17 @@ bool KOVGLContext::Open() {
     if (context == EGL_NO_CONTEXT)
         return Fail("EGL cannot create an OpenGL 3.3 core profile context");
     _context = context;
+    if (flushControl) {
+        EGLContext readContext = eglCreateContext(display, EGL_NO_CONFIG_KHR, context, attributes);
+        if (readContext != EGL_NO_CONTEXT)
+            _readContext = readContext;
+    }
     if (!MakeCurrent())
         return Fail("the OpenGL context cannot be made current");
     glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &_maxRenderbufferSize);
     glGetIntegerv(GL_MAX_VIEWPORT_DIMS, _maxViewport);
     QueryMaxPBuffer(display, _maxPBuffer);
-    _renderer = std::make_unique<KOVGLRenderer>();
+    _renderer = std::make_unique<KOVGLRenderer>(_readContext != nullptr);
     KOVGLReportErrors("setting up the renderer");
     if (!_renderer->IsValid()) {
         failureReason = "the OpenGL driver refused the renderer's shaders (their logs went to stderr)";
@@ -135,6 +144,8 @@ KOVGLContext::~KOVGLContext() {
         MakeCurrent();
         _renderer.reset();
         eglMakeCurrent(_display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+        if (_readContext)
+            eglDestroyContext(_display, _readContext);
         eglDestroyContext(_display, _context);
     }
     if (_display)
@@ -149,6 +160,14 @@ bool KOVGLContext::MakeCurrent() {
     if (eglGetCurrentContext() == _context)
         return true;
     return eglMakeCurrent(_display, EGL_NO_SURFACE, EGL_NO_SURFACE, _context) == EGL_TRUE;
+}
+
+bool KOVGLContext::MakeReadCurrent() {
+    if (!_readContext)
+        return false;
+    if (eglGetCurrentContext() == _readContext)
+        return true;
+    return eglMakeCurrent(_display, EGL_NO_SURFACE, EGL_NO_SURFACE, _readContext) == EGL_TRUE;
 }
 
 void KOVGLContext::GetMaxPBufferSize(int& width, int& height) const {

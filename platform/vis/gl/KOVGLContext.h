@@ -19,6 +19,11 @@ public:
 
     // Makes the context current on the calling thread (cheap when it already is).
     bool MakeCurrent();
+    // Makes the read context current: a second context sharing this one's objects, in which
+    // pictures are read back while drawing queued in this one stays unsubmitted (neither flushes
+    // as the other is made current). False when there is none (the driver cannot keep a context
+    // from flushing as it is released) or it cannot be made current.
+    bool MakeReadCurrent();
     KOVGLRenderer& Renderer() { return *_renderer; }
 
     int GetMaxRenderbufferSize() const { return _maxRenderbufferSize; }
@@ -33,6 +38,7 @@ private:
 
     void* _display = nullptr; // EGLDisplay, kept opaque so this header stays EGL-free
     void* _context = nullptr; // EGLContext
+    void* _readContext = nullptr;
     int _maxRenderbufferSize = 0;
     int _maxViewport[2] = {0, 0};
     int _maxPBuffer[2] = {0, 0};

@@ -1,5 +1,9 @@
 #include "KOVGLRenderTarget.h"
 
+#include <algorithm>
+#include <cstddef>
+#include <limits>
+
 namespace {
 void Storage(const KOVGLRenderbuffer& buffer, GLenum format, int samples, int width, int height) {
     glBindRenderbuffer(GL_RENDERBUFFER, buffer.Get());
@@ -12,19 +16,30 @@ void Storage(const KOVGLRenderbuffer& buffer, GLenum format, int samples, int wi
 bool IsBoundFramebufferComplete() {
     return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
 }
+
+void PictureStorage(const KOVGLTexture& texture, int width, int height) {
+    glBindTexture(GL_TEXTURE_2D, texture.Get());
+    glTexStorage2D(GL_TEXTURE_2D, 1, GL_RGBA8, width, height);
+    glBindTexture(GL_TEXTURE_2D, 0);
+}
+
+void PackRows(int width, int rowPixels) {
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glPixelStorei(GL_PACK_ROW_LENGTH, rowPixels == width ? 0 : rowPixels);
+}
 } // namespace
 
 KOVGLRenderTarget::KOVGLRenderTarget(int width, int height, int samples)
-    : _framebuffer(KOVGLMakeFramebuffer()), _depth(KOVGLMakeRenderbuffer()), _color(KOVGLMakeRenderbuffer()),
+    : _framebuffer(KOVGLMakeFramebuffer()), _depth(KOVGLMakeRenderbuffer()), _color(KOVGLMakeTexture()),
       _width(width), _height(height), _samples(samples > 1 ? samples : 1) {
     _complete = _samples > 1 ? AttachMultisampled() : AttachSingleSampled();
 }
 
 bool KOVGLRenderTarget::AttachSingleSampled() {
-    Storage(_color, GL_RGBA8, 1, _width, _height);
+    PictureStorage(_color, _width, _height);
     Storage(_depth, GL_DEPTH_COMPONENT24, 1, _width, _height);
     glBindFramebuffer(GL_FRAMEBUFFER, _framebuffer.Get());
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, _color.Get());
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, _color.Get(), 0);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, _depth.Get());
     return IsBoundFramebufferComplete();
 }
@@ -43,9 +58,9 @@ bool KOVGLRenderTarget::AttachMultisampled() {
     if (!IsBoundFramebufferComplete())
         return false;
     _resolveFramebuffer = KOVGLMakeFramebuffer();
-    Storage(_color, GL_RGBA8, 1, _width, _height);
+    PictureStorage(_color, _width, _height);
     glBindFramebuffer(GL_FRAMEBUFFER, _resolveFramebuffer.Get());
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, _color.Get());
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, _color.Get(), 0);
     return IsBoundFramebufferComplete();
 }
 
@@ -66,20 +81,27 @@ void KOVGLRenderTarget::Resolve() const {
     glBlitFramebuffer(0, 0, _width, _height, 0, 0, _width, _height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
 }
 
-void KOVGLRenderTarget::ReadPixels(std::vector<unsigned char>& rgba) const {
-    rgba.resize(static_cast<size_t>(_width) * static_cast<size_t>(_height) * 4);
-    ReadPixels(rgba.data());
-}
-
-void KOVGLRenderTarget::ReadPixels(unsigned char* rgba) const {
-    ReadPixels(rgba, _width, _height, _width);
-}
-
 void KOVGLRenderTarget::ReadPixels(unsigned char* rgba, int width, int height, int rowPixels) const {
     glBindFramebuffer(GL_READ_FRAMEBUFFER, _samples > 1 ? _resolveFramebuffer.Get() : _framebuffer.Get());
     glReadBuffer(GL_COLOR_ATTACHMENT0);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glPixelStorei(GL_PACK_ROW_LENGTH, rowPixels == width ? 0 : rowPixels);
+    PackRows(width, rowPixels);
     glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+}
+
+void KOVGLRenderTarget::ReadPicture(unsigned char* rgba, int width, int height, int rowPixels) const {
+    PackRows(width, rowPixels);
+    // The bytes a read may span are counted in a GLsizei: the lines of a very wide picture go in
+    // bands that each fit.
+    const size_t rowBytes = static_cast<size_t>(rowPixels) * 4, lineBytes = static_cast<size_t>(width) * 4;
+    const size_t maxSpan = static_cast<size_t>(std::numeric_limits<GLsizei>::max());
+    const int band =
+        static_cast<int>(std::min<size_t>(static_cast<size_t>(height), (maxSpan - lineBytes) / rowBytes + 1));
+    for (int line = 0; line < height; line += band) {
+        const int lines = std::min(band, height - line);
+        const size_t span = rowBytes * static_cast<size_t>(lines - 1) + lineBytes;
+        glGetTextureSubImage(_color.Get(), 0, 0, line, 0, width, lines, 1, GL_RGBA, GL_UNSIGNED_BYTE,
+                             static_cast<GLsizei>(span), rgba + rowBytes * static_cast<size_t>(line));
+    }
     glPixelStorei(GL_PACK_ROW_LENGTH, 0);
 }

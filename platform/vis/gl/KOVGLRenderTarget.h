@@ -2,9 +2,6 @@
 
 #include "KOVGLHandle.h"
 
-#include <cstddef>
-#include <vector>
-
 // An offscreen framebuffer: RGBA8 colour and 24-bit depth. With more than one sample the
 // picture is drawn into a multisampled colour texture and resolved into single-sampled colour
 // before it is read. The sample pattern is fixed per pixel, so a region drawn into a small
@@ -20,11 +17,12 @@ public:
     void Bind() const;
     // Queues the resolve of what was drawn; nothing to do with one sample.
     void Resolve() const;
-    // width * height RGBA pixels, bottom line first, once resolved.
-    void ReadPixels(std::vector<unsigned char>& rgba) const;
-    // The same into memory of width * height * 4 bytes the caller holds.
-    void ReadPixels(unsigned char* rgba) const;
-    // The lower-left width x height pixels into lines of rowPixels pixels each.
+    // The lower-left width x height RGBA pixels of the picture (resolved), bottom line first, into
+    // lines of rowPixels pixels each, in whichever context of the share group is current (the
+    // picture is a texture: no framebuffer needed).
+    void ReadPicture(unsigned char* rgba, int width, int height, int rowPixels) const;
+    // The lower-left width x height RGBA pixels, bottom line first, once resolved, into lines
+    // of rowPixels pixels each, through this context's framebuffer.
     void ReadPixels(unsigned char* rgba, int width, int height, int rowPixels) const;
 
 private:
@@ -35,7 +33,7 @@ private:
     KOVGLRenderbuffer _depth;
     // Single-sampled colour: what is drawn into, or what the samples resolve into.
     KOVGLFramebuffer _resolveFramebuffer;
-    KOVGLRenderbuffer _color;
+    KOVGLTexture _color;
     KOVGLTexture _multisampleColor; // empty when _samples is 1
     int _width;
     int _height;

@@ -60,7 +60,7 @@ bool KOVGLIsTransparent(const KOVGLDrawOptions& options) {
     return options.uniformBackground && options.background[3] < 1.f;
 }
 
-KOVGLRenderer::KOVGLRenderer()
+KOVGLRenderer::KOVGLRenderer(bool readContext)
     : _meshProgram(
           KOVGLBuildProgram(KOVGLShaderSources::MeshVertex, nullptr, KOVGLShaderSources::MeshFragment)),
       _lineProgram(KOVGLBuildProgram(KOVGLShaderSources::ScreenSpaceVertex, KOVGLShaderSources::LineGeometry,
@@ -89,6 +89,11 @@ KOVGLRenderer::KOVGLRenderer()
     GLint maxSamples = 1;
     glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
     _maxSamples = maxSamples > 1 ? maxSamples : 1;
+    // The read context reads a texture without a framebuffer of its own (GL 4.5).
+    GLint major = 0, minor = 0;
+    glGetIntegerv(GL_MAJOR_VERSION, &major);
+    glGetIntegerv(GL_MINOR_VERSION, &minor);
+    _readInReadContext = readContext && (major > 4 || (major == 4 && minor >= 5));
 }
 
 KOVGLRenderer::~KOVGLRenderer() = default;
@@ -141,6 +146,8 @@ std::unique_ptr<KOVGLPendingPicture> KOVGLRenderer::Start(int width, int height,
     const int samples = options.samples < 1             ? 1
                         : options.samples > _maxSamples ? _maxSamples
                                                         : options.samples;
+    // The last picture's drawing goes to the device before this one's.
+    SubmitStarted();
     std::shared_ptr<KOVGLRenderTarget> target = AcquireTarget(width, height, samples);
     if (!target)
         return nullptr;
@@ -156,10 +163,25 @@ std::unique_ptr<KOVGLPendingPicture> KOVGLRenderer::Start(int width, int height,
         if (view.viewpoint && view.width > 0 && view.height > 0)
             DrawView(view, options);
     glDisable(GL_SCISSOR_TEST);
-    target->Resolve();
+    auto fence = std::make_shared<KOVGLPictureFence>();
+    // A multisampled picture is resolved at once (a drawing of its own on the driver's threads,
+    // which waits for the samples as a read would): submitted with it, the resolve overlaps the
+    // next picture's vertex work, where resolving it in the read context would wait for it.
+    const bool readLater = _readInReadContext && samples == 1;
+    if (readLater)
+        _started = fence;
+    else
+        target->Resolve();
     if (PixelsOf(*target) > LargestKeptTarget)
         _targets.erase(_targets.begin());
-    return std::make_unique<KOVGLPendingPicture>(std::move(target), KOVGLIsTransparent(options));
+    return std::make_unique<KOVGLPendingPicture>(std::move(target), std::move(fence), !readLater,
+                                                 KOVGLIsTransparent(options));
+}
+
+void KOVGLRenderer::SubmitStarted() {
+    if (const std::shared_ptr<KOVGLPictureFence> started = _started.lock())
+        started->Submit();
+    _started.reset();
 }
 
 void KOVGLRenderer::DrawView(const KOVGLViewDraw& view, const KOVGLDrawOptions& options) {

@@ -43,7 +43,9 @@ bool KOVGLIsTransparent(const KOVGLDrawOptions& options);
 // and a few framebuffers reused by supports of the same size.
 class KOVGLRenderer {
 public:
-    KOVGLRenderer();
+    // readContext: the context has a read context, in which pictures can be read back while the
+    // next one stays unsubmitted here.
+    explicit KOVGLRenderer(bool readContext);
     ~KOVGLRenderer();
     KOVGLRenderer(const KOVGLRenderer&) = delete;
     KOVGLRenderer& operator=(const KOVGLRenderer&) = delete;
@@ -58,6 +60,8 @@ public:
     // back later from what comes back here. Null when no framebuffer of that size can be made.
     std::unique_ptr<KOVGLPendingPicture> Start(int width, int height, const std::vector<KOVGLViewDraw>& views,
                                                const KOVGLDrawOptions& options);
+    // Hands the drawing of the last picture started over to the device, if nothing did yet.
+    void SubmitStarted();
     // What went wrong with the label font, for a user's message: empty until a picture had
     // labels, and while the font opened as asked.
     const char* GetFontProblem() const;
@@ -96,4 +100,8 @@ private:
     // which outlives being dropped from here until the picture is read.
     std::vector<std::shared_ptr<KOVGLRenderTarget>> _targets;
     int _maxSamples = 1;
+    // Pictures are read back in the read context, their drawing submitted late (see
+    // KOVGLPendingPicture).
+    bool _readInReadContext = false;
+    std::weak_ptr<KOVGLPictureFence> _started; // the last picture's, until submitted
 };
