@@ -26,38 +26,60 @@ uint32_t ReadCount(const unsigned char* p) {
     return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
 
-// STL is little-endian, as is every host this tool is built for.
-float ReadFloat(const unsigned char* p) {
-    float value;
-    std::memcpy(&value, p, sizeof value);
-    return value;
-}
+// The mesh's arrays, sized for every triangle of the file and filled in place: a triangle
+// with no area is skipped, and the arrays are cut to the triangles kept at the end.
+class MeshFill {
+public:
+    MeshFill(KOVSceneMesh& mesh, uint32_t triangles) : _mesh(mesh) {
+        mesh.positions.resize(size_t(triangles) * 9);
+        mesh.normals.resize(size_t(triangles) * 9);
+        mesh.indices.resize(size_t(triangles) * 3);
+    }
 
-// Appends one triangle with its face normal; false when it has no area. One with a corner
-// that is not a finite number is appended: the drawable check leaves it out and says why.
-bool AppendTriangle(const unsigned char* record, KOVSceneMesh& mesh) {
-    float p[9];
-    for (int i = 0; i < 9; ++i)
-        p[i] = ReadFloat(record + 12 + 4 * i);
-    const float ux = p[3] - p[0], uy = p[4] - p[1], uz = p[5] - p[2];
-    const float vx = p[6] - p[0], vy = p[7] - p[1], vz = p[8] - p[2];
-    float nx = uy * vz - uz * vy, ny = uz * vx - ux * vz, nz = ux * vy - uy * vx;
-    const float length = std::sqrt(nx * nx + ny * ny + nz * nz);
-    if (length == 0.f)
-        return false;
-    nx /= length;
-    ny /= length;
-    nz /= length;
-    const auto first = static_cast<uint32_t>(mesh.positions.size() / 3);
-    mesh.positions.insert(mesh.positions.end(), p, p + 9);
-    mesh.normals.insert(mesh.normals.end(), {nx, ny, nz, nx, ny, nz, nx, ny, nz});
-    mesh.indices.insert(mesh.indices.end(), {first, first + 1, first + 2});
-    return true;
-}
+    // Adds one triangle with its face normal; false when it has no area. One with a corner
+    // that is not a finite number is added: the drawable check leaves it out and says why.
+    bool Add(const unsigned char* record) {
+        float* p = _mesh.positions.data() + 3 * size_t(_vertices);
+        // STL is little-endian, as is every host this tool is built for.
+        std::memcpy(p, record + 12, 9 * sizeof(float));
+        const float ux = p[3] - p[0], uy = p[4] - p[1], uz = p[5] - p[2];
+        const float vx = p[6] - p[0], vy = p[7] - p[1], vz = p[8] - p[2];
+        float nx = uy * vz - uz * vy, ny = uz * vx - ux * vz, nz = ux * vy - uy * vx;
+        const float length = std::sqrt(nx * nx + ny * ny + nz * nz);
+        if (length == 0.f)
+            return false;
+        nx /= length;
+        ny /= length;
+        nz /= length;
+        float* n = _mesh.normals.data() + 3 * size_t(_vertices);
+        for (int corner = 0; corner < 3; ++corner) {
+            n[3 * corner] = nx;
+            n[3 * corner + 1] = ny;
+            n[3 * corner + 2] = nz;
+        }
+        uint32_t* index = _mesh.indices.data() + _vertices;
+        index[0] = _vertices;
+        index[1] = _vertices + 1;
+        index[2] = _vertices + 2;
+        _vertices += 3;
+        return true;
+    }
+
+    void Finish() {
+        _mesh.positions.resize(3 * size_t(_vertices));
+        _mesh.normals.resize(3 * size_t(_vertices));
+        _mesh.indices.resize(_vertices);
+    }
+
+private:
+    KOVSceneMesh& _mesh;
+    uint32_t _vertices = 0;
+};
 
 bool ReadTriangles(int fd, uint32_t count, KOVSceneMesh& mesh, const std::string& path, std::string& error,
                    const std::function<void(double)>& progress) {
     std::vector<unsigned char> block(kTrianglesPerRead * kTriangleBytes);
+    MeshFill fill(mesh, count);
     uint64_t left = count;
     while (left > 0) {
         const size_t batch = static_cast<size_t>(std::min<uint64_t>(left, kTrianglesPerRead));
@@ -68,11 +90,12 @@ bool ReadTriangles(int fd, uint32_t count, KOVSceneMesh& mesh, const std::string
             return false;
         }
         for (size_t t = 0; t < batch; ++t)
-            AppendTriangle(block.data() + t * kTriangleBytes, mesh);
+            fill.Add(block.data() + t * kTriangleBytes);
         left -= batch;
         if (progress)
             progress(static_cast<double>(count - left) / count);
     }
+    fill.Finish();
     return true;
 }
 
@@ -119,9 +142,6 @@ KOVScene* KOVReadBinaryStl(const std::string& path, bool& binary, std::string& e
     std::unique_ptr<KOVScene, void (*)(KOVScene*)> scene(new KOVScene(), [](KOVScene* s) { s->Release(); });
     try {
         KOVSceneMesh mesh;
-        mesh.positions.reserve(size_t(count) * 9);
-        mesh.normals.reserve(size_t(count) * 9);
-        mesh.indices.reserve(size_t(count) * 3);
         if (!ReadTriangles(file.Get(), count, mesh, path, error, progress))
             return nullptr;
         if (mesh.indices.empty()) {
