@@ -24,7 +24,7 @@ packages=(
 )
 for flag in "$@"; do
   case "$flag" in
-    --bench) packages+=(libbenchmark-dev imagemagick python3-vtk9 hyperfine libtiff-tools occt-draw libocct-draw-dev openbox xdotool) ;;
+    --bench) packages+=(libbenchmark-dev imagemagick python3-vtk9 hyperfine libtiff-tools occt-draw libocct-draw-dev openbox xdotool strace) ;;
     --fuzz) packages+=(clang-14 libclang-rt-14-dev) ;;
     --lint) packages+=(clang-format clang-tidy) ;;
     --debs) packages+=(lintian) ;;
