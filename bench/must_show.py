@@ -15,7 +15,7 @@ modes     the knot grabbed as one tile (1000 x 800) and a 20-triangle scene at 1
 job       the whole job, knot STL to a 12000 x 9600 RGB PNG, process wall time: kovcapture
           against VTK (vtkSTLReader, vtkRenderLargeImage, vtkPNGWriter), both at 4 samples and
           PNG level 6; then both pinned to two cores (taskset -c 0,1; --cores picks others, for
-          a machine whose first cores are busy).
+          a machine whose first cores are busy). Each row's note gives both sides' peak memory.
 viewport  a quarter --viewport (500 x 400 of the window) at 6000 x 4800 against the whole
           window at 6000 x 4800 (the same pixels), and the peak memory of a 2 x 2-pixel
           viewport captured at 1000 x 800.
@@ -211,12 +211,21 @@ def bench_modes(args, work, knot, table):
 def bench_job(args, work, knot, table):
     out = os.path.join(work, "job.png")
     for pin in (None, args.cores):
+        peaks = ([], [])
+
+        def side(run, peak):
+            seconds, report = run()
+            peak.append(report["peak_rss_mib"])
+            return seconds
+
         ours, theirs = alternate(args.repeat, (
-            lambda: kovcapture(args.kovcapture, knot, POSTER, out, 4,
-                               ["--format", "rgb", "--compression", "6"], pin)[0],
-            lambda: vtk(knot, 4, out, 6, pin)[0]))
-        table.add("whole job knot to PNG" + (", taskset -c " + pin if pin else ""), ours, theirs,
-                  0.30 if pin else 0.15, "VTK")
+            lambda: side(lambda: kovcapture(args.kovcapture, knot, POSTER, out, 4,
+                                            ["--format", "rgb", "--compression", "6"], pin), peaks[0]),
+            lambda: side(lambda: vtk(knot, 4, out, 6, pin), peaks[1])))
+        name = "whole job knot to PNG" + (", taskset -c " + pin if pin else "")
+        table.add(name, ours, theirs, 0.30 if pin else 0.15, "VTK")
+        table.note("%s: peak %.0f MiB against VTK's %.0f (medians)" %
+                   (name, statistics.median(peaks[0]), statistics.median(peaks[1])))
 
 
 def bench_viewport(args, work, knot, table):
