@@ -50,6 +50,10 @@ void SetViewportUniforms(const KOVGLProgram& program, const KOVGLViewDraw& view)
     glUniform2f(Uniform(program, "uViewportOrigin"), static_cast<float>(view.x), static_cast<float>(view.y));
 }
 
+bool IsDrawn(const KOVGLViewDraw& view) {
+    return view.viewpoint && view.width > 0 && view.height > 0;
+}
+
 long long PixelsOf(const KOVGLRenderTarget& target) {
     return static_cast<long long>(target.GetWidth()) * target.GetHeight();
 }
@@ -154,13 +158,22 @@ std::unique_ptr<KOVGLPendingPicture> KOVGLRenderer::Start(int width, int height,
     target->Bind();
     glDisable(GL_SCISSOR_TEST);
     glViewport(0, 0, width, height);
-    glDepthMask(GL_TRUE);
-    glClearColor(0.f, 0.f, 0.f, 0.f);
     glClearDepth(1.);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    // Each view paints its own area, background first, and clears the depth it draws with;
+    // only what no view covers is cleared here. A clear costs the software rasteriser a write
+    // of every sample, and one that follows a drawing (the gradient background's) is a second
+    // pass over the whole target where one before it joins the first.
+    bool covered = false;
+    for (const KOVGLViewDraw& view : views)
+        covered = covered || (IsDrawn(view) && view.x <= 0 && view.y <= 0 && view.x + view.width >= width &&
+                              view.y + view.height >= height);
+    if (!covered) {
+        glClearColor(0.f, 0.f, 0.f, 0.f);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
     glEnable(GL_SCISSOR_TEST);
     for (const KOVGLViewDraw& view : views)
-        if (view.viewpoint && view.width > 0 && view.height > 0)
+        if (IsDrawn(view))
             DrawView(view, options);
     glDisable(GL_SCISSOR_TEST);
     auto fence = std::make_shared<KOVGLPictureFence>();
@@ -192,11 +205,15 @@ void KOVGLRenderer::DrawView(const KOVGLViewDraw& view, const KOVGLDrawOptions& 
     const KOVGLSceneBounds bounds = upload ? upload->Bounds() : KOVGLSceneBounds();
     const KOVGLCamera camera = KOVGLMakeCamera(*view.viewpoint, view.width, view.height, bounds,
                                                options.pixelScale, options.jitterX, options.jitterY);
+    const bool drawsScene = upload && camera.drawable;
+    // Before the background, which may be a drawing: a clear after it is a pass of its own.
+    glDepthMask(GL_TRUE);
+    if (drawsScene)
+        glClear(GL_DEPTH_BUFFER_BIT);
     DrawBackground(view, camera, options);
-    if (!upload || !camera.drawable)
+    if (!drawsScene)
         return;
     glDepthMask(GL_TRUE);
-    glClear(GL_DEPTH_BUFFER_BIT);
     if (camera.is3D) {
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(GL_LEQUAL);
