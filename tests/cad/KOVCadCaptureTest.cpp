@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -308,6 +310,248 @@ TEST(CadCapture, HiddenHalfOfARimShowsNothingPastTheOutline) {
         EXPECT_LT(edges.At(x, y), faces.At(x, y) - 60) << "at " << x << "," << y;
     }
 }
+
+// The box of the box-hole fixture (40 x 30 x 20 mm from the origin) seen from around, in
+// perspective: wherever two of its faces turn towards the eye, the crease where they meet is
+// drawn along its whole projected length, at 1x and in a 12x tiled capture (12 pixels wide).
+// The eye sits `distance` from the box's centre, the given degrees round the vertical from the
+// x axis and above the box's middle; the test projects the crease's ends itself.
+struct Vec3 {
+    double x = 0, y = 0, z = 0;
+};
+Vec3 operator-(const Vec3& a, const Vec3& b) {
+    return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
+Vec3 operator+(const Vec3& a, const Vec3& b) {
+    return {a.x + b.x, a.y + b.y, a.z + b.z};
+}
+Vec3 operator*(double k, const Vec3& a) {
+    return {k * a.x, k * a.y, k * a.z};
+}
+double Dot(const Vec3& a, const Vec3& b) {
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+Vec3 Cross(const Vec3& a, const Vec3& b) {
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+Vec3 Unit(const Vec3& a) {
+    return (1.0 / std::sqrt(Dot(a, a))) * a;
+}
+
+struct BoxView {
+    const char* name;
+    double azimuth, elevation; // degrees
+};
+
+void PrintTo(const BoxView& v, std::ostream* os) {
+    *os << v.name;
+}
+
+class BoxCreases : public ::testing::TestWithParam<BoxView> {
+protected:
+    static constexpr int width = 300, height = 200;
+    static constexpr double distance = 160.0;
+    const Vec3 boxMax{40.0, 30.0, 20.0};
+    const Vec3 centre{20.0, 15.0, 10.0};
+
+    Vec3 Eye() const {
+        const double az = GetParam().azimuth * kPi / 180.0, el = GetParam().elevation * kPi / 180.0;
+        return centre +
+               distance * Vec3{std::cos(el) * std::cos(az), std::cos(el) * std::sin(az), std::sin(el)};
+    }
+    std::vector<std::string> Camera() const {
+        const Vec3 eye = Eye();
+        char text[240];
+        std::snprintf(text, sizeof text,
+                      "eye=%.9g,%.9g,%.9g:target=%g,%g,%g:up=0,0,1:projection=perspective:field=%g:zoom=1",
+                      eye.x, eye.y, eye.z, centre.x, centre.y, centre.z, kFieldDegrees);
+        return {"--camera", text};
+    }
+    // Where a model point lands in a picture `magnification` times the window, y down.
+    std::pair<double, double> Project(const Vec3& p, int magnification) const {
+        const Vec3 eye = Eye(), forward = Unit(centre - eye);
+        const Vec3 right = Unit(Cross(forward, Vec3{0, 0, 1})), up = Cross(right, forward);
+        const Vec3 d = p - eye;
+        const double t = std::tan(0.5 * kFieldDegrees * kPi / 180.0) * Dot(d, forward);
+        const double ndcX = Dot(d, right) / (t * width / height), ndcY = Dot(d, up) / t;
+        return {magnification * width * 0.5 * (1.0 + ndcX), magnification * height * 0.5 * (1.0 - ndcY)};
+    }
+    struct Crease {
+        Vec3 a, b;
+        std::string name;
+    };
+    // The box's edges whose two faces both turn towards the eye (not edge-on).
+    std::vector<Crease> VisibleCreases() const {
+        const Vec3 eye = Eye();
+        auto facing = [&](int axis, bool high) {
+            Vec3 normal, onFace = centre;
+            double* n = axis == 0 ? &normal.x : axis == 1 ? &normal.y : &normal.z;
+            double* q = axis == 0 ? &onFace.x : axis == 1 ? &onFace.y : &onFace.z;
+            const double* top = axis == 0 ? &boxMax.x : axis == 1 ? &boxMax.y : &boxMax.z;
+            *n = high ? 1.0 : -1.0;
+            *q = high ? *top : 0.0;
+            return Dot(normal, Unit(eye - onFace)) > 0.02;
+        };
+        std::vector<Crease> creases;
+        const char* axes = "xyz";
+        for (int along = 0; along < 3; ++along) {
+            const int u = (along + 1) % 3, v = (along + 2) % 3;
+            for (int side = 0; side < 4; ++side) {
+                const bool highU = (side & 1) != 0, highV = (side & 2) != 0;
+                if (!facing(u, highU) || !facing(v, highV))
+                    continue;
+                Vec3 a, b;
+                double* pa[3] = {&a.x, &a.y, &a.z};
+                double* pb[3] = {&b.x, &b.y, &b.z};
+                const double top[3] = {boxMax.x, boxMax.y, boxMax.z};
+                *pa[u] = *pb[u] = highU ? top[u] : 0.0;
+                *pa[v] = *pb[v] = highV ? top[v] : 0.0;
+                *pb[along] = top[along];
+                creases.push_back({a, b,
+                                   std::string("along ") + axes[along] + " at " + axes[u] +
+                                       (highU ? "max" : "0") + " " + axes[v] + (highV ? "max" : "0")});
+            }
+        }
+        return creases;
+    }
+};
+
+// RGB of a picture read back, y down.
+struct Rgb {
+    int r = 0, g = 0, b = 0;
+};
+Rgb PixelAt(const KOVPixelImage& image, int x, int y) {
+    x = std::clamp(x, 0, image.GetWidth() - 1);
+    y = std::clamp(y, 0, image.GetHeight() - 1);
+    const unsigned char* p =
+        image.GetPixelsToRead() +
+        (static_cast<size_t>(image.GetHeight() - 1 - y) * image.GetWidth() + x) * image.GetBytesPerPixel();
+    return {p[0], p[1], p[2]};
+}
+
+// The edge lines' colour, as a B-rep edge of a part is drawn.
+const Rgb kEdgeInk{20, 23, 28};
+
+// A copy of the stretch of the picture round a crease, its samples marked: green where the
+// line was found, red where it was not. Returns where it was written.
+std::string WriteCreaseLook(const KOVPixelImage& picture,
+                            const std::vector<std::pair<double, double>>& samples,
+                            const std::vector<bool>& found, const std::string& name) {
+    double x0 = 1e9, y0 = 1e9, x1 = -1e9, y1 = -1e9;
+    for (const auto& [x, y] : samples) {
+        x0 = std::min(x0, x);
+        y0 = std::min(y0, y);
+        x1 = std::max(x1, x);
+        y1 = std::max(y1, y);
+    }
+    const int margin = 24, h = picture.GetHeight();
+    const int left = std::max(0, static_cast<int>(x0) - margin),
+              top = std::max(0, static_cast<int>(y0) - margin);
+    const int right = std::min(picture.GetWidth(), static_cast<int>(x1) + margin);
+    const int bottom = std::min(h, static_cast<int>(y1) + margin);
+    KOVRef<KOVPixelImage> look(picture.CreateSubImage(left, h - bottom, right, h - top));
+    if (!look || look->GetFormat() < KOVPixelFormatRGB)
+        return "(no picture)";
+    const int bytes = look->GetBytesPerPixel();
+    for (size_t i = 0; i < samples.size(); ++i) {
+        const int x = static_cast<int>(samples[i].first) - left,
+                  y = static_cast<int>(samples[i].second) - top;
+        if (x < 0 || y < 0 || x >= look->GetWidth() || y >= look->GetHeight())
+            continue;
+        unsigned char* p = look->GetPixelsToModify() +
+                           (static_cast<size_t>(look->GetHeight() - 1 - y) * look->GetWidth() + x) * bytes;
+        p[0] = found[i] ? 0 : 255;
+        p[1] = found[i] ? 255 : 0;
+        p[2] = 0;
+    }
+    const std::string dir = KOVTestOutputDirectory();
+    ::mkdir(dir.c_str(), 0755);
+    std::string path = dir + "/" + name + "-look.bmp";
+    WriteBMPPixelImage(look.get(), KOVString(path.c_str()), 0);
+    return path;
+}
+
+TEST_P(BoxCreases, TheCreaseBetweenTwoVisibleFacesIsDrawnAlongItsLength) {
+    TempDir dir;
+    const std::string model = Fixture(dir, "box-hole", "box.stp");
+    const std::vector<Crease> creases = VisibleCreases();
+    ASSERT_FALSE(creases.empty()) << "a view of the table shows no crease to look at";
+    auto capture = [&](int magnification, const char* edges) {
+        const std::string name =
+            std::string(GetParam().name) + "-" + edges + "-" + std::to_string(magnification) + ".png";
+        auto size = [](int scale) {
+            return std::to_string(width * scale) + "x" + std::to_string(height * scale);
+        };
+        std::vector<std::string> args{"--model", model, "--edges", edges, "-o", name};
+        args.insert(args.end(), {"--window", size(1), "--size", size(magnification)});
+        const std::vector<std::string> camera = Camera();
+        args.insert(args.end(), camera.begin(), camera.end());
+        // Small tiles: the 12x picture is drawn in many of them, a crease across several.
+        const KOVProcessResult run = KOVRunCapture(args, dir.path(), {{"KOV_MAX_PBUFFER_SIZE", "300x256"}});
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        return ReadTestPng(dir.file(name));
+    };
+    // At 1x the line is a pixel wide, shared between the pixels it crosses: a sample finds it
+    // where a pixel next to it is darkened at least 40% of the way from the faces' picture
+    // towards the ink. At 12x it is 12 pixels wide: the pixel under the crease is the ink.
+    const KOVRef<KOVPixelImage> small = capture(1, "brep"), faces = capture(1, "off"),
+                                large = capture(12, "brep");
+    ASSERT_TRUE(small && faces && large);
+    auto sum = [](const Rgb& c) { return c.r + c.g + c.b; };
+    for (size_t index = 0; index < creases.size(); ++index) {
+        const Crease& crease = creases[index];
+        for (int magnification : {1, 12}) {
+            SCOPED_TRACE(crease.name + " at " + std::to_string(magnification) + "x");
+            const KOVPixelImage& picture = magnification == 1 ? *small : *large;
+            const auto [ax, ay] = Project(crease.a, magnification);
+            const auto [bx, by] = Project(crease.b, magnification);
+            // The stretch between the box's corners, a tenth of it off either end.
+            constexpr int count = 33;
+            std::vector<std::pair<double, double>> samples;
+            std::vector<bool> found;
+            int drawn = 0;
+            for (int i = 0; i < count; ++i) {
+                const double t = 0.1 + 0.8 * i / (count - 1);
+                const double x = ax + t * (bx - ax), y = ay + t * (by - ay);
+                bool ink = false;
+                if (magnification == 1) {
+                    for (int dy = -1; dy <= 1 && !ink; ++dy)
+                        for (int dx = -1; dx <= 1 && !ink; ++dx) {
+                            const int px = static_cast<int>(std::floor(x)) + dx,
+                                      py = static_cast<int>(std::floor(y)) + dy;
+                            const int face = sum(PixelAt(*faces, px, py)),
+                                      with = sum(PixelAt(*small, px, py));
+                            ink = face - sum(kEdgeInk) > 30 && face - with >= 0.4 * (face - sum(kEdgeInk));
+                        }
+                } else {
+                    const Rgb c =
+                        PixelAt(picture, static_cast<int>(std::floor(x)), static_cast<int>(std::floor(y)));
+                    ink = std::abs(c.r - kEdgeInk.r) <= 8 && std::abs(c.g - kEdgeInk.g) <= 8 &&
+                          std::abs(c.b - kEdgeInk.b) <= 8;
+                }
+                samples.emplace_back(x, y);
+                found.push_back(ink);
+                drawn += ink ? 1 : 0;
+            }
+            if (drawn < count * 9 / 10)
+                ADD_FAILURE() << "the line is found at " << drawn << " of " << count << " points from (" << ax
+                              << ", " << ay << ") to (" << bx << ", " << by << "); found green, missing red: "
+                              << WriteCreaseLook(picture, samples, found,
+                                                 "cad-crease-" + std::string(GetParam().name) + "-" +
+                                                     std::to_string(index) + "-" +
+                                                     std::to_string(magnification) + "x");
+        }
+    }
+}
+
+// Round the box and above it: the near corner with its three creases; from high up, a side
+// face seen nearly edge-on beside the top; from higher still, both sides steep; from the
+// other side, a little above the top, which is then the face seen nearly edge-on.
+INSTANTIATE_TEST_SUITE_P(Views, BoxCreases,
+                         ::testing::Values(BoxView{"Corner", -50.0, 35.0}, BoxView{"Steep", -10.0, 65.0},
+                                           BoxView{"HighAbove", -60.0, 78.0},
+                                           BoxView{"LowBehind", 140.0, 8.0}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // The tree a user checks what was read with.
 TEST(CadCapture, ListPartsPrintsTheAssemblyTree) {
