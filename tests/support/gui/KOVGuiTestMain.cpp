@@ -7,10 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -20,6 +23,30 @@ std::string MakeRuntimeDirectory() {
     char pattern[] = "/tmp/kov-gui-runtime-XXXXXX";
     const char* made = mkdtemp(pattern);
     return made ? made : std::string();
+}
+
+// Whether a thread of Qt's still runs: Qt names its threads after their classes (QDBusConnection,
+// QXcbEventQueue), which the GL driver's threads are not.
+bool AQtThreadRuns() {
+    std::error_code ignored;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", ignored)) {
+        std::string name;
+        std::getline(std::ifstream(task.path() / "comm"), name);
+        if (name.rfind('Q', 0) == 0)
+            return true;
+    }
+    return false;
+}
+
+// Qt stops its threads as the application and the process end (the session bus connection made
+// for accessibility and the menu bar only at exit), and its wait for one returns before the
+// thread has let go of its per-thread data. The leak check at exit would now and then take that
+// data for a leak, with Qt frames only; so the process ends once those threads are gone.
+void WaitForQtThreads() {
+    using namespace std::chrono;
+    const auto giveUp = steady_clock::now() + seconds(5);
+    while (AQtThreadRuns() && steady_clock::now() < giveUp)
+        std::this_thread::sleep_for(milliseconds(5));
 }
 
 } // namespace
@@ -36,6 +63,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::fprintf(stderr, "gui test: X server on %s\n", server.Display().c_str());
+    // Registered before Qt starts a thread, so it runs after Qt's own ends of them.
+    std::atexit(WaitForQtThreads);
     setenv("QT_QPA_PLATFORM", "xcb", 1);
     const std::string runtime = MakeRuntimeDirectory();
     if (!runtime.empty())
