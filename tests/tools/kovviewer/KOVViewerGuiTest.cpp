@@ -40,6 +40,7 @@
 namespace {
 
 namespace Hands = KOVQtUserHands;
+namespace Viewer = KOVViewerHands;
 
 constexpr int kViewWidth = 600;
 constexpr int kViewHeight = 400;
@@ -51,17 +52,13 @@ KOVCaptureOptions SmallView() {
     return options;
 }
 
-QLineEdit* EditorOf(KOVViewerWindow& iWindow, const char* iName) {
-    return iWindow.CaptureDialog() ? qobject_cast<QLineEdit*>(iWindow.CaptureDialog()->Box().WidgetOf(iName))
-                                   : nullptr;
-}
-
+using KOVViewerHands::EditorOf;
 using KOVViewerHands::TypeFileName;
 
 void SaveAs(KOVViewerWindow& iWindow, const std::string& iPath) {
-    ASSERT_TRUE(KOVWaitFor([&] { return iWindow.SaveDialog() && iWindow.SaveDialog()->isVisible(); }))
-        << "no save dialog after the capture";
-    TypeFileName(iWindow.SaveDialog(), iPath);
+    QFileDialog* dialog = Viewer::WaitForSaveDialog(iWindow);
+    ASSERT_NE(dialog, nullptr) << "no save dialog after the capture dialog";
+    TypeFileName(dialog, iPath);
     ASSERT_TRUE(KOVWaitFor([&] { return iWindow.LastSaved() == iPath; })) << "nothing saved as " << iPath;
 }
 
@@ -92,8 +89,7 @@ protected:
 };
 
 TEST_F(KovViewerGui, ACaptureFromTheMenuIsKovcapturesPictureOfTheSameSceneAndSize) {
-    Hands::ChooseMenuEntry(_window->menuBar(), "Capture", "captureSize");
-    ASSERT_TRUE(KOVWaitFor([&] { return _window->CaptureDialog() != nullptr; }));
+    ASSERT_TRUE(Viewer::OpenCaptureDialog(*_window, "captureSize"));
     ASSERT_TRUE(KOVWaitExposed(&_window->CaptureDialog()->Box()));
     KOVSaveScreenshot(_window->CaptureDialog()->Box(), "kovviewer-capture-size");
     // 600 x 400 at 250 percent: the size the dialog shows is the size to capture.
@@ -112,7 +108,7 @@ TEST_F(KovViewerGui, ACaptureFromTheMenuIsKovcapturesPictureOfTheSameSceneAndSiz
             shown.push_back(progress->value());
     });
     watch.start();
-    Hands::Click(_window->CaptureDialog()->Box().OKButton());
+    Viewer::PressOK(*_window);
     const std::string ours = Png(_out, "ours.png");
     SaveAs(*_window, ours);
     watch.stop();
@@ -136,20 +132,19 @@ TEST_F(KovViewerGui, ACaptureFromTheMenuIsKovcapturesPictureOfTheSameSceneAndSiz
 }
 
 TEST_F(KovViewerGui, CancelInTheDialogOrInTheSaveDialogWritesNothing) {
-    Hands::ChooseMenuEntry(_window->menuBar(), "Capture", "captureTabArea");
-    ASSERT_TRUE(KOVWaitFor([&] { return _window->CaptureDialog() != nullptr; }));
+    ASSERT_TRUE(Viewer::OpenCaptureDialog(*_window, "captureTabArea"));
     Hands::TypeInto(EditorOf(*_window, "percentEdt"), "300");
-    Hands::Click(_window->CaptureDialog()->Box().CancelButton());
+    Viewer::PressCancel(*_window);
     ASSERT_TRUE(KOVWaitFor([&] { return _window->CaptureDialog() == nullptr; }));
     QTest::qWait(300);
     EXPECT_EQ(_window->SaveDialog(), nullptr) << "Cancel went on to capture";
 
-    Hands::ChooseMenuEntry(_window->menuBar(), "Capture", "captureSelection");
-    ASSERT_TRUE(KOVWaitFor([&] { return _window->CaptureDialog() != nullptr; }));
-    Hands::Click(_window->CaptureDialog()->Box().OKButton());
-    ASSERT_TRUE(KOVWaitFor([&] { return _window->SaveDialog() && _window->SaveDialog()->isVisible(); }));
-    _window->SaveDialog()->setDirectory(QString::fromStdString(_out.path()));
-    Hands::PressEscape(_window->SaveDialog());
+    ASSERT_TRUE(Viewer::OpenCaptureDialog(*_window, "captureSelection"));
+    Viewer::PressOK(*_window);
+    QFileDialog* dialog = Viewer::WaitForSaveDialog(*_window);
+    ASSERT_NE(dialog, nullptr);
+    dialog->setDirectory(QString::fromStdString(_out.path()));
+    Hands::PressEscape(dialog);
     ASSERT_TRUE(KOVWaitFor([&] { return _window->SaveDialog() == nullptr; }));
     EXPECT_TRUE(_window->LastSaved().empty());
     EXPECT_TRUE(std::filesystem::is_empty(_out.path())) << "a cancelled capture left a file";
@@ -160,9 +155,8 @@ TEST_F(KovViewerGui, SavesTheCaptureAsPngTiffOrBmp) {
     std::vector<QImage> pictures;
     for (const char* name : {"first.png", "second.tif", "third.bmp"}) {
         SCOPED_TRACE(name);
-        Hands::ChooseMenuEntry(_window->menuBar(), "Capture", "captureSelection");
-        ASSERT_TRUE(KOVWaitFor([&] { return _window->CaptureDialog() != nullptr; }));
-        Hands::Click(_window->CaptureDialog()->Box().OKButton()); // 100 percent: the view's size
+        ASSERT_TRUE(Viewer::OpenCaptureDialog(*_window, "captureSelection"));
+        Viewer::PressOK(*_window); // 100 percent: the view's size
         SaveAs(*_window, _out.file(name));
         QImage picture;
         if (std::string(name).find(".png") != std::string::npos) {

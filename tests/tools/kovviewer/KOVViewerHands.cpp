@@ -25,11 +25,6 @@
 
 namespace KOVViewerHands {
 
-bool OpenCaptureDialog(KOVViewerWindow& iWindow, const char* iEntry) {
-    KOVQtUserHands::ChooseMenuEntry(iWindow.menuBar(), "Capture", iEntry);
-    return KOVWaitFor([&] { return iWindow.CaptureDialog() && iWindow.CaptureDialog()->Box().isVisible(); });
-}
-
 QLineEdit* EditorOf(KOVViewerWindow& iWindow, const char* iName) {
     return iWindow.CaptureDialog() ? qobject_cast<QLineEdit*>(iWindow.CaptureDialog()->Box().WidgetOf(iName))
                                    : nullptr;
@@ -52,18 +47,39 @@ std::string WindowsShown(const KOVViewerWindow& iWindow) {
     return said.str();
 }
 
-} // namespace
-
 // A person clicks once the box is on the screen, and again should a busy machine have lost the
 // click: the box closes inside a click that reached it.
-void PressOK(KOVViewerWindow& iWindow) {
+void PressUntilClosed(KOVViewerWindow& iWindow, QPushButton* (KOVQtDialogBox::*iButton)() const,
+                      const char* iName) {
     ASSERT_NE(iWindow.CaptureDialog(), nullptr);
     ASSERT_TRUE(KOVWaitExposed(&iWindow.CaptureDialog()->Box())) << "the capture dialog never showed";
     for (int attempt = 0; attempt < 3 && CaptureDialogIsOpen(iWindow); ++attempt) {
-        KOVQtUserHands::Click(iWindow.CaptureDialog()->Box().OKButton());
+        KOVQtUserHands::Click((iWindow.CaptureDialog()->Box().*iButton)());
         KOVWaitFor([&] { return !CaptureDialogIsOpen(iWindow); }, 2000);
     }
-    EXPECT_FALSE(CaptureDialogIsOpen(iWindow)) << "OK pressed three times and the capture dialog stays";
+    if (CaptureDialogIsOpen(iWindow))
+        KOVSaveScreenshot(iWindow.CaptureDialog()->Box(), "kovviewer-capture-dialog-stays");
+    EXPECT_FALSE(CaptureDialogIsOpen(iWindow))
+        << iName << " pressed three times and the capture dialog stays: " << WindowsShown(iWindow);
+}
+
+} // namespace
+
+bool OpenCaptureDialog(KOVViewerWindow& iWindow, const char* iEntry) {
+    KOVQtUserHands::ChooseMenuEntry(iWindow.menuBar(), "Capture", iEntry);
+    if (KOVWaitFor([&] { return CaptureDialogIsOpen(iWindow); }))
+        return true;
+    KOVSaveScreenshot(iWindow, "kovviewer-no-capture-dialog");
+    ADD_FAILURE() << "no capture dialog after the Capture menu's " << iEntry << ": " << WindowsShown(iWindow);
+    return false;
+}
+
+void PressOK(KOVViewerWindow& iWindow) {
+    PressUntilClosed(iWindow, &KOVQtDialogBox::OKButton, "OK");
+}
+
+void PressCancel(KOVViewerWindow& iWindow) {
+    PressUntilClosed(iWindow, &KOVQtDialogBox::CancelButton, "Cancel");
 }
 
 QFileDialog* WaitForSaveDialog(KOVViewerWindow& iWindow, int iMilliseconds) {

@@ -19,11 +19,14 @@ class QMessageBox;
 
 namespace KOVViewerHands {
 
-// Opens the Capture menu's entry for that dialog and waits for the dialog; false if none came.
+// Opens the Capture menu's entry for that dialog and waits for the dialog; false (with a failure
+// saying which windows were open, and a screenshot) if none came.
 bool OpenCaptureDialog(KOVViewerWindow& iWindow, const char* iEntry);
 QLineEdit* EditorOf(KOVViewerWindow& iWindow, const char* iName);
-// Presses OK in the open capture size dialog once it is on the screen; again if it stays.
+// Presses OK (or Cancel) in the open capture size dialog once it is on the screen; again if it
+// stays.
 void PressOK(KOVViewerWindow& iWindow);
+void PressCancel(KOVViewerWindow& iWindow);
 // Waits for the save dialog of the flow; when none came within the time, a failure saying which
 // windows were open (and their screenshots), and null.
 QFileDialog* WaitForSaveDialog(KOVViewerWindow& iWindow, int iMilliseconds = kKOVGuiPatienceMs);
