@@ -211,7 +211,12 @@ struct KOVPngScratchShelf::Uniform {
     int bytesPerPixel = 0;
     int level = 0;
     bool last = false;
+    bool ready = false; // `strip` encoded: until then the strip is being encoded by its claimer
     KOVPngStrip strip;
+
+    explicit Uniform(const KOVPngStripInput& in)
+        : line(in.lines[in.begin], in.lines[in.begin] + in.rowBytes), lines(in.end - in.begin),
+          bytesPerPixel(in.bytesPerPixel), level(in.level), last(in.last) {}
 
     bool Matches(const KOVPngStripInput& in) const {
         return in.end - in.begin == lines && in.rowBytes == line.size() &&
@@ -223,25 +228,34 @@ struct KOVPngScratchShelf::Uniform {
 KOVPngScratchShelf::KOVPngScratchShelf() = default;
 KOVPngScratchShelf::~KOVPngScratchShelf() = default;
 
-bool KOVPngScratchShelf::FindUniform(const KOVPngStripInput& input, KOVPngStrip& strip) {
-    std::lock_guard<std::mutex> lock(_mutex);
-    if (!_uniform || !_uniform->Matches(input))
+bool KOVPngScratchShelf::FindUniform(const KOVPngStripInput& input, KOVPngStrip& strip, bool& claimed) {
+    claimed = false;
+    std::unique_lock<std::mutex> lock(_mutex);
+    if (!_uniform) {
+        _uniform = std::make_unique<Uniform>(input);
+        claimed = true;
+        return false;
+    }
+    // The strips of a tile row come to the threads at once: those like the one being encoded
+    // wait for its bytes rather than encode them too.
+    _uniformReady.wait(lock, [&] { return !_uniform || _uniform->ready || !_uniform->Matches(input); });
+    if (!_uniform || !_uniform->ready || !_uniform->Matches(input))
         return false;
     strip = _uniform->strip;
     return true;
 }
 
-void KOVPngScratchShelf::KeepUniform(const KOVPngStripInput& input, const KOVPngStrip& strip) {
-    auto uniform = std::make_unique<Uniform>();
-    uniform->line.assign(input.lines[input.begin], input.lines[input.begin] + input.rowBytes);
-    uniform->lines = input.end - input.begin;
-    uniform->bytesPerPixel = input.bytesPerPixel;
-    uniform->level = input.level;
-    uniform->last = input.last;
-    uniform->strip = strip;
-    std::lock_guard<std::mutex> lock(_mutex);
-    if (!_uniform)
-        _uniform = std::move(uniform);
+void KOVPngScratchShelf::KeepUniform(const KOVPngStrip* strip) {
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        if (strip) {
+            _uniform->strip = *strip;
+            _uniform->ready = true;
+        } else {
+            _uniform.reset(); // the next such strip claims it anew
+        }
+    }
+    _uniformReady.notify_all();
 }
 
 std::unique_ptr<KOVPngStripScratch> KOVPngScratchShelf::Take() {
@@ -346,17 +360,27 @@ KOVPngStrip KOVEncodePngStrip(const KOVPngStripInput& in, KOVPngScratchShelf* sh
     try {
         // Only a strip standing alone is all its own lines: another's first line is filtered
         // against the line above it.
-        const bool uniform = shelf && in.standalone && IsOneLineRepeated(in);
         KOVPngStrip strip;
-        if (uniform && shelf->FindUniform(in, strip))
+        bool claimed = false;
+        if (shelf && in.standalone && IsOneLineRepeated(in) && shelf->FindUniform(in, strip, claimed))
             return strip;
-        std::unique_ptr<KOVPngStripScratch> scratch =
-            shelf ? shelf->Take() : std::make_unique<KOVPngStripScratch>();
-        strip = EncodeStrip(in, *scratch);
-        if (shelf)
-            shelf->Return(std::move(scratch));
-        if (uniform && strip.ok)
-            shelf->KeepUniform(in, strip);
+        // A claimed strip that fails, or throws, is given up: the strips waiting for it are
+        // encoded by their own threads.
+        const auto keep = [shelf, claimed](const KOVPngStrip* done) {
+            if (claimed)
+                shelf->KeepUniform(done);
+        };
+        try {
+            std::unique_ptr<KOVPngStripScratch> scratch =
+                shelf ? shelf->Take() : std::make_unique<KOVPngStripScratch>();
+            strip = EncodeStrip(in, *scratch);
+            if (shelf)
+                shelf->Return(std::move(scratch));
+        } catch (...) {
+            keep(nullptr);
+            throw;
+        }
+        keep(strip.ok ? &strip : nullptr);
         return strip;
     } catch (const std::bad_alloc&) {
         return KOVPngStrip();

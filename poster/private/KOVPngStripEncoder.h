@@ -1,5 +1,6 @@
 #pragma once
 
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -62,15 +63,18 @@ public:
     std::unique_ptr<KOVPngStripScratch> Take();
     void Return(std::unique_ptr<KOVPngStripScratch> scratch);
 
-    // The strip kept for a uniform `input` of the same line, height and end, if there is one.
-    bool FindUniform(const KOVPngStripInput& input, KOVPngStrip& strip);
-    // Keeps `strip`, encoded from a uniform `input`, unless one is kept already.
-    void KeepUniform(const KOVPngStripInput& input, const KOVPngStrip& strip);
+    // For a uniform `input`: true with the strip kept for one of the same line, height and end
+    // (waiting while another thread encodes it). False when the caller encodes it itself;
+    // `claimed` then when it is the first such strip, whose bytes KeepUniform must be given.
+    bool FindUniform(const KOVPngStripInput& input, KOVPngStrip& strip, bool& claimed);
+    // The claimed strip's bytes, or null when it could not be encoded (the claim is given up).
+    void KeepUniform(const KOVPngStrip* strip);
 
 private:
     struct Uniform;
 
     std::mutex _mutex;
+    std::condition_variable _uniformReady;
     std::vector<std::unique_ptr<KOVPngStripScratch>> _kept;
     std::unique_ptr<Uniform> _uniform; // under _mutex
 };

@@ -23,6 +23,7 @@
 #include <memory>
 #include <random>
 #include <sstream>
+#include <thread>
 
 namespace {
 
@@ -295,6 +296,40 @@ TEST(PngStrips, AStripOfOneRepeatedLineIsTheSameAsEncodedAlone) {
         EXPECT_EQ(shelved.deflated, alone.deflated);
         EXPECT_EQ(shelved.adler, alone.adler);
         EXPECT_EQ(shelved.rawBytes, alone.rawBytes);
+    }
+}
+
+// The strips of a tile row come to the encoding threads at once: those waiting for the first
+// of their kind to be encoded get its bytes, and a different strip meanwhile is not held up.
+TEST(PngStrips, UniformStripsEncodedAtOnceOnManyThreadsAreTheSame) {
+    constexpr size_t width = 4001, rowBytes = width * 3, height = 29;
+    const std::vector<unsigned char> white(rowBytes, 255), grey(rowBytes, 128);
+    const auto input = [&](const std::vector<const unsigned char*>& lines) {
+        KOVPngStripInput in;
+        in.lines = lines.data();
+        in.end = lines.size();
+        in.rowBytes = rowBytes;
+        in.bytesPerPixel = 3;
+        in.standalone = true;
+        return in;
+    };
+    const std::vector<const unsigned char*> whiteLines(height, white.data()), greyLines(height, grey.data());
+    const KOVPngStrip whiteAlone = KOVEncodePngStrip(input(whiteLines));
+    const KOVPngStrip greyAlone = KOVEncodePngStrip(input(greyLines));
+    KOVPngScratchShelf shelf;
+    std::vector<KOVPngStrip> strips(12);
+    std::vector<std::thread> threads;
+    for (size_t i = 0; i < strips.size(); ++i)
+        threads.emplace_back(
+            [&, i] { strips[i] = KOVEncodePngStrip(input(i % 4 == 3 ? greyLines : whiteLines), &shelf); });
+    for (std::thread& thread : threads)
+        thread.join();
+    for (size_t i = 0; i < strips.size(); ++i) {
+        SCOPED_TRACE("strip " + std::to_string(i));
+        const KOVPngStrip& alone = i % 4 == 3 ? greyAlone : whiteAlone;
+        ASSERT_TRUE(strips[i].ok);
+        EXPECT_EQ(strips[i].deflated, alone.deflated);
+        EXPECT_EQ(strips[i].adler, alone.adler);
     }
 }
 
