@@ -332,6 +332,22 @@ bool PointsOnFace(const TopoDS_Edge& edge, const TopoDS_Face& face, const KOVCad
     return points.size() >= 2;
 }
 
+// Whether `face` lies on the left of `edge` followed in its curve's direction (the order of the
+// mesher's points on it), seen from outside the shell. A face lies on the left of its oriented
+// edges seen from the side its own normal points to, which is the outside unless the shell was
+// written inside out.
+bool OnTheLeft(const TopoDS_Edge& edge, const TopoDS_Face& face, const MeshedFaces& faces) {
+    bool forward = true;
+    for (TopExp_Explorer it(face, TopAbs_EDGE); it.More(); it.Next())
+        if (it.Current().IsSame(edge)) {
+            forward = it.Current().Orientation() == TopAbs_FORWARD;
+            break;
+        }
+    const auto found = faces.find(face.TShape().get());
+    const bool insideOut = found != faces.end() && found->second.side < 0;
+    return forward != insideOut;
+}
+
 // The B-rep's edges as polylines in the part's frame: each face boundary once, made of the
 // points the mesher put on it, seam edges of closed surfaces and degenerate edges left out. An
 // edge between two faces of a closed shell has both faces' outward normals at each point, so
@@ -356,7 +372,8 @@ void MeshEdges(KOVCadPart& part, const MeshedFaces& meshedFaces, double deflecti
             if (PointsOnFace(edge, TopoDS::Face(*face), part, meshedFaces, line.points, normals))
                 break;
         // Both faces' normals, when the edge joins two faces of closed shells and the mesher put
-        // the same points on it for both.
+        // the same points on it for both; first the normal of the face on the left of the points'
+        // order seen from outside.
         if (!normals.empty() && faces.Extent() == 2 && face == faces.cbegin() &&
             PointsOnFace(edge, TopoDS::Face(faces.Last()), part, meshedFaces, otherPoints, otherNormals) &&
             otherNormals.size() == normals.size()) {
@@ -366,9 +383,10 @@ void MeshEdges(KOVCadPart& part, const MeshedFaces& meshedFaces, double deflecti
                 const KOVMathVectorf d = line.points[k] - otherPoints[k];
                 same = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z) <= tolerance;
             }
+            const bool firstOnLeft = OnTheLeft(edge, TopoDS::Face(*face), meshedFaces);
             for (size_t k = 0; k < normals.size() && same; ++k) {
-                line.faceNormals.push_back(normals[k]);
-                line.faceNormals.push_back(otherNormals[k]);
+                line.faceNormals.push_back(firstOnLeft ? normals[k] : otherNormals[k]);
+                line.faceNormals.push_back(firstOnLeft ? otherNormals[k] : normals[k]);
             }
         }
         if (line.points.size() < 2)
@@ -664,6 +682,10 @@ KOVScene* KOVCadModel::BuildScene() const {
             line.faceNormals.reserve(edge.faceNormals.size());
             for (const KOVMathPointf& n : edge.faceNormals)
                 line.faceNormals.push_back(PointOf(Turned(instance.placement, gp_XYZ(n.x, n.y, n.z))));
+            // A mirror image has the faces on the other sides of the edge.
+            if (instance.placement.IsNegative())
+                for (size_t k = 0; k + 1 < line.faceNormals.size(); k += 2)
+                    std::swap(line.faceNormals[k], line.faceNormals[k + 1]);
             scene->polylines.push_back(std::move(line));
         }
     }

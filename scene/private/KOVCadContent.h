@@ -32,7 +32,8 @@ struct KOVCadPart {
     };
     std::vector<Face> faces;
     // The B-rep's edges as polylines; an edge of a closed shell with the outward normals of its
-    // two faces at each point (KOVScenePolyline::faceNormals), others without.
+    // two faces at each point, the left face's first (KOVScenePolyline::faceNormals), others
+    // without.
     struct Edge {
         std::vector<KOVMathPointf> points, faceNormals;
     };

@@ -311,11 +311,13 @@ TEST(CadCapture, HiddenHalfOfARimShowsNothingPastTheOutline) {
     }
 }
 
-// The box of the box-hole fixture (40 x 30 x 20 mm from the origin) seen from around, in
-// perspective: wherever two of its faces turn towards the eye, the crease where they meet is
-// drawn along its whole projected length, at 1x and in a 12x tiled capture (12 pixels wide).
-// The eye sits `distance` from the box's centre, the given degrees round the vertical from the
-// x axis and above the box's middle; the test projects the crease's ends itself.
+// Parts seen from around, in perspective: wherever two faces of a part turn towards the eye,
+// the crease where they meet is drawn along its whole projected length, at 1x and in a 12x
+// tiled capture (a line 12 pixels wide): the box of the box-hole fixture, whose edges are all
+// convex, and the step block's inside corner, whose faces rise towards the eye from the line.
+// The eye sits `distance` from the centre of the parts' box (40 x 30 x 20 mm from the origin),
+// the given degrees round the vertical from the x axis and above its middle; the test projects
+// the creases' ends itself.
 struct Vec3 {
     double x = 0, y = 0, z = 0;
 };
@@ -338,20 +340,55 @@ Vec3 Unit(const Vec3& a) {
     return (1.0 / std::sqrt(Dot(a, a))) * a;
 }
 
-struct BoxView {
+// A part's edge from a to b, with the outward normals of its two faces.
+struct Crease {
+    Vec3 a, b, normalA, normalB;
+    std::string name;
+};
+
+// The twelve edges of the box from the origin to `size`.
+std::vector<Crease> BoxEdges(const Vec3& size) {
+    const double top[3] = {size.x, size.y, size.z};
+    const char* axes = "xyz";
+    auto point = [](const double(&c)[3]) { return Vec3{c[0], c[1], c[2]}; };
+    std::vector<Crease> edges;
+    for (int along = 0; along < 3; ++along) {
+        const int u = (along + 1) % 3, v = (along + 2) % 3;
+        for (int side = 0; side < 4; ++side) {
+            const bool highU = (side & 1) != 0, highV = (side & 2) != 0;
+            double a[3] = {0, 0, 0}, b[3] = {0, 0, 0}, normalU[3] = {0, 0, 0}, normalV[3] = {0, 0, 0};
+            a[u] = b[u] = highU ? top[u] : 0.0;
+            a[v] = b[v] = highV ? top[v] : 0.0;
+            b[along] = top[along];
+            normalU[u] = highU ? 1.0 : -1.0;
+            normalV[v] = highV ? 1.0 : -1.0;
+            edges.push_back({point(a), point(b), point(normalU), point(normalV),
+                             std::string("along ") + axes[along] + " at " + axes[u] + (highU ? "max" : "0") +
+                                 " " + axes[v] + (highV ? "max" : "0")});
+        }
+    }
+    return edges;
+}
+
+// The step block's inside corner, where its riser (facing +x) meets its lower tread.
+std::vector<Crease> StepInsideCorner() {
+    return {{{20, 0, 10}, {20, 30, 10}, {1, 0, 0}, {0, 0, 1}, "the step's inside corner"}};
+}
+
+struct CreaseView {
     const char* name;
+    const char* fixture;       // box-hole or step-block
     double azimuth, elevation; // degrees
 };
 
-void PrintTo(const BoxView& v, std::ostream* os) {
+void PrintTo(const CreaseView& v, std::ostream* os) {
     *os << v.name;
 }
 
-class BoxCreases : public ::testing::TestWithParam<BoxView> {
+class VisibleCreases : public ::testing::TestWithParam<CreaseView> {
 protected:
-    static constexpr int width = 300, height = 200;
+    static constexpr int width = 240, height = 160;
     static constexpr double distance = 160.0;
-    const Vec3 boxMax{40.0, 30.0, 20.0};
     const Vec3 centre{20.0, 15.0, 10.0};
 
     Vec3 Eye() const {
@@ -376,43 +413,20 @@ protected:
         const double ndcX = Dot(d, right) / (t * width / height), ndcY = Dot(d, up) / t;
         return {magnification * width * 0.5 * (1.0 + ndcX), magnification * height * 0.5 * (1.0 - ndcY)};
     }
-    struct Crease {
-        Vec3 a, b;
-        std::string name;
-    };
-    // The box's edges whose two faces both turn towards the eye (not edge-on).
-    std::vector<Crease> VisibleCreases() const {
+    // The part's creases whose two faces both turn towards the eye (neither seen edge-on).
+    // Nothing else of these parts can stand in front of such a crease.
+    std::vector<Crease> Visible() const {
+        const std::vector<Crease> all = std::string(GetParam().fixture) == "step-block"
+                                            ? StepInsideCorner()
+                                            : BoxEdges({40.0, 30.0, 20.0});
         const Vec3 eye = Eye();
-        auto facing = [&](int axis, bool high) {
-            Vec3 normal, onFace = centre;
-            double* n = axis == 0 ? &normal.x : axis == 1 ? &normal.y : &normal.z;
-            double* q = axis == 0 ? &onFace.x : axis == 1 ? &onFace.y : &onFace.z;
-            const double* top = axis == 0 ? &boxMax.x : axis == 1 ? &boxMax.y : &boxMax.z;
-            *n = high ? 1.0 : -1.0;
-            *q = high ? *top : 0.0;
-            return Dot(normal, Unit(eye - onFace)) > 0.02;
-        };
-        std::vector<Crease> creases;
-        const char* axes = "xyz";
-        for (int along = 0; along < 3; ++along) {
-            const int u = (along + 1) % 3, v = (along + 2) % 3;
-            for (int side = 0; side < 4; ++side) {
-                const bool highU = (side & 1) != 0, highV = (side & 2) != 0;
-                if (!facing(u, highU) || !facing(v, highV))
-                    continue;
-                Vec3 a, b;
-                double* pa[3] = {&a.x, &a.y, &a.z};
-                double* pb[3] = {&b.x, &b.y, &b.z};
-                const double top[3] = {boxMax.x, boxMax.y, boxMax.z};
-                *pa[u] = *pb[u] = highU ? top[u] : 0.0;
-                *pa[v] = *pb[v] = highV ? top[v] : 0.0;
-                *pb[along] = top[along];
-                creases.push_back({a, b,
-                                   std::string("along ") + axes[along] + " at " + axes[u] +
-                                       (highU ? "max" : "0") + " " + axes[v] + (highV ? "max" : "0")});
-            }
+        std::vector<Crease> visible;
+        for (const Crease& crease : all) {
+            const Vec3 toEye = Unit(eye - crease.a);
+            if (Dot(crease.normalA, toEye) > 0.02 && Dot(crease.normalB, toEye) > 0.02)
+                visible.push_back(crease);
         }
-        return creases;
+        return visible;
     }
 };
 
@@ -471,10 +485,10 @@ std::string WriteCreaseLook(const KOVPixelImage& picture,
     return path;
 }
 
-TEST_P(BoxCreases, TheCreaseBetweenTwoVisibleFacesIsDrawnAlongItsLength) {
+TEST_P(VisibleCreases, TheCreaseBetweenTwoVisibleFacesIsDrawnAlongItsLength) {
     TempDir dir;
-    const std::string model = Fixture(dir, "box-hole", "box.stp");
-    const std::vector<Crease> creases = VisibleCreases();
+    const std::string model = Fixture(dir, GetParam().fixture, "part.stp");
+    const std::vector<Crease> creases = Visible();
     ASSERT_FALSE(creases.empty()) << "a view of the table shows no crease to look at";
     auto capture = [&](int magnification, const char* edges) {
         const std::string name =
@@ -546,11 +560,17 @@ TEST_P(BoxCreases, TheCreaseBetweenTwoVisibleFacesIsDrawnAlongItsLength) {
 
 // Round the box and above it: the near corner with its three creases; from high up, a side
 // face seen nearly edge-on beside the top; from higher still, both sides steep; from the
-// other side, a little above the top, which is then the face seen nearly edge-on.
-INSTANTIATE_TEST_SUITE_P(Views, BoxCreases,
-                         ::testing::Values(BoxView{"Corner", -50.0, 35.0}, BoxView{"Steep", -10.0, 65.0},
-                                           BoxView{"HighAbove", -60.0, 78.0},
-                                           BoxView{"LowBehind", 140.0, 8.0}),
+// other side, a little above the top, which is then the face seen nearly edge-on. The step's
+// inside corner from above its riser, from low down (its tread nearly edge-on) and from high
+// up (its riser nearly edge-on).
+INSTANTIATE_TEST_SUITE_P(Views, VisibleCreases,
+                         ::testing::Values(CreaseView{"BoxCorner", "box-hole", -50.0, 35.0},
+                                           CreaseView{"BoxSteep", "box-hole", -10.0, 65.0},
+                                           CreaseView{"BoxHighAbove", "box-hole", -60.0, 78.0},
+                                           CreaseView{"BoxLowBehind", "box-hole", 140.0, 8.0},
+                                           CreaseView{"StepCorner", "step-block", -30.0, 35.0},
+                                           CreaseView{"StepLow", "step-block", 10.0, 12.0},
+                                           CreaseView{"StepHigh", "step-block", -80.0, 70.0}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The tree a user checks what was read with.

@@ -78,6 +78,10 @@ TopoDS_Shape ShapeOf(const std::string& kind) {
         return FilletedBlock();
     if (kind == "bspline")
         return BSplinePatch();
+    if (kind == "step-block") // 40 x 30 x 20 with the upper half of its far-x end cut away
+        return BRepAlgoAPI_Cut(BRepPrimAPI_MakeBox(40., 30., 20.).Shape(),
+                               BRepPrimAPI_MakeBox(gp_Pnt(20., -1., 10.), 21., 32., 11.).Shape())
+            .Shape();
     if (kind == "turned") {
         // Two cylinders in one part, each turned and moved by a location of its own (as a
         // multi-body part holds its bodies), not by changed geometry.
@@ -255,7 +259,7 @@ bool Write(Document& d, const std::string& path, const std::string& unit, std::s
 } // namespace
 
 std::vector<std::string> KOVCadFixtureKinds() {
-    return {"box-hole", "cylinder", "torus", "fillet", "bspline", "assembly", "coloured"};
+    return {"box-hole", "cylinder", "torus", "fillet", "bspline", "step-block", "assembly", "coloured"};
 }
 
 bool KOVWriteCadFixture(const std::string& kind, const std::string& path, std::string& error,

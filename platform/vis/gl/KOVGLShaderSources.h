@@ -81,6 +81,9 @@ uniform vec4 uEye;
 out vec4 vColor;
 out float vSize;
 out float vFacing;
+out vec3 vModel;
+out vec3 vNormalLeft;
+out vec3 vNormalRight;
 void main() {
     gl_Position = uModelToClip * vec4(aPosition, 1.0);
     vColor = aColor;
@@ -92,15 +95,23 @@ void main() {
     bool solid = uEye != vec4(0.0) && dot(aFaceNormalA, aFaceNormalA) > 0.0 &&
                  dot(aFaceNormalB, aFaceNormalB) > 0.0;
     vFacing = solid ? max(dot(aFaceNormalA, toEye), dot(aFaceNormalB, toEye)) : 1.0;
+    vModel = aPosition;
+    vNormalLeft = solid ? aFaceNormalA : vec3(0.0);
+    vNormalRight = solid ? aFaceNormalB : vec3(0.0);
 }
 )";
 
 inline const char* LineGeometry = R"(#version 330 core
 layout(lines) in;
-layout(triangle_strip, max_vertices = 4) out;
+layout(triangle_strip, max_vertices = 8) out;
 in vec4 vColor[];
 in float vSize[];
 in float vFacing[];
+in vec3 vModel[];
+in vec3 vNormalLeft[];
+in vec3 vNormalRight[];
+uniform mat4 uModelToClip;
+uniform vec4 uEye;
 uniform vec2 uViewportSize;
 uniform vec2 uViewportOrigin;
 uniform float uDepthBias;
@@ -114,20 +125,44 @@ void Emit(vec2 window, float ndcZ) {
     gl_Position = vec4(window / uViewportSize * 2.0 - 1.0, ndcZ + uDepthBias, 1.0);
     EmitVertex();
 }
+// A face of a solid's edge that turns towards the eye, as its plane's depth over the window:
+// the depth at the segment's start plus gradient . (window - start). Gives the side of the
+// line (+1 along `across`, -1 against it) the face lies on, 0 for a face turned away or seen
+// edge-on. `inward` points from the edge into the face; `along` and `dz` are the segment's
+// extent in the window and in depth.
+float FaceSide(vec3 normal, vec3 inward, vec3 at, vec4 a, vec2 wa, vec2 along, float dz, vec2 across,
+               out vec2 gradient) {
+    gradient = vec2(0.0);
+    float reach = length(inward);
+    if (reach == 0.0 || dot(normal, uEye.xyz - at * uEye.w) <= 0.0) return 0.0;
+    // A point of the plane off the edge, in front of the eye, about as far from it as the
+    // segment is long.
+    float distance = reach / length(normal);
+    if (uEye.w > 0.0) distance = min(distance, 0.25 * a.w);
+    vec4 q = a + uModelToClip * vec4(inward * (distance / reach), 0.0);
+    if (q.w <= 0.0) return 0.0;
+    vec2 off = ToWindow(q) - wa;
+    float dzOff = q.z / q.w - a.z / a.w;
+    float det = along.x * off.y - along.y * off.x;
+    if (abs(det) <= 1e-4 * length(along) * length(off)) return 0.0;
+    gradient = vec2(dz * off.y - dzOff * along.y, along.x * dzOff - off.x * dz) / det;
+    return sign(dot(off, across));
+}
 void main() {
     vec4 a = gl_in[0].gl_Position;
     vec4 b = gl_in[1].gl_Position;
+    vec3 ma = vModel[0], mb = vModel[1];
     // Keep the part of a solid's edge where a face of it turns towards the eye: clip
     // coordinates are linear along the segment, so the cut is the same for every tile.
     float fa = vFacing[0], fb = vFacing[1];
     if (fa <= 0.0 && fb <= 0.0) return;
-    if (fa < 0.0) a = mix(a, b, fa / (fa - fb));
-    if (fb < 0.0) b = mix(b, a, fb / (fb - fa));
+    if (fa < 0.0) { a = mix(a, b, fa / (fa - fb)); ma = mix(ma, mb, fa / (fa - fb)); }
+    if (fb < 0.0) { b = mix(b, a, fb / (fb - fa)); mb = mix(mb, ma, fb / (fb - fa)); }
     // Cut the segment at the near plane (z = -w) before dividing by w.
     float da = a.z + a.w, db = b.z + b.w;
     if (da < 0.0 && db < 0.0) return;
-    if (da < 0.0) a = mix(a, b, da / (da - db));
-    if (db < 0.0) b = mix(b, a, db / (db - da));
+    if (da < 0.0) { a = mix(a, b, da / (da - db)); ma = mix(ma, mb, da / (da - db)); }
+    if (db < 0.0) { b = mix(b, a, db / (db - da)); mb = mix(mb, ma, db / (db - da)); }
     vec2 wa = ToWindow(a), wb = ToWindow(b);
     vec2 direction = wb - wa;
     float len = length(direction);
@@ -138,13 +173,37 @@ void main() {
     gA = wa + uViewportOrigin;
     gB = wb + uViewportOrigin;
     gHalfWidth = halfWidth;
+    float za = a.z / a.w, zb = b.z / b.w;
+    // The line lies on its faces: across its width it keeps the depth of the edge, or of a face
+    // turned towards the eye on that side where the face is nearer (it rises from the edge), so
+    // that the face cannot hide the half of the line lying on it.
+    vec3 edge = mb - ma;
+    vec3 left = vNormalLeft[0] + vNormalLeft[1], right = vNormalRight[0] + vNormalRight[1];
+    vec2 gradientLeft, gradientRight;
+    float sideLeft = 0.0, sideRight = 0.0;
+    if (len > 1e-3) {
+        sideLeft = FaceSide(left, cross(left, edge), ma, a, wa, wb - wa, zb - za, normal, gradientLeft);
+        sideRight = FaceSide(right, cross(edge, right), ma, a, wa, wb - wa, zb - za, normal, gradientRight);
+    }
     // The quad reaches half the width past both ends; the fragments keep the round caps
-    // within it, so the segments of a polyline join round, without notches at any width.
-    Emit(wa - (direction + normal) * halfWidth, a.z / a.w);
-    Emit(wa - (direction - normal) * halfWidth, a.z / a.w);
-    Emit(wb + (direction - normal) * halfWidth, b.z / b.w);
-    Emit(wb + (direction + normal) * halfWidth, b.z / b.w);
-    EndPrimitive();
+    // within it, so the segments of a polyline join round, without notches at any width. It is
+    // drawn as two strips, one each side of the line.
+    vec2 corners[4] = vec2[4](wa - (direction + normal) * halfWidth, wa - (direction - normal) * halfWidth,
+                              wb + (direction - normal) * halfWidth, wb + (direction + normal) * halfWidth);
+    vec2 centres[2] = vec2[2](wa - direction * halfWidth, wb + direction * halfWidth);
+    for (int side = 0; side < 2; ++side) {
+        float s = side == 0 ? -1.0 : 1.0;
+        for (int end = 0; end < 2; ++end) {
+            vec2 points[2] = vec2[2](centres[end], corners[end * 2 + side]);
+            for (int k = 0; k < 2; ++k) {
+                float z = end == 0 ? za : zb;
+                if (k == 1 && sideLeft == s) z = min(z, za + dot(gradientLeft, points[k] - wa));
+                if (k == 1 && sideRight == s) z = min(z, za + dot(gradientRight, points[k] - wa));
+                Emit(points[k], z);
+            }
+        }
+        EndPrimitive();
+    }
 }
 )";
 

@@ -26,9 +26,13 @@ struct KOVSceneMesh {
 // Polyline of constant width in pixels (feature edges, 2D lines).
 //
 // An edge of a closed solid may carry, for each point, the outward normals of the two faces it
-// bounds (`faceNormals[2 * i]` and `[2 * i + 1]` for `points[i]`). A 3D viewpoint then leaves
-// out the stretch where both faces turn away from the eye: the solid hides it, and its width
-// would otherwise show past the solid's outline where the edge runs behind it.
+// bounds (`faceNormals[2 * i]` and `[2 * i + 1]` for `points[i]`), first the face that lies on
+// the left of the points' order seen from outside (towards cross(normal, direction)), then the
+// one on the right. A 3D viewpoint then leaves out the stretch where both faces turn away from
+// the eye: the solid hides it, and its width would otherwise show past the solid's outline
+// where the edge runs behind it. Across its width the line keeps in front of each face that
+// turns towards the eye, on that face's side: where a face rises towards the eye from the edge
+// (an inside corner), the half of the line lying on it would otherwise sink behind it.
 struct KOVScenePolyline {
     std::vector<KOVMathPointf> points;
     std::vector<KOVMathPointf> faceNormals; // empty, or two per point
