@@ -187,9 +187,15 @@ void main() {
     }
     // The quad reaches half the width past both ends; the fragments keep the round caps
     // within it, so the segments of a polyline join round, without notches at any width. It is
-    // drawn as two strips, one each side of the line.
+    // drawn as two strips, one each side of the line, when a face sets the depth of one side.
     vec2 corners[4] = vec2[4](wa - (direction + normal) * halfWidth, wa - (direction - normal) * halfWidth,
                               wb + (direction - normal) * halfWidth, wb + (direction + normal) * halfWidth);
+    if (sideLeft == 0.0 && sideRight == 0.0) {
+        for (int k = 0; k < 4; ++k)
+            Emit(corners[k], k < 2 ? za : zb);
+        EndPrimitive();
+        return;
+    }
     vec2 centres[2] = vec2[2](wa - direction * halfWidth, wb + direction * halfWidth);
     for (int side = 0; side < 2; ++side) {
         float s = side == 0 ? -1.0 : 1.0;
