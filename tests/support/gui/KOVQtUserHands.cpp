@@ -1,5 +1,6 @@
 #include "KOVQtUserHands.h"
 
+#include "KOVGuiScreenshot.h"
 #include "KOVGuiWait.h"
 
 #include <QAbstractItemView>
@@ -7,6 +8,8 @@
 #include <QStyle>
 #include <QStyleOptionSlider>
 #include <QTest>
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -83,8 +86,12 @@ void Choose(QComboBox* iCombo, int iLine) {
         QTest::mouseClick(iCombo, Qt::LeftButton, Qt::NoModifier, iCombo->rect().center());
         KOVWaitFor([list] { return list->isVisible(); }, 10000);
     }
-    if (!KOVWaitExposed(list->window()))
+    if (!KOVWaitExposed(list->window())) {
+        KOVSaveScreenshot(*iCombo->window(), "list-not-shown");
+        ADD_FAILURE() << "the list of " << iCombo->objectName().toStdString() << " did not open; "
+                      << KOVShownWindows();
         return;
+    }
     // In the open list the keys pick the line: mouse clicks on a list that has just opened are
     // ignored for a double click's time, which a busy machine makes hard to hit.
     QTest::keyClick(list, Qt::Key_Home);
@@ -110,16 +117,41 @@ void ChooseMenuEntry(QMenuBar* iBar, const QString& iMenu, const QString& iEntry
     for (QAction* action : iBar->actions())
         if (action->text().remove('&') == iMenu)
             top = action;
-    if (!top || !top->menu())
+    if (!top || !top->menu()) {
+        ADD_FAILURE() << "no menu " << iMenu.toStdString() << " in the menu bar";
         return;
-    QTest::mouseClick(iBar, Qt::LeftButton, Qt::NoModifier, iBar->actionGeometry(top).center());
+    }
     QMenu* menu = top->menu();
-    KOVWaitFor([menu] { return menu->isVisible(); });
+    QAction* entry = nullptr;
     for (QAction* action : menu->actions())
-        if (action->objectName() == iEntry) {
-            QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(action).center());
-            break;
-        }
+        if (action->objectName() == iEntry)
+            entry = action;
+    if (!entry) {
+        ADD_FAILURE() << "no entry " << iEntry.toStdString() << " in the menu " << iMenu.toStdString();
+        return;
+    }
+    // A click on the bar that a busy machine lost leaves the menu shut: the hand tries again (a
+    // click on an open menu's title would shut it).
+    for (int attempt = 0; attempt < 3 && !menu->isVisible(); ++attempt) {
+        QTest::mouseClick(iBar, Qt::LeftButton, Qt::NoModifier, iBar->actionGeometry(top).center());
+        KOVWaitFor([menu] { return menu->isVisible(); }, 10000);
+    }
+    if (!menu->isVisible()) {
+        KOVSaveScreenshot(*iBar->window(), "menu-not-shown");
+        ADD_FAILURE() << "the menu " << iMenu.toStdString() << " did not open; " << KOVShownWindows();
+        return;
+    }
+    // The menu closes inside a click on its entry that reached it (after the entry's own work,
+    // should that run a dialog of its own).
+    for (int attempt = 0; attempt < 3 && menu->isVisible(); ++attempt) {
+        QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(entry).center());
+        KOVWaitFor([menu] { return !menu->isVisible(); }, 2000);
+    }
+    if (menu->isVisible()) {
+        KOVSaveScreenshot(*menu, "menu-stays");
+        ADD_FAILURE() << "the menu " << iMenu.toStdString() << " stays open after three clicks on "
+                      << iEntry.toStdString() << "; " << KOVShownWindows();
+    }
     QCoreApplication::processEvents();
 }
 

@@ -101,7 +101,8 @@ QtDialogUnderTest::QtDialogUnderTest(const DialogArgs& iArgs) : _window(new KOVQ
         _dragged = static_cast<KOVDlgSlider*>(control)->GetCurrentValue();
     });
     _window->show();
-    EXPECT_TRUE(KOVWaitExposed(_window.get()));
+    EXPECT_TRUE(KOVWaitExposed(_window.get()))
+        << "the dialog's window was never exposed; " << KOVShownWindows();
 }
 
 QtDialogUnderTest::~QtDialogUnderTest() = default;
@@ -199,8 +200,9 @@ void QtDialogUnderTest::Act(const GuiAction& a) {
     } else {
         _twin->Act(twin);
     }
-    if (a.Ends()) {
-        EXPECT_TRUE(KOVWaitFor([this] { return !_window->isVisible(); })) << "the window stayed open";
+    if (a.Ends() && !KOVWaitFor([this] { return !_window->isVisible(); })) {
+        KOVSaveScreenshot(*_window, "dialog-stayed-open");
+        ADD_FAILURE() << "the window stayed open; " << KOVShownWindows();
     }
 }
 
