@@ -5,6 +5,7 @@
 #include "KOVCaptureLayout.h"
 #include "KOVCaptureScene.h"
 #include "KOVSupport.h"
+#include "KOVViewCamera.h"
 #include "KOVViewFraming.h"
 
 #include <algorithm>
@@ -15,6 +16,18 @@ namespace {
 
 constexpr float kOrbitRadiansPerPixel = 0.01f;
 constexpr float kZoomPerStep = 1.15f;
+
+// Cameras compared as kovcapture would be given them: the 3D ones in --camera's words.
+bool SameCamera(const KOVViewpoint& a, const KOVViewpoint& b) {
+    const auto* a3 = dynamic_cast<const KOV3DViewpoint*>(&a);
+    const auto* b3 = dynamic_cast<const KOV3DViewpoint*>(&b);
+    if (a3 && b3)
+        return KOVFormatViewCamera(KOVViewCameraOf(*a3)) == KOVFormatViewCamera(KOVViewCameraOf(*b3));
+    const auto* a2 = dynamic_cast<const KOV2DViewpoint*>(&a);
+    const auto* b2 = dynamic_cast<const KOV2DViewpoint*>(&b);
+    return a2 && b2 && a2->GetOrigin().x == b2->GetOrigin().x && a2->GetOrigin().y == b2->GetOrigin().y &&
+           a2->GetVisibleHeight() == b2->GetVisibleHeight();
+}
 
 KOVMathVectorf Rotated(const KOVMathVectorf& v, const KOVMathVectorf& axis, float angle) {
     // Rodrigues' rotation about a unit axis.
@@ -65,6 +78,9 @@ bool KOVViewerScene::Rebuild(std::string& oError) {
     if (KOVSupport* window = _viewer->GetSupport())
         window->SetNbMultisamples(_options.samples);
     _viewpoints = KOVAddLayoutViewpoints(*_viewer, _options, _model.get(), _drawing.get());
+    _presets.clear();
+    for (const KOVRef<KOVViewpoint>& viewpoint : _viewpoints)
+        _presets.emplace_back(viewpoint->FullClone());
     return true;
 }
 
@@ -213,6 +229,14 @@ void KOVViewerScene::Zoom(int iX, int iY, float iSteps) {
 
 char KOVViewerScene::UpAxis() const {
     return _options.up ? _options.up : KOVDefaultUpAxis(_options.model);
+}
+
+bool KOVViewerScene::OthersLeftTheirPresets() const {
+    const KOV3DViewpoint* asked = KOVAskedViewpoint(_viewpoints);
+    for (size_t i = 0; i < _viewpoints.size() && i < _presets.size(); ++i)
+        if (_viewpoints[i].get() != asked && !SameCamera(*_viewpoints[i], *_presets[i]))
+            return true;
+    return false;
 }
 
 void KOVViewerScene::FitAll() {

@@ -54,6 +54,10 @@ public:
     void FitAll();
     // The model's up axis ('x', 'y' or 'z'): the one chosen, else the file format's own.
     char UpAxis() const;
+    // True when a viewpoint other than the asked one (the top-left 3D one) no longer has the
+    // camera the layout gives it in this window: kovcapture takes the asked one's camera only,
+    // so its command would draw that viewpoint at its preset.
+    bool OthersLeftTheirPresets() const;
 
 private:
     KOVViewpoint* ViewpointAt(int iX, int iY, int& oCellHeight) const;
@@ -66,4 +70,5 @@ private:
     KOVRef<KOVScene> _drawing;
     KOVRef<KOVViewer> _viewer;
     std::vector<KOVRef<KOVViewpoint>> _viewpoints;
+    std::vector<KOVRef<KOVViewpoint>> _presets; // the viewpoints as the layout made them
 };

@@ -379,7 +379,13 @@ void KOVViewerWindow::CopyCaptureCommand() {
                        asked ? last.xDpi : KOVViewerCaptureDialog::kScreenDpi,
                        asked ? last.yDpi : KOVViewerCaptureDialog::kScreenDpi, output);
     QApplication::clipboard()->setText(QString::fromStdString(command));
-    statusBar()->showMessage("Copied: " + QString::fromStdString(command), 15000);
+    // kovcapture takes one camera: a layout's other views, moved here, would come out as their
+    // presets, and the user must hear that before trusting the command with the picture.
+    const QString prefix = _scene.OthersLeftTheirPresets()
+                               ? QStringLiteral("Copied, with the top-left view's camera only (the other "
+                                                "views, moved here, come out as their presets): ")
+                               : QStringLiteral("Copied: ");
+    statusBar()->showMessage(prefix + QString::fromStdString(command), 15000);
 }
 
 void KOVViewerWindow::SayWindowCut(int iAskedWidth, int iAskedHeight) {

@@ -177,6 +177,38 @@ TEST_F(KovViewerDesktop, FitAllFramesTheModelAndResetGoesBackToThePreset) {
     EXPECT_EQ(Shown(), preset) << "Reset View is not the preset";
 }
 
+// kovcapture takes the top-left view's camera only: once another view of a layout is moved,
+// the copied command would draw it at its preset, and the status line must say so.
+TEST_F(KovViewerDesktop, TheCopiedCommandSaysWhenALayoutsOtherViewsLeftTheirPresets) {
+    Trigger("layout-2x2");
+    const auto orbit = [this](QPoint from) {
+        QTest::mousePress(_window->View(), Qt::LeftButton, Qt::NoModifier, from);
+        const QPoint to = from + QPoint(40, 15);
+        QMouseEvent move(QEvent::MouseMove, to, _window->View()->mapToGlobal(to), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(_window->View(), &move);
+        QTest::mouseRelease(_window->View(), Qt::LeftButton, Qt::NoModifier, to);
+    };
+    const auto copied = [this] {
+        Trigger("copyCommand");
+        return _window->statusBar()->currentMessage().toStdString();
+    };
+    const std::string plain = "Copied: kovcapture ";
+    EXPECT_EQ(copied().rfind(plain, 0), 0u) << "the presets as the layout made them";
+    const QImage presets = Shown();
+    orbit({kWidth / 4, kHeight / 4});
+    ASSERT_NE(Shown(), presets) << "the top-left view did not turn";
+    EXPECT_EQ(copied().rfind(plain, 0), 0u) << "the top-left view's camera is the command's own";
+    const QImage topLeftTurned = Shown();
+    orbit({3 * kWidth / 4, kHeight / 4});
+    ASSERT_NE(Shown(), topLeftTurned) << "the top-right view did not turn";
+    const std::string warned = copied();
+    EXPECT_NE(warned.find("top-left view's camera only"), std::string::npos) << warned;
+    EXPECT_NE(warned.find("kovcapture --"), std::string::npos) << warned;
+    Trigger("resetView");
+    EXPECT_EQ(copied().rfind(plain, 0), 0u) << "Reset View puts every view back at its preset";
+}
+
 TEST_F(KovViewerDesktop, ADroppedModelOpensAndIsARecentFile) {
     const std::string model = Wedge(_out);
     QMimeData data;
