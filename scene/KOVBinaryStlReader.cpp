@@ -9,7 +9,10 @@
 #include <fcntl.h>
 #include <memory>
 #include <new>
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <system_error>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -31,6 +34,10 @@ uint32_t ReadCount(const unsigned char* p) {
 class MeshFill {
 public:
     MeshFill(KOVSceneMesh& mesh, uint32_t triangles) : _mesh(mesh) {
+        mesh.positions.reserve(size_t(triangles) * 9);
+        mesh.normals.reserve(size_t(triangles) * 9);
+        mesh.indices.reserve(size_t(triangles) * 3);
+        PopulateTogether();
         mesh.positions.resize(size_t(triangles) * 9);
         mesh.normals.resize(size_t(triangles) * 9);
         mesh.indices.resize(size_t(triangles) * 3);
@@ -72,6 +79,36 @@ public:
     }
 
 private:
+    // The arrays' pages backed with memory before they are written, on a thread each: the
+    // kernel's clearing of fresh pages is about half of reading a large STL file, and the
+    // arrays of a million triangles take 81 MB. Without threads (or the kernel's populating)
+    // the writes fault the pages in as before.
+    void PopulateTogether() {
+        std::thread others[2];
+        try {
+            others[0] = std::thread([this] { Populate(_mesh.normals); });
+            others[1] = std::thread([this] { Populate(_mesh.indices); });
+        } catch (const std::system_error&) {
+        }
+        Populate(_mesh.positions);
+        for (std::thread& other : others)
+            if (other.joinable())
+                other.join();
+    }
+
+    template <class T> static void Populate(const std::vector<T>& room) {
+#ifdef MADV_POPULATE_WRITE
+        const uintptr_t page = static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE));
+        const auto begin = reinterpret_cast<uintptr_t>(room.data());
+        const uintptr_t first = (begin + page - 1) / page * page;
+        const uintptr_t end = (begin + room.capacity() * sizeof(T)) / page * page;
+        if (end > first)
+            ::madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE);
+#else
+        (void)room;
+#endif
+    }
+
     KOVSceneMesh& _mesh;
     uint32_t _vertices = 0;
 };
