@@ -277,9 +277,12 @@ TEST_F(Support, WithoutViewpointsNothingIsDrawn) {
 
 // Pictures drawn in two halves, the next started before the last is read back and finished in
 // any order, are the pictures each support draws alone; one started and never finished gives
-// its framebuffer back when it dies.
-TEST_F(Support, DrawsStartedTogetherGiveEachItsOwnPicture) {
-    Window().SetNbMultisamples(4);
+// its framebuffer back when it dies. A single-sampled picture is read in the read context
+// while the one started after it is held back, a multisampled one in the drawing context.
+class SupportStarted : public Support, public ::testing::WithParamInterface<int> {};
+
+TEST_P(SupportStarted, DrawsStartedTogetherGiveEachItsOwnPicture) {
+    Window().SetNbMultisamples(GetParam());
     const float zooms[3] = {1.f, 2.5f, 0.6f};
     std::vector<KOVRef<KOVPixelImage>> alone;
     for (float zoom : zooms) {
@@ -301,15 +304,19 @@ TEST_F(Support, DrawsStartedTogetherGiveEachItsOwnPicture) {
     for (int i : {1, 0}) {
         supports[static_cast<size_t>(i)]->FinishDraw();
         EXPECT_FALSE(supports[static_cast<size_t>(i)]->LastDrawFailed());
-        EXPECT_TRUE(KOVImagesMatch(*targets[static_cast<size_t>(i)], *alone[static_cast<size_t>(i)], 0.0, 0,
-                                   "support-started-" + std::to_string(i)));
+        EXPECT_TRUE(
+            KOVImagesMatch(*targets[static_cast<size_t>(i)], *alone[static_cast<size_t>(i)], 0.0, 0,
+                           "support-started-" + std::to_string(GetParam()) + "-" + std::to_string(i)));
     }
     supports[2].Reset(); // started, never finished
     _camera->SetZoom(zooms[2]);
     KOVRef<KOVPixelImage> again = KOVGLDrawPicture(Window(), W, H);
     ASSERT_TRUE(again);
-    EXPECT_TRUE(KOVImagesMatch(*again, *alone[2], 0.0, 0, "support-after-unfinished"));
+    EXPECT_TRUE(
+        KOVImagesMatch(*again, *alone[2], 0.0, 0, "support-after-unfinished-" + std::to_string(GetParam())));
 }
+
+INSTANTIATE_TEST_SUITE_P(Samples, SupportStarted, ::testing::Values(1, 4));
 
 // A started picture read straight into a place of a larger RGBA image is the lower-left part
 // of the picture the support draws alone, there and nowhere else, with an opaque and with a
