@@ -187,26 +187,30 @@ void main() {
     }
     // The quad reaches half the width past both ends; the fragments keep the round caps
     // within it, so the segments of a polyline join round, without notches at any width. It is
-    // drawn as two strips, one each side of the line, when a face sets the depth of one side.
+    // drawn as two strips, one each side of the line, when a face brings a side nearer.
     vec2 corners[4] = vec2[4](wa - (direction + normal) * halfWidth, wa - (direction - normal) * halfWidth,
                               wb + (direction - normal) * halfWidth, wb + (direction + normal) * halfWidth);
-    if (sideLeft == 0.0 && sideRight == 0.0) {
+    float depths[4] = float[4](za, za, zb, zb);
+    bool nearer = false;
+    for (int k = 0; k < 4; ++k) {
+        float s = (k == 0 || k == 2) ? -1.0 : 1.0;
+        float z = depths[k];
+        if (sideLeft == s) z = min(z, za + dot(gradientLeft, corners[k] - wa));
+        if (sideRight == s) z = min(z, za + dot(gradientRight, corners[k] - wa));
+        nearer = nearer || z < depths[k];
+        depths[k] = z;
+    }
+    if (!nearer) {
         for (int k = 0; k < 4; ++k)
-            Emit(corners[k], k < 2 ? za : zb);
+            Emit(corners[k], depths[k]);
         EndPrimitive();
         return;
     }
     vec2 centres[2] = vec2[2](wa - direction * halfWidth, wb + direction * halfWidth);
     for (int side = 0; side < 2; ++side) {
-        float s = side == 0 ? -1.0 : 1.0;
         for (int end = 0; end < 2; ++end) {
-            vec2 points[2] = vec2[2](centres[end], corners[end * 2 + side]);
-            for (int k = 0; k < 2; ++k) {
-                float z = end == 0 ? za : zb;
-                if (k == 1 && sideLeft == s) z = min(z, za + dot(gradientLeft, points[k] - wa));
-                if (k == 1 && sideRight == s) z = min(z, za + dot(gradientRight, points[k] - wa));
-                Emit(points[k], z);
-            }
+            Emit(centres[end], end == 0 ? za : zb);
+            Emit(corners[end * 2 + side], depths[end * 2 + side]);
         }
         EndPrimitive();
     }
