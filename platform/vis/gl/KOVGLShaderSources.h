@@ -185,32 +185,34 @@ void main() {
         sideLeft = FaceSide(left, cross(left, edge), ma, a, wa, wb - wa, zb - za, normal, gradientLeft);
         sideRight = FaceSide(right, cross(edge, right), ma, a, wa, wb - wa, zb - za, normal, gradientRight);
     }
+    // How much nearer than the edge a face on each side (against, along `normal`) comes at the
+    // line's border.
+    float rise[2] = float[2](0.0, 0.0);
+    if (sideLeft != 0.0) {
+        int k = sideLeft > 0.0 ? 1 : 0;
+        rise[k] = min(rise[k], dot(gradientLeft, normal) * sideLeft * halfWidth);
+    }
+    if (sideRight != 0.0) {
+        int k = sideRight > 0.0 ? 1 : 0;
+        rise[k] = min(rise[k], dot(gradientRight, normal) * sideRight * halfWidth);
+    }
     // The quad reaches half the width past both ends; the fragments keep the round caps
     // within it, so the segments of a polyline join round, without notches at any width. It is
     // drawn as two strips, one each side of the line, when a face brings a side nearer.
     vec2 corners[4] = vec2[4](wa - (direction + normal) * halfWidth, wa - (direction - normal) * halfWidth,
                               wb + (direction - normal) * halfWidth, wb + (direction + normal) * halfWidth);
-    float depths[4] = float[4](za, za, zb, zb);
-    bool nearer = false;
-    for (int k = 0; k < 4; ++k) {
-        float s = (k == 0 || k == 2) ? -1.0 : 1.0;
-        float z = depths[k];
-        if (sideLeft == s) z = min(z, za + dot(gradientLeft, corners[k] - wa));
-        if (sideRight == s) z = min(z, za + dot(gradientRight, corners[k] - wa));
-        nearer = nearer || z < depths[k];
-        depths[k] = z;
-    }
-    if (!nearer) {
+    if (rise[0] == 0.0 && rise[1] == 0.0) {
         for (int k = 0; k < 4; ++k)
-            Emit(corners[k], depths[k]);
+            Emit(corners[k], k < 2 ? za : zb);
         EndPrimitive();
         return;
     }
     vec2 centres[2] = vec2[2](wa - direction * halfWidth, wb + direction * halfWidth);
     for (int side = 0; side < 2; ++side) {
         for (int end = 0; end < 2; ++end) {
-            Emit(centres[end], end == 0 ? za : zb);
-            Emit(corners[end * 2 + side], depths[end * 2 + side]);
+            float z = end == 0 ? za : zb;
+            Emit(centres[end], z);
+            Emit(corners[end * 2 + side], z + rise[side]);
         }
         EndPrimitive();
     }
