@@ -1,6 +1,8 @@
 #include "KOVPosterJob.h"
 
+#include "KOV3DViewpoint.h"
 #include "KOVCaptureGrab.h"
+#include "KOVCaptureLayout.h"
 #include "KOVCapturePicture.h"
 #include "KOVJobProgress.h"
 #include "KOVMMediaEnvironment.h"
@@ -15,6 +17,7 @@
 #include "KOVSupport.h"
 #include "KOVTileCount.h"
 #include "KOVTileDirectory.h"
+#include "KOVViewCamera.h"
 #include "KOVViewer.h"
 #include "KOVVisTilingVersion.h"
 
@@ -22,10 +25,37 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
 const char* const kStoppedText = "the capture was stopped; nothing was written";
+
+// The camera of the viewpoint --view, --camera and --orbit speak of, in --camera's words, as
+// kovcapture reports it and its files say it: empty when the viewer has no 3D viewpoint.
+std::string AskedCameraWords(KOVViewer& viewer) {
+    std::vector<KOVRef<KOVViewpoint>> viewpoints;
+    if (KOVSupport* support = viewer.GetSupport())
+        for (int i = 0; i < support->GetViewpointCount(); ++i) {
+            KOVViewpoint* viewpoint = support->GetViewpoint(i);
+            viewpoint->AddRef();
+            viewpoints.emplace_back(viewpoint);
+        }
+    const KOV3DViewpoint* asked = KOVAskedViewpoint(viewpoints);
+    return asked ? KOVFormatViewCamera(KOVViewCameraOf(*asked)) : std::string();
+}
+
+KOVOutputSettings OutputSettingsOf(const KOVCaptureOptions& options, const std::string& cameraWords) {
+    KOVOutputSettings settings;
+    settings.xDpi = options.xDpi;
+    settings.yDpi = options.yDpi;
+    settings.compression = options.compression;
+    settings.zstd = options.zstd;
+    settings.quality = options.quality;
+    settings.description =
+        KOVDescribeCapture(std::string("KOVVisTiling ") + KOVVisTilingVersion(), options, cameraWords);
+    return settings;
+}
 
 // The library's variables a tile directory sets, put back as the host had them when the job
 // ends: a later job of the same process streams its file again.
@@ -158,8 +188,8 @@ KOVPosterResult WriteComposed(KOVViewer& viewer, const KOVCaptureOptions& option
     if (!GrabComposed(viewer, options, progress, result, picture))
         return result;
     std::string error;
-    if (!KOVWriteGrabbedPicture(*picture, options, KOVOutputSettingsOf(options), progress, result.report,
-                                error))
+    if (!KOVWriteGrabbedPicture(*picture, options, OutputSettingsOf(options, result.report.camera), progress,
+                                result.report, error))
         return Failed(std::move(result), error);
     result.written = true;
     return result;
@@ -191,15 +221,7 @@ bool ReadyScene(KOVSceneViewer& scene, const KOVCaptureOptions& options, KOVJobP
 } // namespace
 
 KOVOutputSettings KOVOutputSettingsOf(const KOVCaptureOptions& options) {
-    KOVOutputSettings settings;
-    settings.xDpi = options.xDpi;
-    settings.yDpi = options.yDpi;
-    settings.compression = options.compression;
-    settings.zstd = options.zstd;
-    settings.quality = options.quality;
-    settings.description =
-        KOVDescribeCapture(std::string("KOVVisTiling ") + KOVVisTilingVersion(), options, "");
-    return settings;
+    return OutputSettingsOf(options, "");
 }
 
 bool KOVWriteGrabbedPicture(KOVPixelImage& picture, const KOVCaptureOptions& options,
@@ -225,6 +247,7 @@ KOVPosterResult KOVWritePoster(KOVViewer& viewer, const KOVCaptureOptions& reque
     if (!Resolve(viewer, options, error))
         return Failed(std::move(result), error);
     result.report.viewpoints = viewer.GetViewpointCount();
+    result.report.camera = AskedCameraWords(viewer);
     result.report.width = options.width;
     result.report.height = options.height;
     viewer.MakeCurrent();
@@ -237,8 +260,8 @@ KOVPosterResult KOVWritePoster(KOVViewer& viewer, const KOVCaptureOptions& reque
     if (!KOVIsPosterCapture(options))
         return WriteComposed(viewer, options, progress, std::move(result));
     bool stopped = false;
-    if (!KOVCapturePoster(viewer, options, KOVOutputSettingsOf(options), progress, result.report, error,
-                          &stopped)) {
+    if (!KOVCapturePoster(viewer, options, OutputSettingsOf(options, result.report.camera), progress,
+                          result.report, error, &stopped)) {
         result.stopped = stopped;
         return Failed(std::move(result), error);
     }

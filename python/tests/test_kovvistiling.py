@@ -87,6 +87,24 @@ def test_capture_on_another_thread_is_refused_with_the_reason(torus):
     assert scene.capture().width == 480  # and this one still does
 
 
+def test_written_file_and_report_name_the_camera_as_kovcapture_does(torus, kovcapture, tmp_path):
+    # A turned view has no preset's name: the report and the file give its camera in --camera's
+    # words, and those words draw the very same picture.
+    scene = kovvistiling.open(torus, **OPTIONS)
+    report = scene.write(tmp_path / "turned.png", orbit=(30, 20))
+    tool = subprocess.run([kovcapture, "--model", torus, *OPTION_WORDS, "--orbit", "30,20", "--json", "-o",
+                           str(tmp_path / "tool.png")], check=True, capture_output=True, text=True)
+    assert report.get("camera") == json.loads(tool.stdout)["camera"]
+    with Image.open(tmp_path / "turned.png") as written:
+        assert written.text.get("View") == report["camera"]
+        pixels = np.asarray(written)
+    again = np.asarray(scene.capture(camera=report["camera"]))
+    difference = np.abs(again.astype(int) - pixels.astype(int))
+    if difference.max() > 0:
+        Image.fromarray(np.minimum(difference * 8, 255).astype(np.uint8)).save(tmp_path / "camera-diff.png")
+    np.testing.assert_array_equal(again, pixels)
+
+
 def test_repr_png_and_save(torus, tmp_path):
     picture = kovvistiling.open(torus, **OPTIONS).capture(dpi=(300, 150))
     png = picture._repr_png_()
