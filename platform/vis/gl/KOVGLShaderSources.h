@@ -103,7 +103,7 @@ void main() {
 
 inline const char* LineGeometry = R"(#version 330 core
 layout(lines) in;
-layout(triangle_strip, max_vertices = 8) out;
+layout(triangle_strip, max_vertices = 6) out;
 in vec4 vColor[];
 in float vSize[];
 in float vFacing[];
@@ -169,6 +169,11 @@ void main() {
     direction = len > 1e-6 ? direction / len : vec2(1.0, 0.0);
     vec2 normal = vec2(-direction.y, direction.x);
     float halfWidth = 0.5 * vSize[0] * uSizeScale;
+    // A quad wholly outside the viewport has no fragments (a tile of a large picture sees a
+    // few of the lines): it is not worked out.
+    vec2 reach = vec2(halfWidth + 1.0);
+    if (any(lessThan(max(wa, wb) + reach, vec2(0.0))) || any(greaterThan(min(wa, wb) - reach, uViewportSize)))
+        return;
     gColor = vColor[0];
     gA = wa + uViewportOrigin;
     gB = wb + uViewportOrigin;
@@ -198,7 +203,7 @@ void main() {
     }
     // The quad reaches half the width past both ends; the fragments keep the round caps
     // within it, so the segments of a polyline join round, without notches at any width. It is
-    // drawn as two strips, one each side of the line, when a face brings a side nearer.
+    // drawn in two halves, one each side of the line, when a face brings a side nearer.
     vec2 corners[4] = vec2[4](wa - (direction + normal) * halfWidth, wa - (direction - normal) * halfWidth,
                               wb + (direction - normal) * halfWidth, wb + (direction + normal) * halfWidth);
     if (rise[0] == 0.0 && rise[1] == 0.0) {
@@ -207,15 +212,14 @@ void main() {
         EndPrimitive();
         return;
     }
-    vec2 centres[2] = vec2[2](wa - direction * halfWidth, wb + direction * halfWidth);
-    for (int side = 0; side < 2; ++side) {
-        for (int end = 0; end < 2; ++end) {
-            float z = end == 0 ? za : zb;
-            Emit(centres[end], z);
-            Emit(corners[end * 2 + side], z + rise[side]);
-        }
-        EndPrimitive();
-    }
+    // One strip: the side against `normal`, the line's middle, the side along it.
+    Emit(corners[0], za + rise[0]);
+    Emit(corners[2], zb + rise[0]);
+    Emit(wa - direction * halfWidth, za);
+    Emit(wb + direction * halfWidth, zb);
+    Emit(corners[1], za + rise[1]);
+    Emit(corners[3], zb + rise[1]);
+    EndPrimitive();
 }
 )";
 
