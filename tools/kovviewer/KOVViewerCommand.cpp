@@ -6,8 +6,7 @@
 #include "KOVViewerPictureSettings.h"
 #include "KOVViewerScene.h"
 
-#include <cstdio>
-#include <cstdlib>
+#include <charconv>
 
 namespace {
 
@@ -47,13 +46,11 @@ std::string Quoted(const std::string& iWord) {
 } // namespace
 
 std::string KOVDpiText(float iDpi) {
-    char text[32];
-    for (int digits = 1; digits <= 9; ++digits) {
-        std::snprintf(text, sizeof text, "%.*g", digits, static_cast<double>(iDpi));
-        if (std::strtof(text, nullptr) == iDpi)
-            break;
-    }
-    return text;
+    // The fewest digits that give the value back, never in exponent form: 200, not 2e+02.
+    char text[64];
+    const std::to_chars_result written =
+        std::to_chars(text, text + sizeof text, iDpi, std::chars_format::fixed);
+    return written.ec == std::errc() ? std::string(text, written.ptr) : std::to_string(iDpi);
 }
 
 std::vector<std::string> KOVViewerCaptureArguments(const KOVViewerScene& iScene,

@@ -19,5 +19,5 @@ std::vector<std::string> KOVViewerCaptureArguments(const KOVViewerScene& iScene,
 // The arguments as one line a POSIX shell reads back as the same words, led by "kovcapture".
 std::string KOVShellCommand(const std::vector<std::string>& iArguments);
 
-// A resolution with the digits that matter: 96, 114.3.
+// A resolution with the digits that matter, in plain decimals: 96, 114.3, 200.
 std::string KOVDpiText(float iDpi);

@@ -9,6 +9,7 @@
 #include "KOVGuiWait.h"
 #include "KOVQtUserHands.h"
 #include "KOVViewerCaptureFlow.h"
+#include "KOVViewerCommand.h"
 #include "KOVViewerHands.h"
 #include "KOVViewerView.h"
 #include "KOVViewerWindow.h"
@@ -31,6 +32,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -207,6 +209,18 @@ TEST_F(KovViewerDesktop, TheCopiedCommandSaysWhenALayoutsOtherViewsLeftTheirPres
     EXPECT_NE(warned.find("kovcapture --"), std::string::npos) << warned;
     Trigger("resetView");
     EXPECT_EQ(copied().rfind(plain, 0), 0u) << "Reset View puts every view back at its preset";
+}
+
+// The copied command is read by people too: a resolution of 200 is "200", not "2e+02", and
+// every one gives its value back to kovcapture.
+TEST(KovViewerCommand, ResolutionsAreWrittenInPlainDecimalsThatGiveTheirValueBack) {
+    for (const float dpi : {96.f, 200.f, 150.5f, 72.25f, 114.3f, 1.f, 30000.f, 100000.f, 0.1f}) {
+        const std::string text = KOVDpiText(dpi);
+        EXPECT_EQ(text.find_first_not_of("0123456789."), std::string::npos) << text;
+        EXPECT_EQ(std::strtof(text.c_str(), nullptr), dpi) << text;
+    }
+    EXPECT_EQ(KOVDpiText(200.f), "200");
+    EXPECT_EQ(KOVDpiText(150.5f), "150.5");
 }
 
 TEST_F(KovViewerDesktop, ADroppedModelOpensAndIsARecentFile) {
