@@ -7,6 +7,7 @@
 #include "KOVViewerScene.h"
 
 #include <charconv>
+#include <filesystem>
 
 namespace {
 
@@ -43,6 +44,12 @@ std::string Quoted(const std::string& iWord) {
     return quoted + "'";
 }
 
+std::string AbsolutePath(const std::string& iPath) {
+    std::error_code failed;
+    const std::filesystem::path absolute = std::filesystem::absolute(iPath, failed);
+    return failed ? iPath : absolute.lexically_normal().string();
+}
+
 } // namespace
 
 std::string KOVDpiText(float iDpi) {
@@ -59,8 +66,10 @@ std::vector<std::string> KOVViewerCaptureArguments(const KOVViewerScene& iScene,
                                                    const std::string& iOutput) {
     const KOVCaptureOptions& o = iScene.Options();
     std::vector<std::string> args;
+    // The command is pasted into another shell, maybe in another folder: the model is named
+    // from the root, as the recent files are.
     if (!o.model.empty())
-        args.insert(args.end(), {"--model", o.model});
+        args.insert(args.end(), {"--model", AbsolutePath(o.model)});
     else if (o.demoMeshTriangles > 0)
         args.insert(args.end(), {"--demo-mesh", std::to_string(o.demoMeshTriangles)});
     args.insert(args.end(), {"--window", Size(o.windowWidth, o.windowHeight)});

@@ -211,6 +211,20 @@ TEST_F(KovViewerDesktop, TheCopiedCommandSaysWhenALayoutsOtherViewsLeftTheirPres
     EXPECT_EQ(copied().rfind(plain, 0), 0u) << "Reset View puts every view back at its preset";
 }
 
+// A model opened by a name relative to kovviewer's folder is named from the root in the copied
+// command, which is pasted into a shell of another folder.
+TEST_F(KovViewerDesktop, TheCopiedCommandNamesTheModelFromTheRoot) {
+    const std::string model = Wedge(_out);
+    const std::filesystem::path started = std::filesystem::current_path();
+    std::filesystem::current_path(_out.path());
+    std::string error;
+    const bool opened = _window->OpenModel("./wedge.stl", error);
+    const std::string command = _window->CaptureCommand(600, 400, 96.f, 96.f, "capture.png");
+    std::filesystem::current_path(started);
+    ASSERT_TRUE(opened) << error;
+    EXPECT_NE(command.find("--model " + model + " "), std::string::npos) << command;
+}
+
 // The copied command is read by people too: a resolution of 200 is "200", not "2e+02", and
 // every one gives its value back to kovcapture.
 TEST(KovViewerCommand, ResolutionsAreWrittenInPlainDecimalsThatGiveTheirValueBack) {
