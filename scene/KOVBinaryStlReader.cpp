@@ -2,6 +2,7 @@
 
 #include "KOVRegularFile.h"
 #include "KOVScene.h"
+#include "KOVSystem.h"
 
 #include <cerrno>
 #include <cmath>
@@ -9,7 +10,6 @@
 #include <fcntl.h>
 #include <memory>
 #include <new>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <system_error>
 #include <thread>
@@ -96,17 +96,8 @@ private:
                 other.join();
     }
 
-    template <class T> static void Populate(const std::vector<T>& room) {
-#ifdef MADV_POPULATE_WRITE
-        const uintptr_t page = static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE));
-        const auto begin = reinterpret_cast<uintptr_t>(room.data());
-        const uintptr_t first = (begin + page - 1) / page * page;
-        const uintptr_t end = (begin + room.capacity() * sizeof(T)) / page * page;
-        if (end > first)
-            ::madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE);
-#else
-        (void)room;
-#endif
+    template <class T> static void Populate(std::vector<T>& room) {
+        KOVSysPopulatePages(room.data(), room.capacity() * sizeof(T));
     }
 
     KOVSceneMesh& _mesh;
